@@ -1,0 +1,73 @@
+#include "app/Installer.h"
+
+#include "app/SingleInstance.h"
+#include "ui/core/Engine.h"
+#include "ui/core/Text.h"
+
+namespace quillnest {
+
+HWND mainWindow = nullptr;
+std::string installDir;
+
+namespace {
+
+constexpr int kMainX = 50;
+constexpr int kMainY = 50;
+constexpr int kMainWidth = 450;
+constexpr int kMainHeight = 340;
+
+WNDPROC mainWindowBaseProc = nullptr;
+
+// Sits under whatever later subclasses the main window (the window host passes
+// WM_DESTROY on), so the end of the process does not depend on who draws it.
+LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DESTROY && window == mainWindow) onMainWindowDestroyed();
+    return CallWindowProcW(mainWindowBaseProc, window, message, wParam, lParam);
+}
+
+}  // namespace
+
+void checkSingleInstance() {
+    if (countInstances(snapshotProcesses(), ownExecutableName()) >= 2) {
+        MessageBoxW(nullptr, ex::toWide(kAlreadyRunningText).c_str(), ex::toWide(kAlreadyRunningCaption).c_str(),
+                    MB_OK);
+        TerminateProcess(GetCurrentProcess(), 0);
+    }
+    HWND window = ex::createTopLevelWindow({.x = kMainX, .y = kMainY, .width = kMainWidth, .height = kMainHeight});
+    if (!window) return;
+    SetWindowTextW(window, ex::toWide(kMainWindowTitle).c_str());
+    mainWindow = window;
+    mainWindowBaseProc =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&mainWindowProc)));
+    onMainWindowCreated();
+}
+
+void onMainWindowCreated() {
+    // Until the wizard's pages exist there is nothing to skin: the bare window
+    // is shown as it is, and the loop keeps the process alive until it closes.
+    ShowWindow(mainWindow, SW_SHOWNORMAL);
+    UpdateWindow(mainWindow);
+    ex::runWindowLoop(mainWindow);
+}
+
+void onMainWindowDestroyed() {
+    // Ending our own process, rather than the first process in a snapshot that
+    // happens to share our file name, cannot touch another copy or an
+    // unrelated program. The forced end also stops any installation step that
+    // is still running further up this thread's stack.
+    TerminateProcess(GetCurrentProcess(), 0);
+    ExitProcess(0);
+}
+
+int runInstaller() {
+    ex::engineStartup();
+    checkSingleInstance();
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return 0;
+}
+
+}  // namespace quillnest

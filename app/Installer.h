@@ -1,0 +1,34 @@
+// The installer's spine: the second-instance guard, the main window and the end
+// of the process. Everything the user sees is built inside onMainWindowCreated().
+#pragma once
+
+#include "ui/core/Win32.h"
+
+#include <string>
+
+namespace quillnest {
+
+// The installer's main top-level window; 0 until it has been created.
+extern HWND mainWindow;
+// The installation folder (GBK); empty until the installation starts.
+extern std::string installDir;
+
+inline constexpr char kMainWindowTitle[] = "墨舟 v1.3.12.3";
+inline constexpr char kAlreadyRunningText[] = "抱歉，安装程序已经在运行了！";
+inline constexpr char kAlreadyRunningCaption[] = "警告：";
+
+// Refuses a second copy running under the same file name; otherwise creates
+// the main window, which runs onMainWindowCreated().
+void checkSingleInstance();
+
+// Builds the wizard into mainWindow and runs its window loop; returns only
+// when mainWindow no longer exists.
+void onMainWindowCreated();
+
+// Ends the process with exit code 0.
+[[noreturn]] void onMainWindowDestroyed();
+
+// Program entry after process start-up; the return value is the exit code.
+int runInstaller();
+
+}  // namespace quillnest

@@ -1,0 +1,3 @@
+#include "app/Installer.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return quillnest::runInstaller(); }

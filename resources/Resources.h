@@ -1,0 +1,2 @@
+// The installer's embedded, read-only resources.
+#pragma once

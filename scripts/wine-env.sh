@@ -1,0 +1,33 @@
+# Sourced by every script that calls wine. Everything that talks to one prefix
+# must agree on these: the wineserver socket folder follows TMPDIR, the ANSI code
+# page follows the locale (zh_CN.UTF-8 gives 936), and HOME is where the prefix's
+# Desktop link points, so it must be ours and not the user's.
+#
+# QN_TEST_ARCH says which build the tests run: i686 (the product's own
+# architecture, in a 32-bit prefix) where this machine runs 32-bit programs
+# natively, else x86_64 in a 64-bit prefix. Set it to override the choice.
+_qn_scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+_qn_build=${BUILD_DIR:-$_qn_scripts/../build}
+mkdir -p "$_qn_build"
+_qn_build=$(cd "$_qn_build" && pwd)
+export BUILD_DIR=$_qn_build
+export QN_TEST_ARCH=${QN_TEST_ARCH:-$("$_qn_scripts/test-arch.sh")}
+if [ "$QN_TEST_ARCH" = i686 ]; then
+    export WINEARCH=win32
+    export WINE=/usr/lib/wine/wine
+else
+    export WINEARCH=win64
+    # Straight to the 64-bit loader: the generic `wine` starts the 32-bit one
+    # first, which is what this machine cannot run.
+    export WINE=/usr/lib/wine/wine64
+    export WINELOADER=$WINE
+fi
+export WINEPREFIX=$_qn_build/wine-$WINEARCH
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
+export LANG=zh_CN.UTF-8
+export LC_ALL=zh_CN.UTF-8
+export HOME=$_qn_build/winehome
+export TMPDIR=$_qn_build/winetmp
+mkdir -p "$HOME" "$TMPDIR"
+unset _qn_build _qn_scripts

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Creates the Wine prefix once (wineboot takes ~10 s and 600 MB) and reuses it.
+# The marker file is written last, so an interrupted run starts over.
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$here/wine-env.sh"
+
+marker=$WINEPREFIX/.project-ready
+version=1   # bump when the settings below change
+[ "$(cat "$marker" 2>/dev/null)" = "$version" ] && exit 0
+
+wineserver -k 2>/dev/null || true
+rm -rf "$WINEPREFIX"
+# On a 64-bit-only machine wineboot cannot fill syswow64 and says so; the
+# 64-bit side, which is all that runs there, is complete.
+"$WINE" wineboot -i >/dev/null 2>&1 || true
+wineserver -w
+
+font="WenQuanYi Micro Hei"
+reg=$(mktemp --suffix=.reg)
+{
+    printf 'Windows Registry Editor Version 5.00\r\n\r\n'
+    # Without a window manager Wine's managed mode delays hiding the active
+    # window by seconds and loses keyboard focus.
+    printf '[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"Managed"="N"\r\n\r\n'
+    printf '[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
+    for face in "微软雅黑" "宋体" "Microsoft YaHei" "SimSun" "Tahoma" "Arial" "Segoe UI"; do
+        printf '"%s"="%s"\r\n' "$face" "$font"
+    done
+    printf '\r\n'
+    # Addresses the programs open are recorded, not browsed.
+    printf '[HKEY_CURRENT_USER\\Software\\Wine\\WineBrowser]\r\n"Browsers"="%s"\r\n\r\n' "$here/record-url.sh"
+} | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } >"$reg"
+"$WINE" reg import "$(winepath -w "$reg" 2>/dev/null || echo "Z:${reg//\//\\}")" >/dev/null 2>&1
+rm -f "$reg"
+wineserver -w
+# Registry writes reach the files only when the server has gone.
+[ "$("$WINE" reg query 'HKCU\Software\Wine\X11 Driver' /v Managed 2>/dev/null | grep -c Managed)" -ge 1 ] || {
+    echo "wine-prefix: registry settings did not take" >&2
+    exit 1
+}
+wineserver -w
+echo "$version" >"$marker"

@@ -1,0 +1,14 @@
+// Test entry: the engine is started once per test program, as the installer
+// does before it creates any window.
+#include "tests/support/TestSupport.h"
+
+#include "ui/core/Engine.h"
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (int code = qn::test::runChildModeIfAsked(argc, argv); code >= 0) return code;
+    ex::engineStartup();
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,165 @@
+#include "ui/core/Engine.h"
+
+#include "ui/core/GdiplusHandles.h"
+#include "ui/core/Text.h"
+
+#include <array>
+#include <cstring>
+
+namespace ex {
+namespace {
+
+EngineGlobals globals;
+bool started = false;
+std::array<StartupHook, 2> hooks{};
+
+constexpr int kDefaultIconId = 129;
+constexpr float kDefaultFontSize = 12.0f;
+constexpr char kSongTi[] = "宋体";
+
+bool familyExists(const std::string& name) {
+    GpFontFamily* family = nullptr;
+    if (GdipCreateFontFamilyFromName(toWide(name).c_str(), nullptr, &family) != Gdiplus::Ok) return false;
+    FontFamilyPtr owned(family);
+    return true;
+}
+
+bool canMakeFont(const std::string& name) {
+    GpFontFamily* family = nullptr;
+    if (GdipCreateFontFamilyFromName(toWide(name).c_str(), nullptr, &family) != Gdiplus::Ok) return false;
+    FontFamilyPtr ownedFamily(family);
+    GpFont* font = nullptr;
+    GdipCreateFont(family, kDefaultFontSize, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel, &font);
+    FontPtr ownedFont(font);
+    return font != nullptr;
+}
+
+// The caption font's face. The structure is passed at its 340-byte size (no
+// iPaddedBorderWidth), which every Windows version accepts.
+std::string systemFaceName() {
+    NONCLIENTMETRICSA metrics{};
+    constexpr UINT kLegacySize = 340;
+    static_assert(sizeof(NONCLIENTMETRICSA) >= kLegacySize);
+    metrics.cbSize = kLegacySize;
+    if (!SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, kLegacySize, &metrics, 0)) return {};
+    return metrics.lfCaptionFont.lfFaceName;
+}
+
+LRESULT CALLBACK forwardingWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+const EngineGlobals& engine() { return globals; }
+
+void setStartupHook(StartupStep step, StartupHook hook) { hooks[static_cast<size_t>(step)] = hook; }
+
+std::string chooseDefaultFontFamily() {
+    std::string face = systemFaceName();
+    if (face == "Tahoma" || !canMakeFont(face)) face = kSongTi;
+    for (const std::string& candidate : {std::string(kSongTi), face}) {
+        if (familyExists(candidate)) return candidate;
+    }
+    return {};
+}
+
+void engineStartup() {
+    if (started) return;
+    started = true;
+
+    Gdiplus::GdiplusStartupInput input;  // version 1, no callback, nothing suppressed
+    GdiplusStartup(&globals.gdiplusToken, &input, nullptr);
+
+    // The OS major version from the process environment block, which, unlike
+    // GetVersionEx, is not subject to the manifest's compatibility shims.
+    OSVERSIONINFOW version{};
+    version.dwOSVersionInfoSize = sizeof(version);
+    using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOW*);
+    if (auto rtlGetVersion = reinterpret_cast<RtlGetVersionFn>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion")))) {
+        rtlGetVersion(&version);
+    }
+    globals.osMajorVersion = static_cast<int>(version.dwMajorVersion);
+
+    if (const std::string family = chooseDefaultFontFamily(); !family.empty()) {
+        GpFontFamily* gpFamily = nullptr;
+        GdipCreateFontFamilyFromName(toWide(family).c_str(), nullptr, &gpFamily);
+        FontFamilyPtr owned(gpFamily);
+        GdipCreateFont(gpFamily, kDefaultFontSize, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel,
+                       &globals.defaultFont);
+    }
+
+    globals.defaultCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    globals.defaultIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kDefaultIconId));
+
+    if (auto hook = hooks[static_cast<size_t>(StartupStep::CaptionSprite)]) hook(globals);
+    registerWindowClass();
+    if (auto hook = hooks[static_cast<size_t>(StartupStep::EditMenu)]) hook(globals);
+}
+
+ATOM registerWindowClass(const WindowClassOverrides& overrides) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.style = overrides.style.value_or(CS_DBLCLKS);
+    windowClass.lpfnWndProc = overrides.windowProc.value_or(&forwardingWindowProc);
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hIcon = overrides.icon.value_or(globals.defaultIcon);
+    windowClass.hCursor = overrides.cursor.value_or(globals.defaultCursor);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+    const std::wstring name = toWide(kWindowClassName);
+    windowClass.lpszClassName = name.c_str();
+    return RegisterClassExW(&windowClass);
+}
+
+HICON getWindowIcon(HWND window, bool big) {
+    auto icon = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, big ? ICON_BIG : ICON_SMALL, 0));
+    if (!icon) icon = reinterpret_cast<HICON>(GetClassLongPtrW(window, big ? GCLP_HICON : GCLP_HICONSM));
+    return icon;
+}
+
+HWND createTopLevelWindow(const TopLevelWindowOptions& options) {
+    RECT workArea{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &workArea, 0);
+    const int width = options.width.value_or(380);
+    const int height = options.height.value_or(250);
+    // Centred on the work area's size only: its origin is deliberately not added.
+    const int x = options.x.value_or(
+        static_cast<int>((static_cast<double>(workArea.right) - workArea.left - width) / 2.0));
+    const int y = options.y.value_or(
+        static_cast<int>((static_cast<double>(workArea.bottom) - workArea.top - height) / 2.0));
+    const DWORD style =
+        options.style.value_or(WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
+    const std::wstring className = toWide(options.className.value_or(kWindowClassName));
+    const std::wstring title = toWide(options.title.value_or(std::string()));
+
+    HWND window = CreateWindowExW(options.exStyle.value_or(0), className.c_str(), title.c_str(), style, x, y, width,
+                                  height, options.owner, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!window) return nullptr;
+
+    SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(getWindowIcon(window, false)));
+    SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(getWindowIcon(window, true)));
+    if (options.show.value_or(false)) {
+        ShowWindow(window, SW_SHOWNORMAL);
+        UpdateWindow(window);
+    }
+    return window;
+}
+
+void runWindowLoop(HWND window) {
+    MSG message;
+    while (IsWindow(window)) {
+        if (GetMessageW(&message, nullptr, 0, 0) <= 0) {
+            // Leave WM_QUIT in the queue for the loops further out.
+            if (message.message == WM_QUIT) PostQuitMessage(static_cast<int>(message.wParam));
+            return;
+        }
+        const bool keyboard = message.message >= 0x00FF && message.message <= 0x0107;
+        const bool mouse = message.message >= WM_MOUSEFIRST && message.message <= 0x020D;
+        if (message.hwnd != window && (keyboard || mouse)) continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+}  // namespace ex

@@ -1,0 +1,82 @@
+// Engine start-up, the "Ex_DirectUI" window class, owned top-level windows and
+// the window-bound message loop that makes every window of the system modal.
+//
+// The values set up here are the engine's only process-wide state. They are
+// written once by engineStartup() on the user-interface thread, before any
+// window exists, and read-only afterwards; nothing is torn down explicitly.
+#pragma once
+
+#include "ui/core/Win32.h"
+
+#include <optional>
+#include <string>
+
+namespace ex {
+
+// The values engineStartup() decides. GDI+ is never shut down: elements live in
+// the application's globals and may still hold GDI+ objects at process exit.
+struct EngineGlobals {
+    ULONG_PTR gdiplusToken = 0;
+    int osMajorVersion = 0;
+    GpFont* defaultFont = nullptr;  // 12 px regular; 0 when no candidate family exists
+    HCURSOR defaultCursor = nullptr;
+    HICON defaultIcon = nullptr;       // icon resource 129 of the program's module
+    GpBitmap* captionSprite = nullptr;  // decoded caption-button sprite sheet
+};
+
+const EngineGlobals& engine();
+
+// Runs the start-up steps in order. Called once, before any window is created;
+// a second call does nothing.
+void engineStartup();
+
+// Hooks for the engine parts that start-up has to build but that live in other
+// modules (the caption sprite, the shared edit menu): a module registers its
+// builder once, start-up calls each in its place in the sequence.
+enum class StartupStep { CaptionSprite, EditMenu };
+using StartupHook = void (*)(EngineGlobals&);
+void setStartupHook(StartupStep step, StartupHook hook);
+
+// The default-font rule, exposed for tests: the family chosen from "宋体", then
+// the caption face of SPI_GETNONCLIENTMETRICS ("Tahoma", or a face GDI+ cannot
+// make a 12-pixel font of, counts as "宋体"). Empty when no family exists.
+std::string chooseDefaultFontFamily();
+
+// Registers "Ex_DirectUI". Absent overrides take the defaults: CS_DBLCLKS, a
+// procedure that forwards to DefWindowProcW, defaultIcon and defaultCursor.
+struct WindowClassOverrides {
+    std::optional<UINT> style;
+    std::optional<WNDPROC> windowProc;
+    std::optional<HICON> icon;
+    std::optional<HCURSOR> cursor;
+};
+ATOM registerWindowClass(const WindowClassOverrides& overrides = {});
+
+inline constexpr char kWindowClassName[] = "Ex_DirectUI";
+
+struct TopLevelWindowOptions {
+    HWND owner = nullptr;
+    std::optional<std::string> title;
+    std::optional<int> x;
+    std::optional<int> y;
+    std::optional<int> width;   // 380 when absent
+    std::optional<int> height;  // 250 when absent
+    std::optional<std::string> className;
+    std::optional<DWORD> style;
+    std::optional<DWORD> exStyle;
+    std::optional<bool> show;  // only a supplied true shows the window
+};
+
+// Creates a window centred on the work area's size (its origin is not added),
+// hidden unless asked, with the icons getWindowIcon() finds. 0 on failure.
+HWND createTopLevelWindow(const TopLevelWindowOptions& options = {});
+
+// The window's own icon (WM_GETICON), else its class icon.
+HICON getWindowIcon(HWND window, bool big);
+
+// Pumps messages until `window` no longer exists or WM_QUIT arrives. While it
+// runs, keyboard and mouse messages addressed to any other window are dropped;
+// painting, timers and everything else still flow to every window. Nests.
+void runWindowLoop(HWND window);
+
+}  // namespace ex

@@ -1,0 +1,179 @@
+// RAII owners for GDI+ flat-API objects and for the GDI handles the engine keeps.
+//
+// Each GDI+ type gets a std::unique_ptr with its own delete call, so a routine
+// that creates brushes, pens, paths or attributes releases them on every return
+// path. GDI handles that need more state to release (a DC from GetDC needs its
+// window; a selected object needs the previous one back) get small classes.
+// None of them can be copied: a copy would release twice.
+#pragma once
+
+#include "ui/core/Win32.h"
+
+#include <memory>
+#include <utility>
+
+namespace ex {
+
+template <auto Release>
+struct GdipDeleter {
+    template <typename T>
+    void operator()(T* p) const noexcept {
+        if (p) Release(p);
+    }
+};
+
+inline void disposeImage(GpImage* image) { GdipDisposeImage(image); }
+
+using BitmapPtr = std::unique_ptr<GpBitmap, GdipDeleter<&disposeImage>>;
+using ImagePtr = std::unique_ptr<GpImage, GdipDeleter<&disposeImage>>;
+using GraphicsPtr = std::unique_ptr<GpGraphics, GdipDeleter<&GdipDeleteGraphics>>;
+using BrushPtr = std::unique_ptr<GpBrush, GdipDeleter<&GdipDeleteBrush>>;
+using PenPtr = std::unique_ptr<GpPen, GdipDeleter<&GdipDeletePen>>;
+using PathPtr = std::unique_ptr<GpPath, GdipDeleter<&GdipDeletePath>>;
+using RegionPtr = std::unique_ptr<GpRegion, GdipDeleter<&GdipDeleteRegion>>;
+using ImageAttributesPtr = std::unique_ptr<GpImageAttributes, GdipDeleter<&GdipDisposeImageAttributes>>;
+using StringFormatPtr = std::unique_ptr<GpStringFormat, GdipDeleter<&GdipDeleteStringFormat>>;
+using FontPtr = std::unique_ptr<GpFont, GdipDeleter<&GdipDeleteFont>>;
+using FontFamilyPtr = std::unique_ptr<GpFontFamily, GdipDeleter<&GdipDeleteFontFamily>>;
+
+// Brushes come back from GDI+ as their concrete types; the deleter takes the base.
+template <typename T>
+BrushPtr asBrush(T* brush) {
+    return BrushPtr(reinterpret_cast<GpBrush*>(brush));
+}
+
+// A GDI object (bitmap, region, brush, font) owned by DeleteObject.
+template <typename Handle>
+class GdiObject {
+public:
+    GdiObject() = default;
+    explicit GdiObject(Handle h) : handle_(h) {}
+    GdiObject(GdiObject&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+    GdiObject& operator=(GdiObject&& other) noexcept {
+        reset(std::exchange(other.handle_, nullptr));
+        return *this;
+    }
+    GdiObject(const GdiObject&) = delete;
+    GdiObject& operator=(const GdiObject&) = delete;
+    ~GdiObject() { reset(); }
+
+    Handle get() const { return handle_; }
+    explicit operator bool() const { return handle_ != nullptr; }
+    void reset(Handle h = nullptr) {
+        if (handle_) DeleteObject(handle_);
+        handle_ = h;
+    }
+    Handle release() { return std::exchange(handle_, nullptr); }
+
+private:
+    Handle handle_ = nullptr;
+};
+
+// A memory DC from CreateCompatibleDC, released with DeleteDC (never ReleaseDC).
+class MemoryDC {
+public:
+    MemoryDC() = default;
+    explicit MemoryDC(HDC dc) : dc_(dc) {}
+    MemoryDC(MemoryDC&& other) noexcept : dc_(std::exchange(other.dc_, nullptr)) {}
+    MemoryDC& operator=(MemoryDC&& other) noexcept {
+        reset(std::exchange(other.dc_, nullptr));
+        return *this;
+    }
+    MemoryDC(const MemoryDC&) = delete;
+    MemoryDC& operator=(const MemoryDC&) = delete;
+    ~MemoryDC() { reset(); }
+
+    HDC get() const { return dc_; }
+    explicit operator bool() const { return dc_ != nullptr; }
+    void reset(HDC dc = nullptr) {
+        if (dc_) DeleteDC(dc_);
+        dc_ = dc;
+    }
+
+private:
+    HDC dc_ = nullptr;
+};
+
+// A window DC from GetDC, released with ReleaseDC on the same window.
+class WindowDC {
+public:
+    WindowDC() = default;
+    explicit WindowDC(HWND window) : window_(window), dc_(GetDC(window)) {}
+    WindowDC(WindowDC&& other) noexcept
+        : window_(std::exchange(other.window_, nullptr)), dc_(std::exchange(other.dc_, nullptr)) {}
+    WindowDC& operator=(WindowDC&& other) noexcept {
+        reset();
+        window_ = std::exchange(other.window_, nullptr);
+        dc_ = std::exchange(other.dc_, nullptr);
+        return *this;
+    }
+    WindowDC(const WindowDC&) = delete;
+    WindowDC& operator=(const WindowDC&) = delete;
+    ~WindowDC() { reset(); }
+
+    HDC get() const { return dc_; }
+    explicit operator bool() const { return dc_ != nullptr; }
+    void reset() {
+        if (dc_) ReleaseDC(window_, dc_);
+        dc_ = nullptr;
+        window_ = nullptr;
+    }
+
+private:
+    HWND window_ = nullptr;
+    HDC dc_ = nullptr;
+};
+
+// Selects an object into a DC for the lifetime of the scope and puts the
+// previous one back, so the object can be deleted afterwards.
+class ScopedSelectObject {
+public:
+    ScopedSelectObject(HDC dc, HGDIOBJ object) : dc_(dc), previous_(SelectObject(dc, object)) {}
+    ScopedSelectObject(const ScopedSelectObject&) = delete;
+    ScopedSelectObject& operator=(const ScopedSelectObject&) = delete;
+    ~ScopedSelectObject() {
+        if (previous_) SelectObject(dc_, previous_);
+    }
+
+private:
+    HDC dc_;
+    HGDIOBJ previous_;
+};
+
+// A 32-bpp DIB section selected into its own memory DC, with a GDI+ graphics on
+// top: the shape of every back buffer, background cache and scratch surface.
+// Rows are bottom-up (positive height), as GDI expects for such buffers.
+class DibSurface {
+public:
+    DibSurface() = default;
+    DibSurface(int width, int height);
+    DibSurface(DibSurface&&) noexcept = default;
+    DibSurface& operator=(DibSurface&& other) noexcept;
+    DibSurface(const DibSurface&) = delete;
+    DibSurface& operator=(const DibSurface&) = delete;
+    ~DibSurface();
+
+    HDC dc() const { return dc_.get(); }
+    HBITMAP bitmap() const { return bitmap_.get(); }
+    void* bits() const { return bits_; }
+    GpGraphics* graphics() const { return graphics_.get(); }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    explicit operator bool() const { return dc_ && bitmap_; }
+
+    // The pixel at (x, y) in top-down coordinates, as premultiplied BGRA.
+    DWORD pixel(int x, int y) const;
+
+private:
+    void releaseAll();
+
+    MemoryDC dc_;
+    GdiObject<HBITMAP> bitmap_;
+    HGDIOBJ previousBitmap_ = nullptr;
+    void* bits_ = nullptr;
+    GraphicsPtr graphics_;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+}  // namespace ex
