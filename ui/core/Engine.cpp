@@ -3,7 +3,6 @@
 #include "ui/core/GdiplusHandles.h"
 #include "ui/core/Text.h"
 
-#include <array>
 #include <cstring>
 
 namespace ex {
@@ -11,7 +10,7 @@ namespace {
 
 EngineGlobals globals;
 bool started = false;
-std::array<StartupHook, 2> hooks{};
+StartupHook editMenuBuilder = nullptr;
 
 constexpr int kDefaultIconId = 129;
 constexpr float kDefaultFontSize = 12.0f;
@@ -53,7 +52,7 @@ LRESULT CALLBACK forwardingWindowProc(HWND window, UINT message, WPARAM wParam, 
 
 const EngineGlobals& engine() { return globals; }
 
-void setStartupHook(StartupStep step, StartupHook hook) { hooks[static_cast<size_t>(step)] = hook; }
+void setEditMenuBuilder(StartupHook builder) { editMenuBuilder = builder; }
 
 std::string chooseDefaultFontFamily() {
     std::string face = systemFaceName();
@@ -93,9 +92,9 @@ void engineStartup() {
     globals.defaultCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     globals.defaultIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kDefaultIconId));
 
-    if (auto hook = hooks[static_cast<size_t>(StartupStep::CaptionSprite)]) hook(globals);
+    // The caption-button sprite sheet is decoded here once its module exists.
     registerWindowClass();
-    if (auto hook = hooks[static_cast<size_t>(StartupStep::EditMenu)]) hook(globals);
+    if (editMenuBuilder) editMenuBuilder(globals);
 }
 
 ATOM registerWindowClass(const WindowClassOverrides& overrides) {

@@ -30,12 +30,10 @@ const EngineGlobals& engine();
 // a second call does nothing.
 void engineStartup();
 
-// Hooks for the engine parts that start-up has to build but that live in other
-// modules (the caption sprite, the shared edit menu): a module registers its
-// builder once, start-up calls each in its place in the sequence.
-enum class StartupStep { CaptionSprite, EditMenu };
+// The shared edit menu lives in ui/text, above this module: the program sets
+// its builder before engineStartup(), which calls it as its last step.
 using StartupHook = void (*)(EngineGlobals&);
-void setStartupHook(StartupStep step, StartupHook hook);
+void setEditMenuBuilder(StartupHook builder);
 
 // The default-font rule, exposed for tests: the family chosen from "宋体", then
 // the caption face of SPI_GETNONCLIENTMETRICS ("Tahoma", or a face GDI+ cannot

@@ -1,0 +1,13 @@
+// The engine is started once, as the installer does, before any benchmark runs.
+#include "ui/core/Engine.h"
+
+#include <benchmark/benchmark.h>
+
+int main(int argc, char** argv) {
+    ex::engineStartup();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
