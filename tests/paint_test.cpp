@@ -1,0 +1,263 @@
+// Composition rules and transitions, checked on back-buffer pixels of real
+// hosted windows. Transitions are stepped by calling the tick procedure.
+#include "tests/support/HostedWindow.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+using ex::ElementHandle;
+using qn::test::HostedWindow;
+using qn::test::ProbeElement;
+using qn::test::rectOf;
+
+constexpr ARGB kRed = 0xFFFF0000;
+constexpr ARGB kBlue = 0xFF0000FF;
+constexpr ARGB kGreen = 0xFF00FF00;
+constexpr DWORD kWhite = 0xFFFFFF;
+
+DWORD rgb(DWORD pixel) { return pixel & 0xFFFFFF; }
+int red(DWORD pixel) { return (pixel >> 16) & 0xFF; }
+int green(DWORD pixel) { return (pixel >> 8) & 0xFF; }
+int blue(DWORD pixel) { return pixel & 0xFF; }
+
+TEST(Compose, OnlyExactlyVisibleElementsAreDrawnInListOrder) {
+    HostedWindow w;
+    ProbeElement bottom, top, two, hidden;
+    bottom.create(w.window, rectOf(10, 10, 40, 40), 2, {.visible = 1});
+    top.create(w.window, rectOf(30, 30, 40, 40), 2, {.visible = 1});
+    two.create(w.window, rectOf(100, 10, 20, 20), 2, {.visible = 2});
+    hidden.create(w.window, rectOf(130, 10, 20, 20), 2);
+    bottom.paint(kRed);
+    top.paint(kBlue);
+    two.paint(kGreen);
+    hidden.paint(kGreen);
+    w.recomposeAll();
+    EXPECT_EQ(rgb(w.pixel(15, 15)), 0xFF0000u);
+    EXPECT_EQ(rgb(w.pixel(40, 40)), 0x0000FFu) << "the later sibling is drawn on top";
+    EXPECT_EQ(rgb(w.pixel(65, 65)), 0x0000FFu);
+    EXPECT_EQ(rgb(w.pixel(105, 15)), kWhite) << "visible 2 is not drawn";
+    EXPECT_EQ(rgb(w.pixel(135, 15)), kWhite);
+
+    top.setZOrder(2, false);
+    w.recomposeAll();
+    EXPECT_EQ(rgb(w.pixel(40, 40)), 0xFF0000u) << "moved to the bottom";
+}
+
+TEST(Compose, ElementsOnlyTouchingTheAreaAreSkipped) {
+    // A disabled element is asked 0x280E exactly when it is drawn.
+    HostedWindow w;
+    ProbeElement e;
+    e.create(w.window, rectOf(50, 50, 20, 20), 2, {.visible = 1});
+    e.disabled(1);
+    const struct {
+        ex::ElementRect area;
+        bool drawn;
+    } cases[] = {
+        {{70, 50, 10, 10}, false},       // touching the right edge
+        {{30, 50, 20, 20}, false},       // touching the left edge
+        {{50, 70, 10, 10}, false},       // touching the bottom edge
+        {{69.5f, 50, 10, 10}, true},     // half a pixel inside
+        {{40, 40, 10.5f, 10.5f}, true},  // the corner
+    };
+    for (const auto& c : cases) {
+        e.events.clear();
+        ex::composeArea(w.window, c.area, w.host, w.host.graphics(), false);
+        EXPECT_EQ(e.received(ex::event::kDimmedWhenDisabled), c.drawn) << c.area.x << "," << c.area.y;
+    }
+}
+
+TEST(Compose, ChildrenAreClippedToTheirParent) {
+    HostedWindow w;
+    ProbeElement parent, child;
+    parent.create(w.window, rectOf(20, 20, 50, 50), ex::kind::kPanel, {.visible = 1});
+    child.create(&parent, rectOf(40, 40, 60, 60), 2, {.visible = 1});
+    child.paint(kBlue);
+    w.recomposeAll();
+    EXPECT_EQ(rgb(w.pixel(45, 45)), 0x0000FFu);
+    EXPECT_EQ(rgb(w.pixel(69, 69)), 0x0000FFu);
+    EXPECT_EQ(rgb(w.pixel(70, 45)), kWhite) << "cut at the parent's right edge";
+    EXPECT_EQ(rgb(w.pixel(45, 75)), kWhite) << "cut at the parent's bottom edge";
+    EXPECT_EQ(rgb(w.pixel(95, 95)), kWhite);
+
+    parent.visible(0);
+    w.recomposeAll();
+    EXPECT_EQ(rgb(w.pixel(45, 45)), kWhite) << "a hidden parent hides its subtree";
+}
+
+TEST(Compose, DisabledElementsAreDimmedUnlessTheirClassSaysOtherwise) {
+    // Red over white at opacity a gives green = blue = 255 - a (GDI+ does not
+    // anti-alias here; Wine's colour matrix turns 0.5 into alpha 127).
+    HostedWindow w;
+    ProbeElement e;
+    e.create(w.window, rectOf(10, 10, 20, 20), 2, {.visible = 1});
+    e.paint(kRed);
+    const struct {
+        int alpha;
+        bool disabled;
+        int answer;  // to 0x280E
+        int expectedOpacity;
+    } cases[] = {
+        {255, false, -1, 255}, {255, true, -1, 127}, {255, true, 0, 255},
+        {200, true, -1, 100},  {128, false, -1, 128}, {300, false, -1, 255},  // 300 is not clamped, only saturates
+        {0, false, -1, 0},
+    };
+    for (const auto& c : cases) {
+        e.alpha(c.alpha, false);
+        e.fields.disabled = c.disabled ? 1 : 0;
+        e.answers[ex::event::kDimmedWhenDisabled] = c.answer;
+        w.recomposeAll();
+        const DWORD p = w.pixel(15, 15);
+        EXPECT_EQ(red(p), 255);
+        EXPECT_NEAR(green(p), 255 - c.expectedOpacity, 1) << c.alpha << " " << c.disabled << " " << c.answer;
+        EXPECT_EQ(green(p), blue(p));
+    }
+}
+
+TEST(Paint, BeginDrawWithoutCommitDrawsOnTopAndShowsNothing) {
+    HostedWindow w;
+    ProbeElement e;
+    e.create(w.window, rectOf(10, 10, 20, 20), 2, {.visible = 1, .transitionPeriod = 60, .transitionFrames = 4});
+    e.transitionFrames(0);
+    e.paint(kRed);
+    e.transitionFrames(4);
+
+    ex::PaintContext context;
+    ASSERT_EQ(ex::beginDraw(&e, context, rectOf(0, 0, 10, 20), 0), 1);
+    EXPECT_EQ(context.window, w.window);
+    EXPECT_EQ(context.hostValues.host, &w.host);
+    EXPECT_EQ(context.hostValues.surface, e.fields.surface.get());
+    EXPECT_EQ(e.fields.transitionSnapshot, nullptr) << "no snapshot without commit";
+    GpSolidFill* brush = nullptr;
+    GdipCreateSolidFill(kBlue, &brush);
+    ex::BrushPtr owned(reinterpret_cast<GpBrush*>(brush));
+    GdipFillRectangle(context.graphics, owned.get(), 0, 0, 10, 20);
+    ex::endDraw(&e, context);
+    EXPECT_FALSE(e.received(ex::event::kTransitionStarted));
+    EXPECT_EQ(rgb(w.pixel(15, 15)), 0xFF0000u) << "nothing shown";
+    w.recomposeAll();
+    EXPECT_EQ(rgb(w.pixel(15, 15)), 0x0000FFu);
+    EXPECT_EQ(rgb(w.pixel(25, 15)), 0xFF0000u) << "not cleared";
+
+    ProbeElement unhosted;
+    EXPECT_EQ(ex::beginDraw(&unhosted, context, std::nullopt, 1), 0);
+}
+
+TEST(Paint, HiddenOrLockedElementsDropTheirRedraw) {
+    HostedWindow w;
+    ProbeElement e;
+    e.create(w.window, rectOf(10, 10, 20, 20), 2, {.visible = 1});
+    e.paint(kRed);
+    e.lockUpdates();
+    e.paint(kBlue);
+    EXPECT_EQ(rgb(w.pixel(15, 15)), 0xFF0000u);
+    e.unlockUpdates();
+    e.paint(kBlue);
+    EXPECT_EQ(rgb(w.pixel(15, 15)), 0x0000FFu);
+}
+
+class TransitionTest : public ::testing::Test {
+protected:
+    // A red element that then changes to blue under the given transition.
+    void start(int kind, const ex::ElementRect& rect, int frames) {
+        e.create(w.window, rect, 2, {.visible = 1});
+        e.paint(kRed);
+        ASSERT_EQ(rgb(w.pixel(static_cast<int>(rect.x) + 1, static_cast<int>(rect.y) + 1)), 0xFF0000u);
+        e.transitionKind(kind);
+        e.transitionFrames(frames, 60);
+        e.events.clear();
+        e.paint(kBlue);
+        ASSERT_TRUE(e.received(ex::event::kTransitionStarted));
+        ASSERT_NE(e.fields.transitionSnapshot, nullptr);
+    }
+    void tick() { e.transitionTick(w.window, WM_TIMER, ex::transitionTimerId(&e), 0); }
+
+    HostedWindow w;
+    ProbeElement e;
+};
+
+TEST_F(TransitionTest, CrossFadeBlendsWithTheFrameConstants) {
+    start(ex::transition::kCrossFade, rectOf(10, 10, 40, 30), 10);
+    const int constants[] = {25, 51, 76, 102, 127, 153, 178, 204, 229};
+    for (int frame = 1; frame <= 9; ++frame) {
+        tick();
+        ASSERT_EQ(e.transitionFrame(), frame);
+        const DWORD p = w.pixel(30, 25);
+        EXPECT_NEAR(blue(p), constants[frame - 1], 1) << "frame " << frame;
+        EXPECT_NEAR(red(p), 255 - constants[frame - 1], 1) << "frame " << frame;
+        EXPECT_FALSE(e.received(ex::event::kTransitionFinished));
+    }
+    tick();
+    EXPECT_EQ(rgb(w.pixel(30, 25)), 0x0000FFu) << "the last frame is the new picture alone";
+    EXPECT_TRUE(e.received(ex::event::kTransitionFinished));
+    EXPECT_EQ(e.transitionFrame(), 0);
+    EXPECT_EQ(e.fields.transitionSnapshot, nullptr);
+    EXPECT_EQ(rgb(w.pixel(5, 5)), kWhite) << "nothing outside the element";
+    w.recomposeAll();
+    EXPECT_EQ(rgb(w.pixel(30, 25)), 0x0000FFu) << "a finished transition leaves the element drawn";
+}
+
+TEST_F(TransitionTest, SlideDownMovesTheOldPictureByWholeSteps) {
+    start(ex::transition::kSlideDown, rectOf(20, 0, 50, 100), 4);
+    for (int frame = 1; frame <= 3; ++frame) {
+        tick();
+        const int edge = 25 * frame;
+        EXPECT_EQ(rgb(w.pixel(40, edge - 1)), 0x0000FFu) << "new picture above, frame " << frame;
+        EXPECT_EQ(rgb(w.pixel(40, edge)), 0xFF0000u) << "old picture below, frame " << frame;
+        EXPECT_EQ(rgb(w.pixel(40, 99)), 0xFF0000u);
+        EXPECT_EQ(rgb(w.pixel(40, 101)), kWhite) << "confined to the element";
+    }
+    tick();
+    EXPECT_EQ(rgb(w.pixel(40, 0)), 0x0000FFu);
+    EXPECT_EQ(rgb(w.pixel(40, 99)), 0x0000FFu);
+    EXPECT_TRUE(e.received(ex::event::kTransitionFinished));
+}
+
+TEST_F(TransitionTest, SlidesRunInTheirDirections) {
+    // Where the old (red) picture is after frame 1 of 4 on a 40 x 40 element at (40, 40).
+    const struct {
+        int kind;
+        int oldX, oldY;  // a point now showing the old picture
+        int newX, newY;  // a point now showing the new one
+    } cases[] = {
+        {ex::transition::kSlideUp, 60, 40 + 29, 60, 40 + 31},
+        {ex::transition::kSlideRight, 40 + 11, 60, 40 + 9, 60},
+        {ex::transition::kSlideLeft, 40 + 29, 60, 40 + 31, 60},
+    };
+    for (const auto& c : cases) {
+        e.destroy();
+        start(c.kind, rectOf(40, 40, 40, 40), 4);
+        tick();
+        EXPECT_EQ(rgb(w.pixel(c.oldX, c.oldY)), 0xFF0000u) << "kind " << c.kind;
+        EXPECT_EQ(rgb(w.pixel(c.newX, c.newY)), 0x0000FFu) << "kind " << c.kind;
+    }
+}
+
+TEST_F(TransitionTest, ARedrawWhileRunningRestartsFromTheNewestPicture) {
+    start(ex::transition::kCrossFade, rectOf(10, 10, 40, 30), 10);
+    tick();
+    tick();
+    e.paint(kGreen);  // shows blue finished, snapshots blue
+    EXPECT_EQ(e.transitionFrame(), 0);
+    tick();
+    const DWORD p = w.pixel(30, 25);
+    EXPECT_EQ(red(p), 0) << "the red picture is gone";
+    EXPECT_NEAR(green(p), 25, 1);
+    EXPECT_NEAR(blue(p), 230, 1);
+}
+
+TEST_F(TransitionTest, AClassCanPaintItsOwnFrames) {
+    e.answers[ex::event::kTransitionFrame] = 1;
+    start(ex::transition::kCrossFade, rectOf(10, 10, 40, 30), 10);
+    e.events.clear();
+    tick();
+    const auto asked = e.eventsOf(ex::event::kTransitionFrame);
+    ASSERT_EQ(asked.size(), 1u);
+    // Answering 1 means the element painted: the composer drew nothing for it.
+    EXPECT_EQ(rgb(w.pixel(30, 25)), kWhite);
+}
+
+}  // namespace

@@ -1,0 +1,406 @@
+#include "ui/core/Element.h"
+
+#include "ui/core/Dispatch.h"
+#include "ui/core/Paint.h"
+
+#include <cmath>
+#include <memory>
+
+namespace ex {
+namespace {
+
+bool differs(float a, float b) { return std::fabs(static_cast<double>(a) - b) > 1e-7; }
+
+LPARAM rectParam(ElementRect& rect) { return reinterpret_cast<LPARAM>(&rect); }
+
+void shiftDescendants(ElementHandle first, float dx, float dy) {
+    forEachElement(first, [&](ElementHandle e) {
+        e->fields.rect.x += dx;
+        e->fields.rect.y += dy;
+    });
+}
+
+}  // namespace
+
+Ex_Element::~Ex_Element() {
+    // Never linked into a tree once gone: a local or heap element that dies
+    // while created would leave dangling links in its window.
+    Ex_Element::destroy();
+}
+
+ElementHandle Ex_Element::create(HWND window, const ElementRect& rect, int kind, const CreateOptions& options) {
+    if (fields.self == this) return this;
+    Ex_HostRecord* host = hostOf(window);
+    createCommon(window, rect, kind, options);
+    fields.host = host;
+    if (!host) {
+        // Not a hosted window. Leaving `self` set would make the next create
+        // return at once without ever linking the element.
+        fields.self = nullptr;
+        return nullptr;
+    }
+    fields.parent = nullptr;
+    linkLast();
+    createSurface(true);
+    return fields.self;
+}
+
+ElementHandle Ex_Element::create(ElementHandle parent, const ElementRect& rect, int kind,
+                                 const CreateOptions& options) {
+    if (fields.self == this) return this;
+    createCommon(parent ? parent->fields.window : nullptr, rect, kind, options);
+    // A destroyed parent has neither window nor host; one whose window died
+    // no longer matches the window's property.
+    if (!parent || !parent->fields.host || parent->fields.host != hostOf(parent->fields.window)) {
+        fields.self = nullptr;
+        return nullptr;
+    }
+    fields.host = parent->fields.host;
+    setParent(parent);
+    createSurface(true);
+    return fields.self;
+}
+
+ElementHandle Ex_Element::createCommon(HWND window, const ElementRect& rect, int kind, const CreateOptions& options) {
+    fields.self = this;
+    fields.window = window;
+    fields.rect = rect;
+    fields.focusable = options.focusable.value_or(1);
+    fields.cursor = options.cursorId ? LoadCursorW(nullptr, MAKEINTRESOURCEW(*options.cursorId)) : nullptr;
+    fields.text.clear();
+    fields.parent = nullptr;
+    fields.alpha = 255;
+    fields.kind = kind;
+    fields.visible = options.visible.value_or(0);
+    fields.disabled = 0;
+    fields.updatesEnabled = 1;
+    fields.prevSibling = nullptr;
+    fields.nextSibling = nullptr;
+    fields.transitionPeriod = options.transitionPeriod.value_or(0);
+    fields.transitionFrames = options.transitionFrames.value_or(0);
+    fields.transitionKind = options.transitionKind.value_or(0);
+    fields.transitionFrame = 0;
+    return this;
+}
+
+void Ex_Element::createSurface(bool announce) {
+    const bool panel = fields.kind == kind::kPanel;
+    const int width = panel ? 1 : static_cast<int>(fields.rect.width);
+    const int height = panel ? 1 : static_cast<int>(fields.rect.height);
+    fields.surfaceGraphics.reset();
+    fields.surface.reset();
+    GpBitmap* bitmap = nullptr;
+    GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppARGB, nullptr, &bitmap);
+    fields.surface.reset(bitmap);
+    if (bitmap) {
+        GpGraphics* graphics = nullptr;
+        GdipGetImageGraphicsContext(bitmap, &graphics);
+        fields.surfaceGraphics.reset(graphics);
+        if (graphics) {
+            GdipSetSmoothingMode(graphics, Gdiplus::SmoothingModeAntiAlias);
+            GdipSetTextRenderingHint(graphics, Gdiplus::TextRenderingHintAntiAliasGridFit);
+        }
+    }
+    if (announce && fields.self) {
+        auto surface = reinterpret_cast<intptr_t>(fields.surface.get());
+        auto graphics = reinterpret_cast<intptr_t>(fields.surfaceGraphics.get());
+        sendEvent(event::kCreated, surface, graphics);
+        sendEvent(event::kRedraw, surface, graphics);
+    }
+}
+
+void Ex_Element::destroy() {
+    if (!fields.self || !fields.host) return;
+    fields.visible = 0;
+    // Synchronously: a posted request would carry a pointer to `rect`, which is
+    // zero by the time the window reads it, and the area would keep the element.
+    SendMessageW(fields.window, msg::kQueueRepaint, repaint::kAppend, rectParam(fields.rect));
+
+    for (ElementHandle child = fields.firstChild; child;) {
+        ElementHandle next = child->fields.nextSibling;
+        child->destroy();
+        child = next;
+    }
+    eventProc(this, event::kDestroyed, 0, 0);
+    KillTimer(fields.window, transitionTimerId(this));
+    // The element's own periodic timer would otherwise keep firing for an
+    // element that no longer exists.
+    KillTimer(fields.window, elementTimerId(this));
+    fields.host->forgetElement(this);
+    unlink();
+
+    fields.text.clear();
+    fields.auxText.clear();
+    fields.surfaceGraphics.reset();
+    fields.surface.reset();
+    fields.transitionSnapshot.reset();
+    fields.handlers.clear();
+    fields = ElementFields{};
+}
+
+std::pair<ElementHandle*, ElementHandle*> Ex_Element::siblingList() {
+    if (fields.parent) return {&fields.parent->fields.firstChild, &fields.parent->fields.lastChild};
+    if (fields.host) return {&fields.host->firstElement, &fields.host->lastElement};
+    return {nullptr, nullptr};
+}
+
+void Ex_Element::linkLast() {
+    auto [first, last] = siblingList();
+    if (!first) return;
+    fields.prevSibling = *last;
+    fields.nextSibling = nullptr;
+    if (*last) (*last)->fields.nextSibling = this;
+    *last = this;
+    if (!*first) *first = this;
+}
+
+void Ex_Element::linkFirst() {
+    auto [first, last] = siblingList();
+    if (!first) return;
+    fields.nextSibling = *first;
+    fields.prevSibling = nullptr;
+    if (*first) (*first)->fields.prevSibling = this;
+    *first = this;
+    if (!*last) *last = this;
+}
+
+void Ex_Element::unlink() {
+    auto [first, last] = siblingList();
+    if (!fields.parent && first) {
+        bool listed = false;
+        for (ElementHandle e = *first; e && !listed; e = e->fields.nextSibling) listed = e == this;
+        if (!listed) {
+            fields.prevSibling = fields.nextSibling = nullptr;
+            return;
+        }
+    }
+    if (first) {
+        if (*first == this) *first = fields.nextSibling;
+        if (*last == this) *last = fields.prevSibling;
+    }
+    if (fields.prevSibling) fields.prevSibling->fields.nextSibling = fields.nextSibling;
+    if (fields.nextSibling) fields.nextSibling->fields.prevSibling = fields.prevSibling;
+    fields.prevSibling = fields.nextSibling = nullptr;
+}
+
+void Ex_Element::setParent(ElementHandle newParent) {
+    if (newParent == fields.parent && fields.self) {
+        // Already there; a top-level element is only "there" when it is listed.
+        if (newParent) return;
+        for (ElementHandle e = fields.host ? fields.host->firstElement : nullptr; e; e = e->fields.nextSibling) {
+            if (e == this) return;
+        }
+    }
+    unlink();
+    fields.parent = newParent;
+    linkLast();
+    invalidate();
+}
+
+void Ex_Element::setParent(HWND window) {
+    // Another window's handle names no element of this tree.
+    if (window && window != fields.window) return;
+    setParent(ElementHandle{});
+}
+
+void Ex_Element::setZOrder(std::optional<int> position, std::optional<bool> redraw) {
+    unlink();
+    if (position == 2) {
+        linkFirst();
+    } else {
+        linkLast();
+    }
+    if (redraw.value_or(true)) invalidate();
+}
+
+ElementRect Ex_Element::rect(std::optional<ElementRect> value) {
+    if (value) move({.x = value->x, .y = value->y, .width = value->width, .height = value->height, .redraw = true});
+    return fields.rect;
+}
+
+int Ex_Element::visible(std::optional<int> value) {
+    if (value && *value != fields.visible) {
+        fields.visible = *value;
+        sendEvent(*value ? event::kShown : event::kHidden, 0, 0);
+        invalidate();
+    }
+    return fields.visible;
+}
+
+int Ex_Element::disabled(std::optional<int> value) {
+    if (value && *value != fields.disabled) {
+        if (hasFocus() && fields.host) {
+            fields.host->focusElement = nullptr;
+            postEvent(event::kFocusLost, 0, 0);
+        }
+        fields.disabled = *value;
+        postEvent(event::kMouseLeft, 0, 0);
+        invalidate();
+    }
+    return fields.disabled;
+}
+
+int Ex_Element::focusable(std::optional<int> value) {
+    if (value) fields.focusable = *value;
+    return fields.focusable;
+}
+
+int Ex_Element::hasFocus() {
+    const int answer = sendEvent(event::kHasFocus, 0, 0);
+    if (answer == 1) return 1;
+    if (answer == kNotHandled) return fields.host && fields.host->focusElement == this ? 1 : 0;
+    return 0;
+}
+
+void Ex_Element::redraw() { sendEvent(event::kRedraw, 0, 0); }
+
+void Ex_Element::invalidate() {
+    if (fields.window) PostMessageW(fields.window, msg::kQueueRepaint, 1, rectParam(fields.rect));
+}
+
+void Ex_Element::move(const MoveArgs& args) {
+    const ElementRect old = fields.rect;
+    const ElementRect next{args.x.value_or(std::trunc(old.x)), args.y.value_or(std::trunc(old.y)),
+                           args.width.value_or(std::trunc(old.width)), args.height.value_or(std::trunc(old.height))};
+    const bool resized = differs(next.width, old.width) || differs(next.height, old.height);
+    if (!differs(next.x, old.x) && !differs(next.y, old.y) && !resized) return;
+
+    fields.previousRect = old;
+    fields.rect = next;
+    shiftDescendants(fields.firstChild, next.x - old.x, next.y - old.y);
+    if (resized && fields.kind != kind::kPanel) {
+        createSurface(false);
+        if (fields.self) {
+            const auto w = static_cast<intptr_t>(next.width);
+            const auto h = static_cast<intptr_t>(next.height);
+            sendEvent(event::kResized, w, h);
+            sendEvent(event::kRedraw, w, h);
+        }
+    }
+    notifyMoved(args.redraw && fields.visible == 1);
+}
+
+void Ex_Element::notifyMoved(bool redraw) {
+    if (!fields.window) return;
+    const WPARAM self = reinterpret_cast<WPARAM>(this);
+    // The window answers 0 while its painting is suspended. Only another
+    // thread can end that suspension, so only a caller on another thread waits;
+    // on the window's own thread a retry would spin forever.
+    const bool sameThread = GetWindowThreadProcessId(fields.window, nullptr) == GetCurrentThreadId();
+    while (SendMessageW(fields.window, msg::kElementMoved, self, redraw ? 1 : 0) != 1 && !sameThread &&
+           IsWindow(fields.window)) {
+        Sleep(1);
+    }
+}
+
+std::string Ex_Element::text(std::optional<std::string> value, bool alsoToolTip) {
+    if (value) {
+        fields.text = *value;
+        if (alsoToolTip) setToolTip(fields.text);
+    }
+    return fields.text;
+}
+
+void Ex_Element::setToolTip(const std::string& text) {
+    if (fields.host) fields.host->updateTooltip(this, text);
+}
+
+void Ex_Element::setHandler(int code, EventHandler handler) {
+    for (HandlerEntry& entry : fields.handlers) {
+        if (entry.code == code) {
+            entry.handler = std::move(handler);
+            return;
+        }
+    }
+    fields.handlers.push_back({code, std::move(handler)});
+}
+
+int Ex_Element::alpha(std::optional<int> value, std::optional<bool> redraw) {
+    if (value) {
+        fields.alpha = *value;
+        sendEvent(event::kOpacityChanged, 0, *value);
+        if (redraw.value_or(true)) invalidate();
+    }
+    return fields.alpha;
+}
+
+int Ex_Element::transitionFrames(std::optional<int> frames, std::optional<int> period) {
+    if (frames) fields.transitionFrames = *frames;
+    if (period) fields.transitionPeriod = *period;
+    return fields.transitionFrames;
+}
+
+int Ex_Element::transitionPeriod(std::optional<int> ms) {
+    if (ms) fields.transitionPeriod = *ms;
+    return fields.transitionPeriod;
+}
+
+int Ex_Element::transitionKind(std::optional<int> value) {
+    if (value) fields.transitionKind = *value;
+    return fields.transitionKind;
+}
+
+int Ex_Element::sendEvent(int code, intptr_t p1, intptr_t p2) {
+    if (!fields.window) return 0;
+    EventRecord record{code, p1, p2, false};
+    return static_cast<int>(SendMessageW(fields.window, msg::kDeliverEvent, reinterpret_cast<WPARAM>(this),
+                                         reinterpret_cast<LPARAM>(&record)));
+}
+
+void Ex_Element::postEvent(int code, intptr_t p1, intptr_t p2) {
+    if (!fields.window) return;
+    auto record = std::make_unique<EventRecord>(EventRecord{code, p1, p2, true});
+    if (PostMessageW(fields.window, msg::kDeliverEvent, reinterpret_cast<WPARAM>(this),
+                     reinterpret_cast<LPARAM>(record.get()))) {
+        record.release();  // the receiving host owns it now
+    }
+}
+
+HCURSOR Ex_Element::cursor(std::optional<intptr_t> value, bool isHandle) {
+    if (value) {
+        fields.cursor = isHandle ? reinterpret_cast<HCURSOR>(*value)
+                                 : LoadCursorW(nullptr, MAKEINTRESOURCEW(static_cast<WORD>(*value)));
+    }
+    return fields.cursor;
+}
+
+std::string Ex_Element::auxText(std::optional<std::string> value) {
+    if (value) fields.auxText = *value;
+    return fields.auxText;
+}
+
+float Ex_Element::x(std::optional<float> value) {
+    if (value && differs(*value, fields.rect.x)) move({.x = *value});
+    return fields.rect.x;
+}
+
+float Ex_Element::y(std::optional<float> value) {
+    if (value && differs(*value, fields.rect.y)) move({.y = *value});
+    return fields.rect.y;
+}
+
+float Ex_Element::width(std::optional<float> value) {
+    if (value && differs(*value, fields.rect.width)) move({.width = *value});
+    return fields.rect.width;
+}
+
+float Ex_Element::height(std::optional<float> value) {
+    if (value && differs(*value, fields.rect.height)) move({.height = *value});
+    return fields.rect.height;
+}
+
+void Ex_Element::transitionTick(HWND, UINT, UINT_PTR timerId, DWORD) {
+    Ex_HostRecord* host = fields.host;
+    if (!host) return;
+    ++fields.transitionFrame;
+    composeArea(fields.window, fields.rect, *host, host->graphics(), true);
+    if (fields.transitionFrame < fields.transitionFrames) return;
+    KillTimer(fields.window, timerId);
+    fields.transitionSnapshot.reset();
+    fields.transitionFrame = 0;
+    dispatchEvent(this, event::kTransitionFinished, 0, 0);
+}
+
+int Ex_Element::eventProc(ElementHandle, int, intptr_t, intptr_t) { return kNotHandled; }
+
+}  // namespace ex

@@ -1,0 +1,193 @@
+// Ex_Element: the base class of every control, one node of a window's element
+// tree.
+//
+// Handles. An element is named by an ElementHandle, the address of the object
+// itself. The application keeps its elements in never-moving globals, so the
+// address is stable for the element's whole life; nullptr means "no element".
+// A handle is valid before create() (ref()), while `self` stays nullptr until
+// the element is created and again after it is destroyed. Objects are never
+// copied: an element owns its GDI+ surface, and two objects sharing one would
+// release it twice.
+//
+// Tree. Every element belongs to one window. Top-level elements form the
+// host's list (firstElement .. lastElement); children form their parent's
+// list (firstChild .. lastChild). Lists run bottom to top: drawing walks them
+// forwards, hit testing backwards.
+//
+// Geometry. `rect` is in window-client coordinates, never relative to the
+// parent; moving a parent shifts its descendants' rectangles by the same offset.
+//
+// Threads. Everything runs on the window's thread. sendEvent/postEvent and
+// move go through the window's message queue and may be called from others.
+#pragma once
+
+#include "ui/core/EventCodes.h"
+#include "ui/core/GdiplusHandles.h"
+#include "ui/core/HostRecord.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ex {
+
+struct PaintContext;
+
+// Window-client coordinates, in pixels. Conversions to integers truncate.
+struct ElementRect {
+    float x = 0;
+    float y = 0;
+    float width = 0;
+    float height = 0;
+};
+
+// What an application handler receives. `parent` is the element's parent, or
+// nullptr for a top-level element; handlers may ignore what they do not need.
+struct HandlerArgs {
+    ElementHandle parent;
+    ElementHandle element;
+    int code;
+    intptr_t p1;
+    intptr_t p2;
+};
+using EventHandler = std::function<void(const HandlerArgs&)>;
+
+struct HandlerEntry {
+    int code;
+    EventHandler handler;
+};
+// At most one entry per code, in the order codes were first registered.
+using HandlerTable = std::vector<HandlerEntry>;
+
+struct CreateOptions {
+    std::optional<int> visible;           // 0 when absent
+    std::optional<int> focusable;         // 1 when absent
+    std::optional<int> cursorId;          // system cursor id; no cursor when absent
+    std::optional<int> transitionPeriod;  // ms
+    std::optional<int> transitionFrames;
+    std::optional<int> transitionKind;
+};
+
+struct MoveArgs {
+    std::optional<float> x;
+    std::optional<float> y;
+    std::optional<float> width;
+    std::optional<float> height;
+    bool redraw = false;  // repaint the old and the new area on screen
+};
+
+// The element's state, under the names application and control code use.
+// `window`, `self`, `host` and the link fields are maintained by the engine.
+struct ElementFields {
+    HWND window = nullptr;
+    ElementHandle self = nullptr;
+    ElementHandle parent = nullptr;  // nullptr for a top-level element
+    int visible = 0;                 // only exactly 1 is drawn and hit
+    int disabled = 0;
+    int focusable = 0;
+    int updatesEnabled = 0;
+    HCURSOR cursor = nullptr;
+    HandlerTable handlers;
+    ElementRect rect;
+    std::string text;
+    std::string auxText;
+    int kind = 0;
+    ElementHandle firstChild = nullptr;
+    ElementHandle lastChild = nullptr;
+    ElementHandle prevSibling = nullptr;
+    ElementHandle nextSibling = nullptr;
+    int transitionFrame = 0;
+    // Declared before its graphics so that the graphics is released first.
+    BitmapPtr surface;
+    GraphicsPtr surfaceGraphics;
+    Ex_HostRecord* host = nullptr;
+    int alpha = 0;
+    BitmapPtr transitionSnapshot;
+    int transitionPeriod = 0;
+    intptr_t userData = 0;  // for the code that creates the element; the engine never touches it
+    std::optional<ElementRect> previousRect;
+    int transitionFrames = 0;
+    int transitionKind = 0;
+};
+
+class Ex_Element {
+public:
+    Ex_Element() = default;
+    Ex_Element(const Ex_Element&) = delete;
+    Ex_Element& operator=(const Ex_Element&) = delete;
+    virtual ~Ex_Element();
+
+    // Creates the element as the last top-level element of a hosted window, or
+    // as the last child of a live element. Answers the handle, or nullptr when
+    // the parent is not in a live hosted window. Creating twice is harmless.
+    ElementHandle create(HWND window, const ElementRect& rect, int kind, const CreateOptions& options = {});
+    ElementHandle create(ElementHandle parent, const ElementRect& rect, int kind, const CreateOptions& options = {});
+
+    ElementHandle handle() const { return fields.self; }
+    HWND window() const { return fields.window; }
+    ElementHandle parent() const { return fields.parent; }
+    // nullptr or the element's own window make it the last top-level element.
+    void setParent(ElementHandle newParent);
+    void setParent(HWND window);
+    void setParent(std::nullptr_t) { setParent(ElementHandle{}); }
+    virtual void destroy();
+
+    ElementRect rect(std::optional<ElementRect> value = {});
+    int visible(std::optional<int> value = {});
+    int disabled(std::optional<int> value = {});
+    int focusable(std::optional<int> value = {});
+    int hasFocus();
+    void redraw();
+    void invalidate();
+    void move(const MoveArgs& args);
+    std::string text(std::optional<std::string> value = {}, bool alsoToolTip = false);
+    void setToolTip(const std::string& text);
+    void setHandler(int code, EventHandler handler);
+    ElementHandle ref() { return this; }
+    int alpha(std::optional<int> value = {}, std::optional<bool> redraw = {});
+    int transitionFrames(std::optional<int> frames = {}, std::optional<int> period = {});
+    int transitionPeriod(std::optional<int> ms = {});
+    int transitionFrame() const { return fields.transitionFrame; }
+    int transitionKind(std::optional<int> value = {});
+    int sendEvent(int code, intptr_t p1, intptr_t p2);
+    void postEvent(int code, intptr_t p1, intptr_t p2);
+    // `value` is a cursor handle when isHandle is true, else a system cursor id.
+    HCURSOR cursor(std::optional<intptr_t> value = {}, bool isHandle = false);
+    std::string auxText(std::optional<std::string> value = {});
+    float x(std::optional<float> value = {});
+    float y(std::optional<float> value = {});
+    float width(std::optional<float> value = {});
+    float height(std::optional<float> value = {});
+    // Position 2 moves the element to the bottom of its siblings; anything else to the top.
+    void setZOrder(std::optional<int> position = {}, std::optional<bool> redraw = {});
+    void unlink();
+    void lockUpdates() { fields.updatesEnabled = 0; }
+    void unlockUpdates() { fields.updatesEnabled = 1; }
+
+    // Timer procedure of a running transition; the timer id is the handle + 1.
+    virtual void transitionTick(HWND window, UINT message, UINT_PTR timerId, DWORD time);
+    virtual void afterBeginDraw(PaintContext&) {}
+    virtual void beforeEndDraw(PaintContext&) {}
+    // The class's own event procedure; kNotHandled (-1) means "not handled".
+    virtual int eventProc(ElementHandle element, int code, intptr_t p1, intptr_t p2);
+
+    ElementFields fields;
+
+private:
+    ElementHandle createCommon(HWND window, const ElementRect& rect, int kind, const CreateOptions& options);
+    void createSurface(bool announce);
+    // The sibling list this element belongs to: its parent's children or its
+    // host's top-level elements. Both null when it belongs to none.
+    std::pair<ElementHandle*, ElementHandle*> siblingList();
+    void linkLast();
+    void linkFirst();
+    void notifyMoved(bool redraw);
+};
+
+// Timer id of an element's own periodic timer (event 275) and of its transition.
+inline UINT_PTR elementTimerId(ElementHandle element) { return reinterpret_cast<UINT_PTR>(element); }
+inline UINT_PTR transitionTimerId(ElementHandle element) { return reinterpret_cast<UINT_PTR>(element) + 1; }
+
+}  // namespace ex

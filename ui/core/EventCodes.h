@@ -1,0 +1,115 @@
+// The engine's observable numbers in one place: event codes, the private window
+// messages elements and hosts exchange, element kind codes, caption flags and
+// the window property names. Their values are part of the engine's protocol
+// with application code and must never change.
+#pragma once
+
+#include "ui/core/Win32.h"
+
+namespace ex {
+
+// Event codes carried by dispatchEvent, sendEvent and postEvent.
+namespace event {
+inline constexpr int kCreated = 1;
+inline constexpr int kDestroyed = 2;
+inline constexpr int kRedraw = 15;
+inline constexpr int kFocusGained = 0x2800;
+inline constexpr int kFocusLost = 0x2801;
+inline constexpr int kMouseEntered = 0x2802;
+inline constexpr int kMouseLeft = 0x2803;
+inline constexpr int kClicked = 0x2804;
+inline constexpr int kResized = 0x2805;
+inline constexpr int kHidden = 0x2806;
+inline constexpr int kShown = 0x2807;
+inline constexpr int kTransitionFrame = 0x2808;
+inline constexpr int kMayBePressed = 0x280A;
+inline constexpr int kDimmedWhenDisabled = 0x280E;
+inline constexpr int kMoved = 0x2811;
+inline constexpr int kHasFocus = 0x2814;
+inline constexpr int kOpacityChanged = 0x2815;
+inline constexpr int kAboutToBeRendered = 0x2816;
+inline constexpr int kTransitionStarted = 0x2817;
+inline constexpr int kTransitionFinished = 0x2818;
+inline constexpr int kTimer = WM_TIMER;  // 275
+// Handlers registered for this code fire on the second press of a double
+// click, which elements only ever see as kLeftDown with p1 = kDoubleClickMarker.
+inline constexpr int kDoubleClick = WM_LBUTTONDBLCLK;  // 515
+// Mouse and keyboard events reuse the Windows message numbers.
+inline constexpr int kMouseMove = WM_MOUSEMOVE;
+inline constexpr int kLeftDown = WM_LBUTTONDOWN;
+inline constexpr int kLeftUp = WM_LBUTTONUP;
+inline constexpr int kRightDown = WM_RBUTTONDOWN;
+inline constexpr int kRightUp = WM_RBUTTONUP;
+}  // namespace event
+
+// wParam of a left button-down that is the second press of a double click.
+inline constexpr WPARAM kDoubleClickMarker = 10086;
+
+// "Not handled" from an event procedure; for the queries kMayBePressed,
+// kDimmedWhenDisabled and kHasFocus it means "the default applies".
+inline constexpr int kNotHandled = -1;
+
+// Private window messages of hosted windows.
+namespace msg {
+inline constexpr UINT kFocusElement = 0x2800;
+inline constexpr UINT kRegisterAccessKey = 0x280B;
+inline constexpr UINT kPresentWindow = 0x280D;
+inline constexpr UINT kQueueRepaint = 0x2810;
+inline constexpr UINT kElementMoved = 0x2811;
+inline constexpr UINT kDeliverEvent = 0x2812;
+}  // namespace msg
+
+// Repaint modes of kQueueRepaint (its wParam).
+namespace repaint {
+inline constexpr int kAppend = 0;
+inline constexpr int kImmediate = 1;
+inline constexpr int kFront = 2;
+}  // namespace repaint
+
+// Element kind codes.
+namespace kind {
+inline constexpr int kCaptionButton = 1;
+inline constexpr int kPushButton = 2;
+inline constexpr int kLabel = 3;
+inline constexpr int kPicture = 4;
+inline constexpr int kLinkLabel = 5;
+inline constexpr int kTextBox = 9;
+inline constexpr int kCheckBox = 10;
+inline constexpr int kProgressBar = 12;
+inline constexpr int kGroupBox = 16;
+inline constexpr int kScrollBar = 19;
+inline constexpr int kMenuItem = 20;
+inline constexpr int kPanel = 21;
+inline constexpr int kSkinButton = 23;
+}  // namespace kind
+
+// Transition kinds.
+namespace transition {
+inline constexpr int kCrossFade = 0;
+inline constexpr int kSlideDown = 1;
+inline constexpr int kSlideUp = 2;
+inline constexpr int kSlideRight = 3;
+inline constexpr int kSlideLeft = 4;
+}  // namespace transition
+
+// Caption flags of a window host.
+namespace caption {
+inline constexpr int kIcon = 1;
+inline constexpr int kTitle = 2;
+inline constexpr int kClose = 4;
+inline constexpr int kMaximize = 8;
+inline constexpr int kMinimize = 16;
+inline constexpr int kExtraButtons = 32 | 64 | 128 | 256;
+inline constexpr int kAllButtons = kClose | kMaximize | kMinimize | kExtraButtons;
+inline constexpr int kDropShadow = 512;
+inline constexpr int kStandard = 1024;
+}  // namespace caption
+
+// Window properties.
+inline constexpr wchar_t kHostProperty[] = L"Ex_Wnd_Control";
+inline constexpr wchar_t kFlagsProperty[] = L"Ex_Wnd_Flags";
+
+// The registered class of the tooltip control every host owns.
+inline constexpr wchar_t kTooltipClass[] = L"tooltips_class32";
+
+}  // namespace ex

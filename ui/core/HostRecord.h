@@ -1,0 +1,65 @@
+// The part of a window host that element, painting and input code reads and
+// writes: the window, its buffers, the top-level element list and the pointer
+// state (focus, hover, press, caret owner).
+//
+// The full host, Ex_Window, lives in ui/window and derives from this record, so
+// the element model and the painter in ui/core never depend on ui/window. An
+// element finds its host through the window property "Ex_Wnd_Control", which
+// holds a pointer to this record.
+//
+// Coordinates are window-client pixels; `size` is the whole window, which has
+// no non-client area once a host is attached.
+#pragma once
+
+#include "ui/core/GdiplusHandles.h"
+
+#include <optional>
+#include <string>
+
+namespace ex {
+
+class Ex_Element;
+using ElementHandle = Ex_Element*;
+
+class Ex_HostRecord {
+public:
+    Ex_HostRecord() = default;
+    Ex_HostRecord(const Ex_HostRecord&) = delete;
+    Ex_HostRecord& operator=(const Ex_HostRecord&) = delete;
+    virtual ~Ex_HostRecord() = default;
+
+    HWND window = nullptr;
+    ElementHandle focusElement = nullptr;
+    ElementHandle hotElement = nullptr;
+    ElementHandle pressedElement = nullptr;
+    int buttonHeld = 0;
+    int paintSuspended = 0;
+    WindowDC windowDC;
+    DibSurface backBuffer;  // memDC, memBitmap, memBits and the back-buffer graphics
+    DibSurface background;  // bgDC, bgBitmap, bgBits: the skin without elements
+    ElementHandle firstElement = nullptr;
+    ElementHandle lastElement = nullptr;
+    int opacity = -1;  // -1: plain window presented with BitBlt; otherwise layered
+    SIZE size{};
+    RegionPtr clipRegion;  // optional; limits all element drawing
+    ElementHandle caretOwner = nullptr;
+
+    HDC memDC() const { return backBuffer.dc(); }
+    void* memBits() const { return backBuffer.bits(); }
+    GpGraphics* graphics() const { return backBuffer.graphics(); }
+    HDC bgDC() const { return background.dc(); }
+    bool layered() const { return opacity != -1; }
+
+    // Shows `text` as the element's tool tip; no value means the element's own
+    // text, an empty text removes the tip.
+    virtual void updateTooltip(ElementHandle element, std::optional<std::string> text);
+
+    // Called by Ex_Element::destroy: every reference the host keeps to the
+    // element goes here, in one place.
+    virtual void forgetElement(ElementHandle element);
+};
+
+// The host bound to `window`, or nullptr.
+Ex_HostRecord* hostOf(HWND window);
+
+}  // namespace ex

@@ -1,0 +1,256 @@
+#include "ui/core/Paint.h"
+
+#include "ui/core/Dispatch.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ex {
+namespace {
+
+void CALLBACK transitionTimerProc(HWND window, UINT message, UINT_PTR timerId, DWORD time) {
+    auto element = reinterpret_cast<ElementHandle>(timerId - 1);
+    element->transitionTick(window, message, timerId, time);
+}
+
+bool overlaps(const ElementRect& a, const ElementRect& b) {
+    constexpr double kEpsilon = 1e-7;
+    const double width = std::min<double>(a.x + a.width, b.x + b.width) - std::max<double>(a.x, b.x);
+    const double height = std::min<double>(a.y + a.height, b.y + b.height) - std::max<double>(a.y, b.y);
+    return width > kEpsilon && height > kEpsilon;
+}
+
+ElementRect offset(const ElementRect& r, float dx, float dy) { return {r.x + dx, r.y + dy, r.width, r.height}; }
+
+void paintCrossFade(Ex_HostRecord& host, Ex_Element& element, const RectF& clip, GpGraphics* graphics) {
+    const ElementFields& f = element.fields;
+    DibSurface& scratch = scratchSurface();
+    const int x = static_cast<int>(clip.X);
+    const int y = static_cast<int>(clip.Y);
+    const int width = static_cast<int>(clip.Width);
+    const int height = static_cast<int>(clip.Height);
+    // GDI reads the back buffer next: whatever GDI+ queued must be in it.
+    GdipFlush(graphics, Gdiplus::FlushIntentionSync);
+    BitBlt(scratch.dc(), x, y, width, height, host.memDC(), x, y, SRCCOPY);
+    drawImageAlpha(graphics, f.transitionSnapshot.get(), f.rect, f.alpha);
+    drawImageAlpha(scratch.graphics(), f.surface.get(), f.rect, f.alpha);
+    GdipFlush(graphics, Gdiplus::FlushIntentionSync);
+    GdipFlush(scratch.graphics(), Gdiplus::FlushIntentionSync);
+    const auto constantAlpha =
+        static_cast<BYTE>(static_cast<int>(f.alpha * static_cast<double>(f.transitionFrame) / f.transitionFrames));
+    const BLENDFUNCTION blend{AC_SRC_OVER, 0, constantAlpha, 0};
+    GdiAlphaBlend(host.memDC(), x, y, width, height, scratch.dc(), x, y, width, height, blend);
+}
+
+void paintSlide(Ex_Element& element, GpGraphics* graphics) {
+    const ElementFields& f = element.fields;
+    const ElementRect& r = f.rect;
+    const int frame = f.transitionFrame;
+    const bool vertical = f.transitionKind == transition::kSlideDown || f.transitionKind == transition::kSlideUp;
+    const float step = std::trunc((vertical ? r.height : r.width) / f.transitionFrames);
+    const float travelled = step * static_cast<float>(frame);
+    ElementRect old;
+    ElementRect fresh;
+    switch (f.transitionKind) {
+        case transition::kSlideDown:
+            old = offset(r, 0, travelled);
+            fresh = offset(old, 0, -r.height);
+            break;
+        case transition::kSlideUp:
+            old = offset(r, 0, -travelled);
+            fresh = offset(old, 0, r.height);
+            break;
+        case transition::kSlideRight:
+            old = offset(r, travelled, 0);
+            fresh = offset(old, -r.width, 0);
+            break;
+        default:
+            old = offset(r, -travelled, 0);
+            fresh = offset(old, r.width, 0);
+            break;
+    }
+    drawImageCentered(graphics, f.transitionSnapshot.get(), old, true);
+    drawImageCentered(graphics, f.surface.get(), fresh, true);
+}
+
+void paintDefaultTransition(Ex_HostRecord& host, Ex_Element& element, const RectF& clip, GpGraphics* graphics) {
+    switch (element.fields.transitionKind) {
+        case transition::kCrossFade:
+            paintCrossFade(host, element, clip, graphics);
+            break;
+        case transition::kSlideDown:
+        case transition::kSlideUp:
+        case transition::kSlideRight:
+        case transition::kSlideLeft:
+            paintSlide(element, graphics);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+bool transitionRunning(const Ex_Element& element) {
+    const ElementFields& f = element.fields;
+    // The last tick resets the frame to 0, which by frame numbers alone looks
+    // like a transition about to start; without its snapshot it is over, and
+    // the element must be drawn plainly or it would vanish on every later
+    // composition.
+    return f.transitionPeriod != 0 && f.transitionFrames != 0 && f.transitionFrame != f.transitionFrames &&
+           f.transitionSnapshot != nullptr;
+}
+
+int beginDraw(ElementHandle element, PaintContext& context, std::optional<ElementRect> area, int commit) {
+    if (!element) return 0;
+    ElementFields& f = element->fields;
+    const ElementRect drawn = area.value_or(ElementRect{0, 0, f.rect.width, f.rect.height});
+    context.window = f.window;
+    context.graphics = f.surfaceGraphics.get();
+    context.area = drawn;
+    if (!f.window || !f.host) return 0;
+    Ex_HostRecord& host = *f.host;
+    context.hostValues = {&host, host.windowDC.get(), host.memDC(), host.graphics(), f.surface.get()};
+    context.commit = commit;
+
+    if (commit == 1) {
+        f.transitionSnapshot.reset();
+        if (!host.paintSuspended && f.transitionFrames != 0 && f.transitionPeriod != 0) {
+            // Show the end state of whatever was running, then start over from
+            // the picture as it is now.
+            KillTimer(f.window, transitionTimerId(element));
+            f.transitionFrame = f.transitionFrames;
+            composeArea(f.window, f.rect, host, host.graphics(), true);
+            GpBitmap* snapshot = nullptr;
+            if (f.surface) {
+                GdipCloneBitmapArea(drawn.x, drawn.y, drawn.width, drawn.height, PixelFormat32bppARGB,
+                                    f.surface.get(), &snapshot);
+            }
+            f.transitionSnapshot.reset(snapshot);
+        }
+        if (GpGraphics* graphics = context.graphics) {
+            GdipSetClipRect(graphics, drawn.x, drawn.y, drawn.width, drawn.height, Gdiplus::CombineModeReplace);
+            GdipGraphicsClear(graphics, 0);
+            GdipResetClip(graphics);
+        }
+    }
+    element->afterBeginDraw(context);
+    return 1;
+}
+
+void endDraw(ElementHandle element, PaintContext& context) {
+    if (!element) return;
+    element->beforeEndDraw(context);
+    ElementFields& f = element->fields;
+    if (context.commit == 0 || f.updatesEnabled == 0 || f.visible == 0 || !f.window) return;
+    if (context.graphics) GdipFlush(context.graphics, Gdiplus::FlushIntentionSync);
+    if (f.transitionPeriod != 0 && f.transitionFrames != 0) {
+        f.transitionFrame = 0;
+        dispatchEvent(element, event::kTransitionStarted, 0, 0);
+        SetTimer(f.window, transitionTimerId(element), static_cast<UINT>(f.transitionPeriod), &transitionTimerProc);
+    } else {
+        SendMessageW(f.window, msg::kQueueRepaint, repaint::kAppend, reinterpret_cast<LPARAM>(&f.rect));
+    }
+}
+
+void composeArea(HWND window, const ElementRect& area, Ex_HostRecord& host, GpGraphics* graphics, bool presentIt) {
+    if (host.paintSuspended || !graphics) return;
+    if (host.clipRegion) GdipSetClipRegion(graphics, host.clipRegion.get(), Gdiplus::CombineModeReplace);
+    GdipSetClipRect(graphics, area.x, area.y, area.width, area.height, Gdiplus::CombineModeIntersect);
+    BitBlt(host.memDC(), static_cast<int>(area.x), static_cast<int>(area.y), static_cast<int>(area.width),
+           static_cast<int>(area.height), host.bgDC(), static_cast<int>(area.x), static_cast<int>(area.y), SRCCOPY);
+    drawList(host, host.firstElement, area, graphics);
+    GdipResetClip(graphics);
+    if (presentIt) present(window, host, area);
+}
+
+void drawList(Ex_HostRecord& host, ElementHandle first, const ElementRect& area, GpGraphics* graphics) {
+    for (ElementHandle e = first; e; e = e->fields.nextSibling) {
+        ElementFields& f = e->fields;
+        if (f.visible != 1 || !overlaps(f.rect, area)) continue;
+        RectF clip{};
+        GdipGetVisibleClipBounds(graphics, &clip);
+
+        if (f.disabled != 0) {
+            const bool dim = dispatchEvent(e, event::kDimmedWhenDisabled, 0, 1) == kNotHandled;
+            drawImageAlpha(graphics, f.surface.get(), f.rect, static_cast<int>(f.alpha * (dim ? 0.5 : 1.0)));
+        } else if (!transitionRunning(*e)) {
+            drawImageAlpha(graphics, f.surface.get(), f.rect, f.alpha);
+        } else {
+            DibSurface& scratch = scratchSurface();
+            TransitionFrameInfo info{host.memDC(), graphics,      scratch.dc(), scratch.graphics(),
+                                     f.surface.get(), f.transitionSnapshot.get(), f.rect, clip.X, clip.Y};
+            if (dispatchEvent(e, event::kTransitionFrame, 0, reinterpret_cast<intptr_t>(&info)) < 1) {
+                paintDefaultTransition(host, *e, clip, graphics);
+            }
+        }
+
+        if (f.firstChild) {
+            GdipSetClipRect(graphics, f.rect.x, f.rect.y, f.rect.width, f.rect.height, Gdiplus::CombineModeIntersect);
+            drawList(host, f.firstChild, area, graphics);
+            GdipSetClipRect(graphics, clip.X, clip.Y, clip.Width, clip.Height, Gdiplus::CombineModeReplace);
+        }
+    }
+}
+
+void present(HWND window, Ex_HostRecord& host, const ElementRect& area) {
+    if (host.paintSuspended || !host.memDC()) return;
+    if (host.graphics()) GdipFlush(host.graphics(), Gdiplus::FlushIntentionSync);
+    GdiFlush();
+    if (host.layered()) {
+        // A layered window has no partial update: the whole buffer goes every time.
+        SIZE size = host.size;
+        POINT source{0, 0};
+        BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        UpdateLayeredWindow(window, nullptr, nullptr, &size, host.memDC(), &source, 0, &blend, ULW_ALPHA);
+    } else {
+        const int x = static_cast<int>(area.x);
+        const int y = static_cast<int>(area.y);
+        BitBlt(host.windowDC.get(), x, y, static_cast<int>(area.width), static_cast<int>(area.height), host.memDC(),
+               x, y, SRCCOPY);
+    }
+}
+
+void drawImageAlpha(GpGraphics* graphics, GpImage* image, const ElementRect& rect, int alpha) {
+    if (!graphics || !image) return;
+    if (alpha == 255) {
+        GdipDrawImageRect(graphics, image, rect.x, rect.y, rect.width, rect.height);
+        return;
+    }
+    Gdiplus::ColorMatrix matrix{};
+    for (int i = 0; i < 5; ++i) matrix.m[i][i] = 1.0f;
+    matrix.m[3][3] = static_cast<float>(alpha) / 255.0f;
+    GpImageAttributes* attributes = nullptr;
+    GdipCreateImageAttributes(&attributes);
+    ImageAttributesPtr owned(attributes);
+    GdipSetImageAttributesColorMatrix(attributes, Gdiplus::ColorAdjustTypeBitmap, TRUE, &matrix, nullptr,
+                                      Gdiplus::ColorMatrixFlagsDefault);
+    GdipDrawImageRectRect(graphics, image, rect.x, rect.y, rect.width, rect.height, 0, 0, rect.width, rect.height,
+                          Gdiplus::UnitPixel, attributes, nullptr, nullptr);
+}
+
+void drawImageCentered(GpGraphics* graphics, GpImage* image, const ElementRect& rect, bool centered) {
+    if (!graphics || !image) return;
+    UINT width = 0;
+    UINT height = 0;
+    GdipGetImageWidth(image, &width);
+    GdipGetImageHeight(image, &height);
+    const float w = static_cast<float>(width);
+    const float h = static_cast<float>(height);
+    const float x = centered ? std::round(rect.x - (w - rect.width) / 2) : std::trunc(rect.x);
+    const float y = centered ? std::round(rect.y - (h - rect.height) / 2) : std::trunc(rect.y);
+    GdipDrawImageRect(graphics, image, x, y, w, h);
+}
+
+DibSurface& scratchSurface() {
+    static DibSurface scratch;
+    return scratch;
+}
+
+void growScratchSurface(int width, int height) {
+    DibSurface& scratch = scratchSurface();
+    if (scratch && width <= scratch.width() && height <= scratch.height()) return;
+    scratch = DibSurface(std::max(width, scratch.width()), std::max(height, scratch.height()));
+}
+
+}  // namespace ex

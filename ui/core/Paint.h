@@ -1,0 +1,66 @@
+// Painting: how a control redraws its own surface (beginDraw/endDraw), how a
+// window area is composed from the background and the element surfaces into
+// the host's back buffer, how it reaches the screen, and the animated
+// transitions between an element's old and new picture.
+//
+// Coordinate spaces: PaintContext::area is in surface coordinates (0, 0 = the
+// element's top-left corner); every other rectangle here is in window-client
+// coordinates.
+#pragma once
+
+#include "ui/core/Element.h"
+
+namespace ex {
+
+struct PaintContext {
+    HWND window = nullptr;
+    GpGraphics* graphics = nullptr;  // the element's surfaceGraphics: draw here
+    ElementRect area;                // surface coordinates
+    int commit = 0;  // 1: clear the area first and show the result; 0: draw on top, show nothing
+    struct HostValues {
+        Ex_HostRecord* host = nullptr;
+        HDC windowDC = nullptr;
+        HDC memDC = nullptr;
+        GpGraphics* graphics = nullptr;
+        GpBitmap* surface = nullptr;
+    } hostValues;
+};
+
+// What a class that paints its own transition frames (event 0x2808, p2 points
+// to one) gets to work with.
+struct TransitionFrameInfo {
+    HDC backBufferDC;
+    GpGraphics* backBufferGraphics;
+    HDC scratchDC;
+    GpGraphics* scratchGraphics;
+    GpBitmap* surface;             // the new picture
+    GpBitmap* transitionSnapshot;  // the old picture
+    ElementRect rect;
+    float clipX;
+    float clipY;
+};
+
+// 1 when the context is ready; 0 when the element has no window or no host.
+int beginDraw(ElementHandle element, PaintContext& context, std::optional<ElementRect> area, int commit);
+void endDraw(ElementHandle element, PaintContext& context);
+
+void composeArea(HWND window, const ElementRect& area, Ex_HostRecord& host, GpGraphics* graphics, bool present);
+void drawList(Ex_HostRecord& host, ElementHandle first, const ElementRect& area, GpGraphics* graphics);
+void present(HWND window, Ex_HostRecord& host, const ElementRect& area);
+
+// Opacities below 255 go through a colour matrix; 255 draws plainly.
+void drawImageAlpha(GpGraphics* graphics, GpImage* image, const ElementRect& rect, int alpha);
+// At the image's natural size, centred on `rect` (position rounded) or at its
+// top-left corner (truncated).
+void drawImageCentered(GpGraphics* graphics, GpImage* image, const ElementRect& rect, bool centered);
+
+// The process-wide scratch surface that cross-fades compose through. Hosts
+// grow it to cover every window they attach or resize.
+DibSurface& scratchSurface();
+void growScratchSurface(int width, int height);
+
+// Whether the element is between the start and the last frame of a
+// transition, i.e. holds an old picture to move away from.
+bool transitionRunning(const Ex_Element& element);
+
+}  // namespace ex

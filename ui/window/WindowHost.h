@@ -1,0 +1,163 @@
+// Ex_Window: binds one element tree to one existing top-level window.
+//
+// attachWindow subclasses the window through a per-window thunk, strips the
+// system frame (the whole window becomes client area, so window and client
+// coordinates coincide), keeps a back buffer and a background cache of the
+// window's size, routes mouse and keyboard input to elements, shows tooltips
+// and repaints dirty rectangles through its Ex_RepaintQueue. Layered windows
+// are presented whole with UpdateLayeredWindow, plain ones with BitBlt.
+//
+// The class is split by concern: WindowHostAttach.cpp (attach, detach,
+// resize, tooltips), WindowHostMessages.cpp (the message table),
+// WindowHostInput.cpp (mouse, keys, focus, resize zones) and
+// WindowHostSkin.cpp (background rendering and the caption's extension points).
+//
+// Lifetime: the host lives in a never-moving variable and outlives its
+// window's attachment; WM_DESTROY detaches it and destroys its elements.
+#pragma once
+
+#include "ui/core/Element.h"
+#include "ui/window/RepaintQueue.h"
+#include "ui/window/WindowProcThunk.h"
+
+#include <commctrl.h>
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace ex {
+
+struct AttachOptions {
+    std::span<const unsigned char> skinImage;  // encoded image bytes; empty for none
+    std::optional<int> backgroundColour;       // Windows RGB; -1 when absent
+    std::optional<int> captionFlags;
+    std::optional<int> opacity;  // -1 (plain window) when absent
+    std::optional<int> imageLayout;
+    std::optional<int> frameStyle;
+    std::optional<int> reservedSetting;
+    std::optional<int> resizable;  // whether the window has WS_THICKFRAME when absent
+    std::optional<int> dragAnywhere;
+    std::optional<int> innerBorder;
+    std::optional<int> blur;
+    RECT sliceRect{};
+    HWND skinSource = nullptr;
+};
+
+struct SkinRedraw {
+    std::span<const unsigned char> image;
+    std::optional<int> colour;
+    int mode = 0;   // 0 present at once, 1 cross-fade, -1 only render
+    int quiet = 0;  // 1: no "about to be rendered" event to the elements
+};
+
+// callback(window, element, wParam, lParam, element kind)
+using ElementCallback = std::function<void(HWND, ElementHandle, WPARAM, LPARAM, int)>;
+
+struct HostCallbacks {
+    std::function<void(HWND, GpGraphics*, int, int)> onPaintBackground;
+    // Any answer but -1 is returned to Windows and ends the handling.
+    std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)> onMessage;
+    std::function<void(HWND, int, int)> onResize;
+    ElementCallback onElementMouseDown;
+    ElementCallback onElementMouseUp;
+    ElementCallback onElementClick;
+    ElementCallback onElementDoubleClick;
+    ElementCallback onElementRightDown;
+    ElementCallback onElementRightUp;
+    ElementCallback onElementLeave;
+    ElementCallback onElementEnter;
+    ElementCallback onElementFocus;
+    ElementCallback onElementBlur;
+};
+
+struct Accelerator {
+    ElementHandle element;
+    int key;
+};
+
+// Resize zones of a resizable window, as SC_SIZE offsets.
+enum class ResizeZone { None = 0, Left, Right, Top, TopLeft, TopRight, Bottom, BottomLeft, BottomRight };
+
+class Ex_Window : public Ex_HostRecord {
+public:
+    Ex_Window() = default;
+    ~Ex_Window() override;
+
+    // 1 on success; 0 when `window` is not a window or this host is already bound.
+    int attachWindow(HWND window, const AttachOptions& options = {});
+    void detach();
+
+    LRESULT windowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    void queueRepaint(int mode, const ElementRect& rect) { repaintQueue.add(rect, mode); }
+    void updateTooltip(ElementHandle element, std::optional<std::string> text) override;
+    void forgetElement(ElementHandle element) override;
+    bool onSysChar(WPARAM wParam, LPARAM lParam);
+    void onKeyDown(WPARAM wParam, LPARAM lParam);
+    void onSize(WPARAM wParam, LPARAM lParam);
+    void setAccelerator(ElementHandle element, int key);
+    void onMouse(UINT message, WPARAM wParam, LPARAM lParam);
+    ResizeZone resizeBorderHit(int x, int y) const;
+    void setDragAnywhere(int value) { dragAnywhere = value; }
+    void setFrameStyle(int value) { frameStyle = value; }
+    void redrawSkin(const SkinRedraw& args);
+    void layoutCaption();
+    void setShadowColour(int rgb) { shadowColour = rgb; }
+    void setFocusElement(ElementHandle element, bool caret);
+    // The given rectangle of the back buffer, or the whole window.
+    void presentRect(std::optional<ElementRect> rect = {});
+    void setCloseEffect(int kind) { closeEffect = kind; }
+    void setCursor(intptr_t cursor, bool isHandle);
+
+    HostCallbacks callbacks;
+
+    WNDPROC oldWindowProc = nullptr;
+    WindowProcThunk thunk;
+    HWND skinSource = nullptr;
+    ImagePtr backgroundImage;
+    int backgroundColour = -1;
+    int captionFlags = 0;
+    HWND tooltipWindow = nullptr;
+    int frameStyle = 7;
+    int imageLayout = 0;
+    int shadowColour = -1;
+    int resizable = 0;
+    int dragAnywhere = 1;
+    int innerBorder = 1;
+    int closeEffect = 0;
+    int blurBehind = 0;
+    int reservedSetting = 1;
+    HCURSOR windowCursor = nullptr;
+    RECT sliceRect{};
+    DibSurface fade;  // fadeDC, fadeBitmap, fadeBits
+    int fadeAlpha = 0;
+    int mouseTracked = 0;
+    std::vector<Accelerator> accelerators;
+    std::vector<ElementHandle> captionButtons;
+    ElementHandle iconElement = nullptr;
+    ElementHandle titleElement = nullptr;
+    Ex_RepaintQueue repaintQueue;
+    TTTOOLINFOA toolInfo{};
+
+private:
+    static LRESULT CALLBACK windowProcEntry(void* host, UINT message, WPARAM wParam, LPARAM lParam);
+    void createBuffers();
+    void createTooltip();
+    void destroyTooltip();
+    void createCaption();
+    void playCloseEffect();
+    void onActivate(WPARAM wParam, LPARAM lParam);
+    void onMouseLeave(WPARAM wParam, LPARAM lParam);
+    void fillMinMaxInfo(MINMAXINFO& info) const;
+    void repaintMoved(ElementHandle element);
+    void pressOnBackground(ElementHandle target, WPARAM wParam, int y);
+    void tabToNext();
+    void notify(const ElementCallback& callback, ElementHandle element, WPARAM wParam, LPARAM lParam);
+    ElementRect wholeWindow() const;
+
+    std::string tooltipText_;
+};
+
+}  // namespace ex

@@ -1,0 +1,203 @@
+// Ex_Window: attaching to a window, detaching from it, resizing its buffers
+// and the tooltip control.
+#include "ui/window/WindowHost.h"
+
+#include "ui/core/Dispatch.h"
+#include "ui/core/Engine.h"
+#include "ui/core/Paint.h"
+
+namespace ex {
+namespace {
+
+LONG_PTR styleOf(HWND window) { return GetWindowLongPtrW(window, GWL_STYLE); }
+
+}  // namespace
+
+Ex_Window::~Ex_Window() {
+    // A host that goes before its window must not leave the window calling
+    // into freed code.
+    if (oldWindowProc && IsWindow(window)) detach();
+}
+
+ElementRect Ex_Window::wholeWindow() const {
+    return {0, 0, static_cast<float>(size.cx), static_cast<float>(size.cy)};
+}
+
+int Ex_Window::attachWindow(HWND target, const AttachOptions& options) {
+    if (!IsWindow(target) || target == window) return 0;
+    // Bound to another window already: re-binding would orphan that window's
+    // thunk and buffers.
+    if (oldWindowProc) return 0;
+
+    LONG_PTR style = styleOf(target);
+    const bool layeredMode = options.opacity.value_or(-1) != -1;
+    int flags = options.captionFlags.value_or(0);
+    if (!(options.captionFlags && *options.captionFlags == 0)) style |= WS_SYSMENU;
+    if (!options.captionFlags || (flags & caption::kStandard)) {
+        flags |= caption::kIcon | caption::kTitle | caption::kClose;
+        if (style & WS_MAXIMIZEBOX) flags |= caption::kMaximize;
+        if (style & WS_MINIMIZEBOX) flags |= caption::kMinimize;
+    }
+    flags |= caption::kDropShadow;
+    style |= WS_POPUP;
+
+    window = target;
+    backgroundColour = options.backgroundColour.value_or(-1);
+    captionFlags = flags;
+    opacity = options.opacity.value_or(-1);
+    imageLayout = options.imageLayout.value_or(0);
+    frameStyle = options.frameStyle.value_or(7);
+    reservedSetting = options.reservedSetting.value_or(1);
+    resizable = options.resizable.value_or((style & WS_THICKFRAME) ? 1 : 0);
+    dragAnywhere = options.dragAnywhere.value_or(1);
+    innerBorder = options.innerBorder.value_or(1);
+    // Blur only ever applies to layered windows.
+    blurBehind = layeredMode ? options.blur.value_or(engine().osMajorVersion == 6 ? 1 : 0) : 0;
+    sliceRect = options.sliceRect;
+    skinSource = options.skinSource;
+
+    SetPropW(window, kHostProperty, static_cast<Ex_HostRecord*>(this));
+    windowCursor = engine().defaultCursor;
+    style &= ~static_cast<LONG_PTR>(WS_THICKFRAME | WS_DLGFRAME | WS_BORDER);
+    if (!(flags & caption::kMinimize)) style &= ~static_cast<LONG_PTR>(WS_MINIMIZEBOX);
+    if (!(flags & caption::kMaximize)) style &= ~static_cast<LONG_PTR>(WS_MAXIMIZEBOX);
+    SetWindowLongPtrW(window, GWL_STYLE, style);
+
+    createBuffers();
+    if (layeredMode) {
+        SetWindowLongPtrW(window, GWL_EXSTYLE, GetWindowLongPtrW(window, GWL_EXSTYLE) | WS_EX_LAYERED);
+    }
+    repaintQueue.init(window, this, graphics());
+
+    thunk.build(this, &Ex_Window::windowProcEntry);
+    oldWindowProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(thunk.procedure())));
+
+    paintSuspended = 1;
+    const int savedReserved = reservedSetting;
+    reservedSetting = 0;
+    createCaption();
+    paintSuspended = 0;
+    redrawSkin({.image = options.skinImage, .colour = backgroundColour, .mode = -1, .quiet = 0});
+    if (layered()) present(window, *this, wholeWindow());
+    reservedSetting = savedReserved;
+    createTooltip();
+    if (resizable == 1) SetWindowLongPtrW(window, GWL_STYLE, styleOf(window) | WS_THICKFRAME);
+    return 1;
+}
+
+void Ex_Window::createBuffers() {
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    size = {rect.right - rect.left, rect.bottom - rect.top};
+    if (!windowDC) windowDC = WindowDC(window);
+    backBuffer = DibSurface(size.cx, size.cy);
+    background = DibSurface(size.cx, size.cy);
+    growScratchSurface(size.cx, size.cy);
+}
+
+void Ex_Window::createTooltip() {
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&controls);
+    tooltipWindow = CreateWindowExW(0, kTooltipClass, L"", WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0, 0, 0,
+                                    nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!tooltipWindow) return;
+    SetWindowPos(tooltipWindow, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SendMessageW(tooltipWindow, TTM_SETMAXTIPWIDTH, 0, 1024);
+    toolInfo = {};
+    toolInfo.cbSize = TTTOOLINFOA_V1_SIZE;
+    toolInfo.uFlags = TTF_SUBCLASS;
+    toolInfo.hwnd = window;
+}
+
+void Ex_Window::destroyTooltip() {
+    if (!tooltipWindow) return;
+    SendMessageW(tooltipWindow, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&toolInfo));
+    DestroyWindow(tooltipWindow);
+    tooltipWindow = nullptr;
+}
+
+void Ex_Window::updateTooltip(ElementHandle element, std::optional<std::string> text) {
+    if (!tooltipWindow) return;
+    SendMessageW(tooltipWindow, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&toolInfo));
+    tooltipText_ = text ? *text : (element ? element->fields.text : std::string());
+    if (!element || tooltipText_.empty()) return;
+    const ElementRect& r = element->fields.rect;
+    toolInfo.uId = reinterpret_cast<UINT_PTR>(element);
+    toolInfo.rect = {static_cast<LONG>(r.x), static_cast<LONG>(r.y), static_cast<LONG>(r.x + r.width),
+                     static_cast<LONG>(r.y + r.height)};
+    toolInfo.lpszText = tooltipText_.data();
+    SendMessageW(tooltipWindow, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&toolInfo));
+    SendMessageW(tooltipWindow, TTM_NEWTOOLRECTA, 0, reinterpret_cast<LPARAM>(&toolInfo));
+    SendMessageW(tooltipWindow, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&toolInfo));
+}
+
+void Ex_Window::forgetElement(ElementHandle element) {
+    Ex_HostRecord::forgetElement(element);
+    std::erase_if(accelerators, [&](const Accelerator& a) { return a.element == element; });
+    std::erase(captionButtons, element);
+    if (iconElement == element) iconElement = nullptr;
+    if (titleElement == element) titleElement = nullptr;
+    if (tooltipWindow && toolInfo.uId == reinterpret_cast<UINT_PTR>(element)) {
+        SendMessageW(tooltipWindow, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&toolInfo));
+        toolInfo.uId = 0;
+    }
+}
+
+void Ex_Window::detach() {
+    if (!oldWindowProc) return;
+    paintSuspended = 1;
+    // The tooltip's TTF_SUBCLASS hook sits above our thunk; removing it puts
+    // the thunk back as the window procedure, so it has to go first.
+    destroyTooltip();
+    const bool ours = GetWindowLongPtrW(window, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(thunk.procedure());
+    if (ours) SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(oldWindowProc));
+    repaintQueue.clear();
+    for (ElementHandle e = firstElement; e;) {
+        ElementHandle next = e->fields.nextSibling;
+        e->destroy();
+        e = next;
+    }
+    clipRegion.reset();
+    if (!skinSource) backgroundImage.reset();
+    backgroundImage.release();
+    if (buttonHeld || mouseTracked) ReleaseCapture();
+    focusElement = hotElement = pressedElement = caretOwner = nullptr;
+    firstElement = lastElement = nullptr;
+    buttonHeld = 0;
+    mouseTracked = 0;
+    captionFlags = 0;
+    backBuffer = {};
+    background = {};
+    fade = {};
+    windowDC.reset();
+    accelerators.clear();
+    captionButtons.clear();
+    RemovePropW(window, kHostProperty);
+    // Someone subclassed the window above us and is still calling the thunk:
+    // its code must outlive the window rather than be freed under it.
+    if (ours) {
+        thunk.reset();
+    } else {
+        thunk.abandon();
+    }
+    oldWindowProc = nullptr;
+    window = nullptr;
+    repaintQueue.init(nullptr, nullptr, nullptr);
+    paintSuspended = 0;
+}
+
+void Ex_Window::onSize(WPARAM wParam, LPARAM) {
+    if (wParam == SIZE_MINIMIZED || !window) return;
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    const SIZE now{rect.right - rect.left, rect.bottom - rect.top};
+    if (now.cx == size.cx && now.cy == size.cy) return;
+    size = now;
+    if (callbacks.onResize) callbacks.onResize(window, size.cx, size.cy);
+    createBuffers();
+    repaintQueue.init(window, this, graphics());
+    redrawSkin({.colour = backgroundColour, .mode = 0, .quiet = 1});
+}
+
+}  // namespace ex
