@@ -106,7 +106,8 @@ void Ex_Window::onMouse(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         buttonHeld = 0;
         pressedElement = nullptr;
-        hotElement = under;
+        // The click may have destroyed the element under the pointer.
+        hotElement = under && under->fields.self ? under : nullptr;
         return;
     }
 
@@ -159,7 +160,7 @@ void Ex_Window::onMouse(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
     }
     dispatchEvent(target, static_cast<int>(message), p1, lParam);
-    hotElement = target;
+    hotElement = target && target->fields.self ? target : nullptr;
 }
 
 void Ex_Window::pressOnBackground(ElementHandle target, WPARAM wParam, int y) {

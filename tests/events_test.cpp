@@ -1,0 +1,395 @@
+// Event dispatch and input routing through real window messages sent to a
+// hosted window: hit testing, hover, press and click, double clicks, focus,
+// Tab navigation, Enter/Space and access keys, timers.
+#include "tests/support/HostedWindow.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ex::ElementHandle;
+using qn::test::HostedWindow;
+using qn::test::ProbeElement;
+using qn::test::rectOf;
+namespace event = ex::event;
+
+intptr_t h(ElementHandle e) { return reinterpret_cast<intptr_t>(e); }
+
+TEST(Dispatch, ClassFirstThenOneHandlerWithTheParentFirst) {
+    HostedWindow w;
+    ProbeElement top, child;
+    top.create(w.window, rectOf(0, 0, 50, 50), 2, {.visible = 1});
+    child.create(&top, rectOf(0, 0, 10, 10), 2, {.visible = 1});
+    std::vector<ex::HandlerArgs> seen;
+    const auto record = [&](const ex::HandlerArgs& a) { seen.push_back(a); };
+    top.setHandler(event::kClicked, record);
+    child.setHandler(event::kClicked, record);
+
+    top.answers[event::kClicked] = 7;
+    EXPECT_EQ(ex::dispatchEvent(&top, event::kClicked, h(&top), 99), 7) << "the class's answer counts";
+    EXPECT_EQ(ex::dispatchEvent(&child, event::kClicked, h(&child), 98), -1);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].parent, nullptr);
+    EXPECT_EQ(seen[0].element, &top);
+    EXPECT_EQ(seen[0].p1, h(&top));
+    EXPECT_EQ(seen[1].parent, &top);
+    EXPECT_EQ(seen[1].element, &child);
+    EXPECT_EQ(seen[1].code, event::kClicked);
+    EXPECT_EQ(seen[1].p1, h(&child));
+    EXPECT_EQ(seen[1].p2, 98);
+    EXPECT_EQ(ex::dispatchEvent(nullptr, event::kClicked, 0, 0), 0);
+}
+
+TEST(Dispatch, DoubleClickHandlersMatchOnlyTheMarkedPress) {
+    HostedWindow w;
+    const struct {
+        const char* what;
+        std::vector<int> registered;  // in order
+        intptr_t p1;
+        int code;
+        int expectedIndex;  // which handler fires, -1 none
+    } cases[] = {
+        {"double click", {515}, 10086, 513, 0},
+        {"plain press", {515}, 0, 513, -1},
+        {"a 515 event itself", {515}, 10086, 515, -1},
+        {"513 registered first wins", {513, 515}, 10086, 513, 0},
+        {"515 registered first wins", {515, 513}, 10086, 513, 0},
+        {"plain press reaches 513", {515, 513}, 0, 513, 1},
+    };
+    for (const auto& c : cases) {
+        ProbeElement e;
+        e.create(w.window, rectOf(0, 0, 10, 10), 2);
+        int fired = -1;
+        for (size_t i = 0; i < c.registered.size(); ++i) {
+            e.setHandler(c.registered[i], [&fired, i](const ex::HandlerArgs&) { fired = static_cast<int>(i); });
+        }
+        ex::dispatchEvent(&e, c.code, c.p1, 0);
+        EXPECT_EQ(fired, c.expectedIndex) << c.what;
+    }
+}
+
+TEST(Dispatch, SendAnswersSynchronouslyAndPostArrivesLater) {
+    HostedWindow w;
+    ProbeElement e;
+    e.create(w.window, rectOf(0, 0, 10, 10), 2);
+    e.answers[0x4000] = 42;
+    e.events.clear();
+    EXPECT_EQ(e.sendEvent(0x4000, 1, 2), 42);
+    ASSERT_EQ(e.events.size(), 1u);
+    e.postEvent(0x4001, 3, 4);
+    EXPECT_EQ(e.events.size(), 1u);
+    qn::test::pumpMessages();
+    ASSERT_EQ(e.events.size(), 2u);
+    EXPECT_EQ(e.events[1].code, 0x4001);
+    EXPECT_EQ(e.events[1].p1, 3);
+    EXPECT_EQ(e.events[1].p2, 4);
+}
+
+TEST(HitTest, EdgesOverlapDepthAndDisabledElements) {
+    HostedWindow w;
+    ProbeElement under, over, child, disabled, two;
+    under.create(w.window, rectOf(10, 10, 50, 50), 2, {.visible = 1});
+    over.create(w.window, rectOf(40, 40, 50, 50), 2, {.visible = 1});
+    child.create(&over, rectOf(80, 80, 30, 30), 2, {.visible = 1});  // sticks out of its parent
+    disabled.create(w.window, rectOf(10, 10, 20, 20), 2, {.visible = 1});
+    disabled.fields.disabled = 1;
+    two.create(w.window, rectOf(100, 10, 20, 20), 2, {.visible = 2});
+    const struct {
+        int x, y;
+        ElementHandle expected;
+    } cases[] = {
+        {10, 10, &under},   // left/top edges inside; the disabled element on top is transparent
+        {9, 10, nullptr},   // one left of the edge
+        {59, 30, &under},   // last column inside
+        {60, 30, nullptr},  // right edge outside
+        {30, 60, nullptr},  // bottom edge outside
+        {45, 45, &over},    // overlap: the later sibling wins
+        {85, 85, &child},   // deepest wins
+        {95, 95, nullptr},  // outside the parent: never reached through it
+        {105, 15, nullptr}, // visible 2 is not hit
+    };
+    for (const auto& c : cases) EXPECT_EQ(ex::hitTest(w.host, c.x, c.y), c.expected) << c.x << "," << c.y;
+}
+
+class MouseRouting : public ::testing::Test {
+protected:
+    void SetUp() override {
+        button.create(w.window, rectOf(10, 10, 40, 20), 2, {.visible = 1});
+        other.create(w.window, rectOf(100, 10, 40, 20), 2, {.visible = 1});
+        w.host.callbacks.onElementClick = [this](HWND window, ElementHandle e, WPARAM, LPARAM, int kind) {
+            EXPECT_EQ(window, w.window);
+            clicks.push_back(e);
+            clickKinds.push_back(kind);
+        };
+        w.host.callbacks.onElementDoubleClick = [this](HWND, ElementHandle e, WPARAM, LPARAM, int) {
+            doubleClicks.push_back(e);
+        };
+        clear();
+    }
+    void TearDown() override { ReleaseCapture(); }
+    void clear() {
+        button.events.clear();
+        other.events.clear();
+    }
+
+    HostedWindow w;
+    ProbeElement button, other;
+    std::vector<ElementHandle> clicks, doubleClicks;
+    std::vector<int> clickKinds;
+};
+
+TEST_F(MouseRouting, PressAndReleaseOnTheSameElementClicks) {
+    w.mouse(WM_MOUSEMOVE, 20, 15);
+    EXPECT_EQ(button.codes(), (std::vector<int>{event::kMouseEntered, WM_MOUSEMOVE}));
+    EXPECT_EQ(w.host.hotElement, &button);
+    clear();
+
+    w.mouse(WM_LBUTTONDOWN, 20, 15, MK_LBUTTON);
+    EXPECT_EQ(button.codes(), (std::vector<int>{event::kMayBePressed, event::kFocusGained, WM_LBUTTONDOWN}));
+    EXPECT_EQ(w.host.pressedElement, &button);
+    EXPECT_EQ(w.host.focusElement, &button);
+    EXPECT_EQ(w.host.buttonHeld, 1);
+    EXPECT_EQ(GetCapture(), w.window);
+    clear();
+
+    w.mouse(WM_LBUTTONUP, 21, 16);
+    const auto clicked = button.eventsOf(event::kClicked);
+    ASSERT_EQ(clicked.size(), 1u);
+    EXPECT_EQ(clicked[0].p1, h(&button));
+    EXPECT_EQ(clicked[0].p2, MAKELPARAM(21, 16));
+    EXPECT_EQ(button.eventsOf(WM_LBUTTONUP)[0].p1, h(&button)) << "while held, p1 is the pressed element";
+    EXPECT_EQ(clicks, std::vector<ElementHandle>{&button});
+    EXPECT_EQ(clickKinds, std::vector<int>{2});
+    EXPECT_EQ(w.host.buttonHeld, 0);
+    EXPECT_EQ(w.host.pressedElement, nullptr);
+    EXPECT_NE(GetCapture(), w.window);
+}
+
+TEST_F(MouseRouting, DraggingOffAndReleasingElsewhereMovesHoverAndNeverClicks) {
+    w.mouse(WM_MOUSEMOVE, 20, 15);
+    w.mouse(WM_LBUTTONDOWN, 20, 15, MK_LBUTTON);
+    clear();
+    w.mouse(WM_MOUSEMOVE, 110, 15, MK_LBUTTON);
+    EXPECT_EQ(button.codes(), std::vector<int>{WM_MOUSEMOVE}) << "the pressed element gets the moves";
+    EXPECT_TRUE(other.events.empty()) << "nothing else does while the button is held";
+
+    w.mouse(WM_LBUTTONUP, 110, 15);
+    EXPECT_FALSE(button.received(event::kClicked));
+    EXPECT_TRUE(clicks.empty());
+    const auto left = button.eventsOf(event::kMouseLeft);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].p2, h(&other));
+    const auto entered = other.eventsOf(event::kMouseEntered);
+    ASSERT_EQ(entered.size(), 1u);
+    EXPECT_EQ(entered[0].p2, h(&button));
+    EXPECT_EQ(w.host.hotElement, &other);
+}
+
+TEST_F(MouseRouting, DoubleClickArrivesAsAMarkedPressAndReachesA515Handler) {
+    int fired = 0;
+    button.setHandler(event::kDoubleClick, [&](const ex::HandlerArgs& a) {
+        ++fired;
+        EXPECT_EQ(a.p1, static_cast<intptr_t>(ex::kDoubleClickMarker));
+    });
+    w.mouse(WM_LBUTTONDOWN, 20, 15);
+    w.mouse(WM_LBUTTONUP, 20, 15);
+    EXPECT_EQ(fired, 0);
+    EXPECT_EQ(w.mouse(WM_LBUTTONDBLCLK, 20, 15), 0);
+    w.mouse(WM_LBUTTONUP, 20, 15);
+    EXPECT_EQ(fired, 1);
+    EXPECT_FALSE(button.received(WM_LBUTTONDBLCLK));
+    const auto presses = button.eventsOf(WM_LBUTTONDOWN);
+    ASSERT_EQ(presses.size(), 2u);
+    EXPECT_EQ(presses[1].p1, static_cast<intptr_t>(ex::kDoubleClickMarker));
+    EXPECT_EQ(doubleClicks, std::vector<ElementHandle>{&button});
+    EXPECT_EQ(clicks.size(), 2u);
+}
+
+TEST_F(MouseRouting, PressabilityAndFocusAreSeparate) {
+    const struct {
+        const char* what;
+        int focusable;
+        int answer;  // to 0x280A
+        bool pressed;
+        bool focused;
+    } cases[] = {
+        {"focusable", 1, -1, true, true},
+        {"not focusable, class says pressable", 0, 0, true, false},
+        {"not focusable, class silent", 0, -1, false, false},
+    };
+    for (const auto& c : cases) {
+        w.host.focusElement = &other;
+        button.fields.focusable = c.focusable;
+        button.answers[event::kMayBePressed] = c.answer;
+        w.mouse(WM_LBUTTONDOWN, 20, 15);
+        EXPECT_EQ(w.host.pressedElement == &button, c.pressed) << c.what;
+        EXPECT_EQ(w.host.focusElement == &button, c.focused) << c.what;
+        w.mouse(WM_LBUTTONUP, 20, 15);
+    }
+}
+
+TEST_F(MouseRouting, LeavingTheWindowAndDeactivationClearThePointerState) {
+    w.mouse(WM_MOUSEMOVE, 20, 15);
+    clear();
+    w.send(WM_MOUSELEAVE);
+    EXPECT_TRUE(button.received(event::kMouseLeft));
+    EXPECT_EQ(w.host.hotElement, nullptr);
+
+    w.mouse(WM_MOUSEMOVE, 20, 15);
+    w.mouse(WM_LBUTTONDOWN, 20, 15);
+    clear();
+    w.send(WM_ACTIVATE, WA_INACTIVE);
+    EXPECT_TRUE(button.received(event::kMouseLeft));
+    EXPECT_TRUE(button.received(event::kFocusLost));
+    EXPECT_EQ(w.host.buttonHeld, 0);
+}
+
+TEST_F(MouseRouting, ACursorOfTheHoveredElementWinsOverTheWindowDefault) {
+    button.cursor(32649);  // IDC_HAND
+    w.mouse(WM_MOUSEMOVE, 20, 15);
+    EXPECT_EQ(w.send(WM_SETCURSOR, reinterpret_cast<WPARAM>(w.window), HTCLIENT), 1);
+    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, MAKEINTRESOURCEW(32649)));
+    w.mouse(WM_MOUSEMOVE, 70, 70);
+    w.send(WM_SETCURSOR, reinterpret_cast<WPARAM>(w.window), HTCLIENT);
+    EXPECT_EQ(GetCursor(), w.host.windowCursor);
+}
+
+TEST_F(MouseRouting, AClickHandlerMayDestroyItsOwnElement) {
+    button.setHandler(event::kClicked, [&](const ex::HandlerArgs&) { button.destroy(); });
+    w.mouse(WM_LBUTTONDOWN, 20, 15);
+    w.mouse(WM_LBUTTONUP, 20, 15);
+    EXPECT_EQ(button.handle(), nullptr);
+    EXPECT_EQ(w.host.firstElement, &other);
+    EXPECT_EQ(w.host.hotElement, nullptr) << "the window holds no reference to the destroyed element";
+    EXPECT_EQ(w.host.pressedElement, nullptr);
+}
+
+class KeyRouting : public ::testing::Test {
+protected:
+    HostedWindow w;
+    ProbeElement a, container, inner1, inner2, caption, disabled, hidden, b;
+
+    void SetUp() override {
+        a.create(w.window, rectOf(0, 0, 10, 10), 2, {.visible = 1});
+        container.create(w.window, rectOf(0, 20, 100, 50), ex::kind::kPanel, {.visible = 1});
+        inner1.create(&container, rectOf(0, 20, 10, 10), 2, {.visible = 1});
+        inner2.create(&container, rectOf(20, 20, 10, 10), 2, {.visible = 1});
+        caption.create(w.window, rectOf(0, 80, 10, 10), ex::kind::kCaptionButton, {.visible = 1});
+        disabled.create(w.window, rectOf(20, 80, 10, 10), 2, {.visible = 1});
+        disabled.fields.disabled = 1;
+        hidden.create(w.window, rectOf(40, 80, 10, 10), 2);
+        b.create(w.window, rectOf(60, 80, 10, 10), 2, {.visible = 1});
+    }
+    void tab() { w.send(WM_KEYDOWN, VK_TAB); }
+};
+
+TEST_F(KeyRouting, TabWalksTopLevelElementsSkippingChildrenAndWraps) {
+    w.host.setFocusElement(&inner1, false);
+    ASSERT_EQ(w.host.focusElement, &inner1);
+    tab();
+    EXPECT_EQ(w.host.focusElement, &b) << "from inside the container to its next eligible sibling";
+    EXPECT_EQ(w.host.caretOwner, &b);
+    tab();
+    EXPECT_EQ(w.host.focusElement, &a) << "wraps to the first";
+    tab();
+    EXPECT_EQ(w.host.focusElement, &container);
+    EXPECT_TRUE(container.received(event::kFocusGained));
+    EXPECT_TRUE(a.received(event::kFocusLost));
+}
+
+TEST_F(KeyRouting, TabWithoutFocusStartsAfterTheFirstAndAFocusThatAnswersStopsIt) {
+    tab();
+    EXPECT_EQ(w.host.focusElement, &container);
+    container.answers[WM_KEYDOWN] = 0;
+    tab();
+    EXPECT_EQ(w.host.focusElement, &container) << "the focus element handled the key";
+}
+
+TEST_F(KeyRouting, TabChangesNothingWithoutAnEligibleElement) {
+    for (ProbeElement* e : {&a, &container, &b}) e->fields.focusable = 0;
+    tab();
+    EXPECT_EQ(w.host.focusElement, nullptr);
+    w.host.setFocusElement(&inner2, false);
+    tab();
+    EXPECT_EQ(w.host.focusElement, &inner2);
+}
+
+TEST_F(KeyRouting, EnterAndSpaceClickTheFocusElement) {
+    std::vector<ElementHandle> clicked;
+    w.host.callbacks.onElementClick = [&](HWND, ElementHandle e, WPARAM, LPARAM, int) { clicked.push_back(e); };
+    w.host.setFocusElement(&b, false);
+    w.send(WM_KEYDOWN, VK_RETURN);
+    w.send(WM_KEYDOWN, VK_SPACE);
+    w.send(WM_KEYDOWN, 'A');
+    const auto clicks = b.eventsOf(event::kClicked);
+    ASSERT_EQ(clicks.size(), 2u);
+    EXPECT_EQ(clicks[0].p1, 0);
+    EXPECT_EQ(clicks[0].p2, 0);
+    EXPECT_EQ(clicked.size(), 2u);
+
+    b.fields.disabled = 1;
+    w.send(WM_KEYDOWN, VK_RETURN);
+    EXPECT_EQ(b.eventsOf(event::kClicked).size(), 2u) << "disabled: no click";
+}
+
+TEST_F(KeyRouting, AccessKeysClickTheFirstUsableElementIgnoringCase) {
+    EXPECT_EQ(w.send(ex::msg::kRegisterAccessKey, reinterpret_cast<WPARAM>(&hidden), 'S'), 1);
+    w.send(ex::msg::kRegisterAccessKey, reinterpret_cast<WPARAM>(&disabled), 'S');
+    w.send(ex::msg::kRegisterAccessKey, reinterpret_cast<WPARAM>(&b), 'S');
+    w.send(ex::msg::kRegisterAccessKey, reinterpret_cast<WPARAM>(&a), 'S');
+    EXPECT_EQ(w.send(WM_SYSCHAR, 's'), 0) << "handled";
+    EXPECT_EQ(b.eventsOf(event::kClicked).size(), 1u);
+    EXPECT_FALSE(a.received(event::kClicked));
+    EXPECT_FALSE(disabled.received(event::kClicked));
+
+    w.send(ex::msg::kRegisterAccessKey, reinterpret_cast<WPARAM>(&b), 0);  // removes b
+    w.send(ex::msg::kRegisterAccessKey, reinterpret_cast<WPARAM>(&a), 'X');  // replaces a's key
+    w.send(WM_SYSCHAR, 'S');
+    EXPECT_EQ(b.eventsOf(event::kClicked).size(), 1u);
+    EXPECT_FALSE(a.received(event::kClicked));
+    w.send(WM_SYSCHAR, 'x');
+    EXPECT_TRUE(a.received(event::kClicked));
+    ASSERT_EQ(w.host.accelerators.size(), 3u);
+
+    a.destroy();
+    EXPECT_EQ(w.host.accelerators.size(), 2u) << "a destroyed element leaves the table";
+}
+
+TEST_F(KeyRouting, FocusRulesAndKeyForwarding) {
+    const struct {
+        ProbeElement* target;
+        bool accepted;
+    } cases[] = {{&caption, false}, {&disabled, false}, {&hidden, false}, {&inner1, true}};
+    for (const auto& c : cases) {
+        w.host.focusElement = nullptr;
+        w.send(ex::msg::kFocusElement, 0, reinterpret_cast<LPARAM>(c.target));
+        EXPECT_EQ(w.host.focusElement == c.target, c.accepted);
+    }
+    EXPECT_EQ(w.host.caretOwner, nullptr) << "message 0x2800 gives no caret";
+    inner1.events.clear();
+    for (UINT m : {WM_CHAR, WM_KEYUP, WM_MOUSEWHEEL, WM_SYSKEYDOWN}) w.send(m, 'q', 7);
+    EXPECT_EQ(inner1.codes(), (std::vector<int>{WM_CHAR, WM_KEYUP, WM_MOUSEWHEEL, WM_SYSKEYDOWN}));
+    EXPECT_EQ(inner1.events[0].p1, 'q');
+    EXPECT_EQ(inner1.events[0].p2, 7);
+}
+
+TEST(Timers, ElementTimersArriveAsEvent275AndForeignIdsAreIgnored) {
+    HostedWindow w;
+    ProbeElement e;
+    e.create(w.window, rectOf(0, 0, 10, 10), 2);
+    e.events.clear();
+    w.send(WM_TIMER, ex::elementTimerId(&e), 1234);
+    const auto ticks = e.eventsOf(event::kTimer);
+    ASSERT_EQ(ticks.size(), 1u);
+    EXPECT_EQ(ticks[0].p1, h(&e));
+    EXPECT_EQ(ticks[0].p2, 1234);
+    // An id that is no element of this window (here: a small integer) is left alone.
+    w.send(WM_TIMER, 7, 0);
+    ProbeElement stranger;
+    w.send(WM_TIMER, ex::elementTimerId(&stranger), 0);
+    EXPECT_TRUE(stranger.events.empty());
+    EXPECT_EQ(e.eventsOf(event::kTimer).size(), 1u);
+}
+
+}  // namespace
