@@ -1,2 +1,43 @@
-// The installer's embedded, read-only resources.
+// The installer's embedded, read-only resources: the payload archive, the skin
+// images and the agreement text, linked into the program's constant data.
+//
+// Nothing here touches the disk. Every accessor answers a view of bytes that
+// live as long as the process; the bytes are placed by the assembler from the
+// files under resources/ (images, committed) and from the build tree (payload
+// archive and agreement text, produced at build time). All accessors live in
+// one translation unit, so referencing any of them links all the data.
 #pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace quillnest::resources {
+
+using Bytes = std::span<const std::uint8_t>;
+
+// The ZIP archive the installer writes into the installation folder and unpacks.
+Bytes payloadArchive();
+
+// PNG files, 450 x 340: background of pages 1 and 3, and of pages 2 and 4 and
+// the agreement viewer.
+Bytes skinImageA();
+Bytes skinImageB();
+Bytes logo();               // 230 x 60
+Bytes folderIcon();         // 32 x 32, drawn at 26 x 26
+Bytes completionIcon();     // 96 x 96
+Bytes messageBoxIcons();    // 200 x 40: stop, exclamation, question, information, style 0x80
+Bytes messageBoxBackground();  // 2 x 160
+Bytes pushButtonSkin();     // 55 x 28: 13 x 28 cells at x 0, 14, 28
+Bytes checkMark();          // 20 x 20
+
+// These two are stored without the 8-byte PNG signature (they begin at the
+// IHDR chunk); decode them with the prepend-signature option.
+Bytes captionButtonSprite();  // 729 x 20
+Bytes checkBoxSprite();       // 68 x 17: four 17 x 17 cells
+
+// The user agreement as GBK text with CR LF line breaks. The view excludes the
+// terminating NUL, which is stored right after it: data()[size()] == '\0'.
+std::string_view agreementText();
+
+}  // namespace quillnest::resources

@@ -10,7 +10,7 @@ build=${BUILD_DIR:-$root/build}
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
 packages=(
-    wine wine32:i386 g++-mingw-w64-i686-posix mingw-w64-i686-dev libz-mingw-w64-dev
+    wine wine32:i386 python3 g++-mingw-w64-i686-posix mingw-w64-i686-dev libz-mingw-w64-dev
     cmake ninja-build make googletest dpkg-dev xauth
     xvfb xdotool imagemagick fonts-wqy-microhei locales
 )

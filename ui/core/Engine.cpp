@@ -1,6 +1,8 @@
 #include "ui/core/Engine.h"
 
+#include "resources/Resources.h"
 #include "ui/core/GdiplusHandles.h"
+#include "ui/core/Image.h"
 #include "ui/core/Text.h"
 
 #include <cstring>
@@ -92,7 +94,8 @@ void engineStartup() {
     globals.defaultCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     globals.defaultIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kDefaultIconId));
 
-    // The caption-button sprite sheet is decoded here once its module exists.
+    // The sprite sheet is stored from its IHDR chunk on, hence the signature.
+    globals.captionSprite = loadBitmap(quillnest::resources::captionButtonSprite(), true).release();
     registerWindowClass();
     if (editMenuBuilder) editMenuBuilder(globals);
 }

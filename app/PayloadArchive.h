@@ -1,0 +1,37 @@
+// Unpacking the payload archive into the installation folder.
+//
+// Every entry is recreated under the destination folder with its relative path
+// (entry names are GBK with "/" separators; directory entries, empty ones
+// included, become folders). No entry can reach outside the destination: before
+// anything is written every name is checked, and an archive holding a single
+// name that is absolute, carries a drive or stream (":"), climbs with "..",
+// names a device (CON, NUL, COM1...) or contains characters Windows cannot
+// store is refused as a whole. Existing links (reparse points) inside the
+// destination are never followed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace quillnest {
+
+inline constexpr int kUnpackSucceeded = 1;
+inline constexpr int kUnpackFailed = -1;
+
+// Unpacks the ZIP archive file at archivePath into destination (both GBK
+// paths); the destination is created when missing. Answers 1 on success, -1
+// when a path is empty, the archive cannot be read, a name is refused or a
+// file or folder cannot be written.
+int unpackArchive(std::string_view archivePath, std::string_view destination);
+
+// The same for an archive already in memory.
+int unpackArchiveBytes(std::span<const std::uint8_t> archive, std::string_view destination);
+
+// The entry name as a relative path with "\" separators (a directory entry
+// keeps its trailing "\"), or nothing when the name is refused.
+std::optional<std::wstring> safeRelativePath(std::string_view entryName);
+
+}  // namespace quillnest

@@ -1,0 +1,467 @@
+// The payload archive and its unpacking: the archive has the form and content
+// the installer relies on, unpacks into an empty folder byte for byte, its
+// programs run, and no crafted name can write outside the target folder.
+//
+// The archive is read here with a small parser of its own and zlib, not with
+// libzip, so the test does not check the unpacker against itself.
+#include "app/PayloadArchive.h"
+#include "resources/Resources.h"
+#include "tests/support/TestSupport.h"
+#include "ui/core/Text.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+std::uint32_t le32(const std::uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24; }
+std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+
+struct Entry {
+    std::string name;  // GBK
+    std::uint16_t versionNeeded;
+    std::uint16_t flags;
+    std::uint16_t method;
+    std::uint32_t crc;
+    std::uint32_t packedSize;
+    std::uint32_t size;
+    std::span<const std::uint8_t> data;  // the stored or deflated bytes
+    bool folder() const { return !name.empty() && name.back() == '/'; }
+};
+
+// Central directory, cross-checked against each local header.
+std::vector<Entry> readArchive(std::span<const std::uint8_t> zip) {
+    std::vector<Entry> entries;
+    if (zip.size() < 22) return entries;
+    const std::uint8_t* end = zip.data() + zip.size() - 22;  // no archive comment
+    EXPECT_EQ(le32(end), 0x06054B50u);
+    const std::uint16_t count = le16(end + 10);
+    EXPECT_EQ(le16(end + 8), count);
+    const std::uint8_t* p = zip.data() + le32(end + 16);
+    for (std::uint16_t i = 0; i < count; ++i) {
+        EXPECT_EQ(le32(p), 0x02014B50u);
+        Entry e;
+        e.versionNeeded = le16(p + 6);
+        e.flags = le16(p + 8);
+        e.method = le16(p + 10);
+        e.crc = le32(p + 16);
+        e.packedSize = le32(p + 20);
+        e.size = le32(p + 24);
+        const std::uint16_t nameLength = le16(p + 28);
+        const std::uint16_t extra = le16(p + 30);
+        const std::uint16_t comment = le16(p + 32);
+        e.name.assign(reinterpret_cast<const char*>(p + 46), nameLength);
+        const std::uint8_t* local = zip.data() + le32(p + 42);
+        EXPECT_EQ(le32(local), 0x04034B50u) << e.name;
+        EXPECT_EQ(le16(local + 6), e.flags) << e.name;
+        EXPECT_EQ(le32(local + 14), e.crc) << e.name;
+        EXPECT_EQ(le32(local + 18), e.packedSize) << e.name;
+        EXPECT_EQ(le32(local + 22), e.size) << e.name;
+        e.data = {local + 30 + le16(local + 26) + le16(local + 28), e.packedSize};
+        entries.push_back(std::move(e));
+        p += 46 + nameLength + extra + comment;
+    }
+    return entries;
+}
+
+Bytes contentOf(const Entry& e) {
+    if (e.method == 0) return Bytes(e.data.begin(), e.data.end());
+    Bytes out(e.size);
+    z_stream z{};
+    inflateInit2(&z, -MAX_WBITS);
+    z.next_in = const_cast<Bytef*>(e.data.data());
+    z.avail_in = static_cast<uInt>(e.data.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    const int status = inflate(&z, Z_FINISH);
+    inflateEnd(&z);
+    EXPECT_EQ(status, Z_STREAM_END) << e.name;
+    return out;
+}
+
+std::wstring wide(const std::string& gbk) { return ex::toWide(gbk); }
+
+void removeTree(const std::wstring& path) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..") continue;
+            const std::wstring child = path + L"\\" + name;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                removeTree(child);
+            } else {
+                DeleteFileW(child.c_str());
+            }
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryW(path.c_str());
+}
+
+// Every file and folder under path, relative, folders with a trailing "\".
+std::set<std::wstring> listTree(const std::wstring& path, const std::wstring& prefix = {}) {
+    std::set<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            names.insert(prefix + name + L"\\");
+            names.merge(listTree(path + L"\\" + name, prefix + name + L"\\"));
+        } else {
+            names.insert(prefix + name);
+        }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return names;
+}
+
+// A fresh folder under the temporary folder, removed with everything in it.
+class Sandbox {
+public:
+    Sandbox() {
+        static std::atomic<int> counter{0};
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        path_ = std::wstring(temp) + L"qn-payload-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                std::to_wstring(counter++);
+        removeTree(path_);
+        CreateDirectoryW(path_.c_str(), nullptr);
+    }
+    Sandbox(const Sandbox&) = delete;
+    Sandbox& operator=(const Sandbox&) = delete;
+    ~Sandbox() { removeTree(path_); }
+    const std::wstring& path() const { return path_; }
+    std::string gbk(const std::wstring& child = {}) const {
+        return ex::toAnsi(child.empty() ? path_ : path_ + L"\\" + child);
+    }
+
+private:
+    std::wstring path_;
+};
+
+bool writeFile(const std::wstring& path, std::span<const std::uint8_t> bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                    written == bytes.size();
+    CloseHandle(file);
+    return ok;
+}
+
+Bytes readFile(const std::wstring& path) {
+    Bytes bytes;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return bytes;
+    bytes.resize(GetFileSize(file, nullptr));
+    DWORD read = 0;
+    if (!bytes.empty()) ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+    CloseHandle(file);
+    bytes.resize(read);
+    return bytes;
+}
+
+bool validGbk(const std::string& name) {
+    return MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, name.data(), static_cast<int>(name.size()), nullptr, 0) > 0;
+}
+
+TEST(PayloadArchive, HasTheFormTheInstallerReliesOn) {
+    const auto zip = quillnest::resources::payloadArchive();
+    const std::vector<Entry> entries = readArchive(zip);
+    ASSERT_EQ(entries.size(), 206u);
+    int folders = 0;
+    std::uint64_t unpacked = 0;
+    for (const Entry& e : entries) {
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(e.flags & 0x0001, 0) << "encrypted";
+        EXPECT_EQ(e.flags & 0x0008, 0) << "data descriptor";
+        EXPECT_EQ(e.flags & 0x0800, 0) << "names are GBK, not UTF-8";
+        EXPECT_LE(e.versionNeeded, 20) << "ZIP64 or newer features";
+        EXPECT_TRUE(validGbk(e.name));
+        EXPECT_EQ(e.name.find('\\'), std::string::npos);
+        EXPECT_TRUE(quillnest::safeRelativePath(e.name).has_value());
+        if (e.folder()) {
+            ++folders;
+            EXPECT_EQ(e.method, 0);
+            EXPECT_EQ(e.size, 0u);
+            EXPECT_EQ(e.packedSize, 0u);
+        } else {
+            EXPECT_EQ(e.method, 8);
+            EXPECT_EQ(crc32(0, contentOf(e).data(), e.size), e.crc);
+            unpacked += e.size;
+        }
+    }
+    EXPECT_EQ(folders, 14);
+    // About 9.8 MB unpacked and 4.3 MB packed, like the application it stands for.
+    EXPECT_GT(unpacked, 9'300'000u);
+    EXPECT_LT(unpacked, 10'300'000u);
+    EXPECT_GT(zip.size(), 3'900'000u);
+    EXPECT_LT(zip.size(), 4'700'000u);
+}
+
+TEST(PayloadArchive, HoldsTheApplicationsFiles) {
+    const std::vector<Entry> entries = readArchive(quillnest::resources::payloadArchive());
+    std::map<std::string, const Entry*> byName;
+    std::set<std::string> topLevel;
+    for (const Entry& e : entries) {
+        byName[e.name] = &e;
+        const auto slash = e.name.find('/');
+        topLevel.insert(slash == std::string::npos ? e.name : e.name.substr(0, slash + 1));
+    }
+    EXPECT_EQ(topLevel, (std::set<std::string>{"Quillnest.exe", "uninst.exe", "config.ini", "Theme.ini", "Plugin/",
+                                               "Picture/", "Sound/", "data/", "Book/", "Backup/"}));
+    auto under = [&](const std::string& prefix) {
+        std::vector<std::string> names;
+        for (const Entry& e : entries)
+            if (e.name.size() > prefix.size() && e.name.starts_with(prefix)) names.push_back(e.name);
+        return names;
+    };
+    EXPECT_EQ(under("Picture/").size(), 174u);
+    for (const char* sub : {"Picture/Browser/", "Picture/MenuPicture/", "Picture/Plugin-Icon/", "Picture/ToolbarButton/"})
+        EXPECT_TRUE(byName.count(sub)) << sub;
+    for (const char* name : {"Plugin/plugin.dll", "Plugin/plugin.ini", "Plugin/随机取名/中文姓名/"})
+        EXPECT_TRUE(byName.count(name)) << name;
+    EXPECT_FALSE(under("Plugin/随机取名/中文姓名/").empty());
+    for (const std::string& name : under("Plugin/随机取名/中文姓名/")) EXPECT_TRUE(name.ends_with(".swd")) << name;
+    EXPECT_FALSE(under("Sound/").empty());
+    for (const std::string& name : under("Sound/")) EXPECT_TRUE(name.ends_with(".wav")) << name;
+    EXPECT_FALSE(under("data/").empty());
+    int bookTexts = 0;
+    for (const std::string& name : under("Book/")) bookTexts += name.ends_with(".txt");
+    EXPECT_EQ(bookTexts, 1);
+    const std::vector<std::string> backup = under("Backup/");
+    ASSERT_EQ(backup.size(), 1u);
+    EXPECT_TRUE(byName.at(backup[0])->folder());
+
+    // The configuration file the installer later adds the start-up entry to.
+    ASSERT_TRUE(byName.count("config.ini"));
+    const Bytes config = contentOf(*byName.at("config.ini"));
+    const std::string text(config.begin(), config.end());
+    EXPECT_NE(text.find("\r\n[基本配置]\r\n"), std::string::npos);
+    EXPECT_EQ(text.find("\n", text.find_first_not_of('\r')), text.find("\r\n") + 1) << "CR LF line breaks";
+
+    // Real programs for the architecture of this build.
+#ifdef _WIN64
+    constexpr WORD machine = IMAGE_FILE_MACHINE_AMD64;
+#else
+    constexpr WORD machine = IMAGE_FILE_MACHINE_I386;
+#endif
+    for (const char* name : {"Quillnest.exe", "uninst.exe", "Plugin/plugin.dll"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(byName.count(name));
+        const Bytes program = contentOf(*byName.at(name));
+        ASSERT_GT(program.size(), 0x200u);
+        EXPECT_EQ(program[0], 'M');
+        EXPECT_EQ(program[1], 'Z');
+        const std::uint8_t* pe = program.data() + le32(program.data() + 0x3C);
+        EXPECT_EQ(le32(pe), 0x00004550u);
+        EXPECT_EQ(le16(pe + 4), machine);
+        const bool dll = (le16(pe + 22) & IMAGE_FILE_DLL) != 0;
+        EXPECT_EQ(dll, std::string(name).ends_with(".dll"));
+    }
+}
+
+TEST(UnpackArchive, RecreatesEveryEntryWithIdenticalBytes) {
+    Sandbox sandbox;
+    const std::wstring archive = sandbox.path() + L"\\压缩文件.zip";
+    ASSERT_TRUE(writeFile(archive, quillnest::resources::payloadArchive()));
+    const std::wstring target = sandbox.path() + L"\\墨舟 测试";
+    ASSERT_TRUE(CreateDirectoryW(target.c_str(), nullptr));
+
+    ASSERT_EQ(quillnest::unpackArchive(ex::toAnsi(archive), ex::toAnsi(target)), 1);
+
+    std::set<std::wstring> expected;
+    for (const Entry& e : readArchive(quillnest::resources::payloadArchive())) {
+        SCOPED_TRACE(e.name);
+        std::wstring relative = wide(e.name);
+        std::replace(relative.begin(), relative.end(), L'/', L'\\');
+        expected.insert(relative);
+        const DWORD attributes = GetFileAttributesW((target + L"\\" + relative).c_str());
+        ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+        EXPECT_EQ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0, e.folder());
+        if (!e.folder()) {
+            EXPECT_TRUE(readFile(target + L"\\" + relative) == contentOf(e));
+        }
+    }
+    // Exactly the 206 entries, nothing more (the empty backup folder included).
+    EXPECT_EQ(listTree(target), expected);
+    EXPECT_EQ(expected.size(), 206u);
+}
+
+// Starts a program and closes its window the way a user would.
+DWORD runAndClose(const std::wstring& program, const std::wstring& title) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    std::wstring commandLine = L"\"" + program + L"\"";
+    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process)) {
+        return 0xFFFFFFFF;
+    }
+    HWND window = nullptr;
+    qn::test::pumpUntil([&] {
+        window = FindWindowW(L"QuillnestStandIn", title.c_str());
+        return window != nullptr;
+    }, 20000);
+    EXPECT_NE(window, nullptr) << "no window titled with the program's role";
+    if (window) PostMessageW(window, WM_CLOSE, 0, 0);
+    DWORD code = 0xFFFFFFFF;
+    if (WaitForSingleObject(process.hProcess, 20000) == WAIT_OBJECT_0) {
+        GetExitCodeProcess(process.hProcess, &code);
+    } else {
+        TerminateProcess(process.hProcess, 1);
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return code;
+}
+
+TEST(UnpackArchive, UnpackedProgramsRunAndThePluginLoads) {
+    Sandbox sandbox;
+    ASSERT_EQ(quillnest::unpackArchiveBytes(quillnest::resources::payloadArchive(), sandbox.gbk()), 1);
+    EXPECT_EQ(runAndClose(sandbox.path() + L"\\Quillnest.exe", L"墨舟"), 0u);
+    EXPECT_EQ(runAndClose(sandbox.path() + L"\\uninst.exe", L"墨舟 卸载程序"), 0u);
+
+    HMODULE plugin = LoadLibraryW((sandbox.path() + L"\\Plugin\\plugin.dll").c_str());
+    ASSERT_NE(plugin, nullptr);
+    using VersionFn = int(WINAPI*)();
+    auto version = reinterpret_cast<VersionFn>(reinterpret_cast<void*>(GetProcAddress(plugin, "QuillnestPluginVersion")));
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version(), 0x01030C03);
+    FreeLibrary(plugin);
+}
+
+// A ZIP archive of stored entries, for names the payload would never contain.
+Bytes storedArchive(const std::vector<std::pair<std::string, std::string>>& files) {
+    Bytes out, central;
+    auto put16 = [](Bytes& b, unsigned v) { b.push_back(v & 0xFF), b.push_back((v >> 8) & 0xFF); };
+    auto put32 = [&](Bytes& b, std::uint32_t v) { put16(b, v & 0xFFFF), put16(b, v >> 16); };
+    for (const auto& [name, content] : files) {
+        const auto crc = static_cast<std::uint32_t>(
+            crc32(0, reinterpret_cast<const Bytef*>(content.data()), static_cast<uInt>(content.size())));
+        const auto offset = static_cast<std::uint32_t>(out.size());
+        put32(out, 0x04034B50), put16(out, 10), put16(out, 0), put16(out, 0), put32(out, 0), put32(out, crc);
+        put32(out, static_cast<std::uint32_t>(content.size())), put32(out, static_cast<std::uint32_t>(content.size()));
+        put16(out, static_cast<unsigned>(name.size())), put16(out, 0);
+        out.insert(out.end(), name.begin(), name.end());
+        out.insert(out.end(), content.begin(), content.end());
+        put32(central, 0x02014B50), put16(central, 10), put16(central, 10), put16(central, 0), put16(central, 0);
+        put32(central, 0), put32(central, crc), put32(central, static_cast<std::uint32_t>(content.size()));
+        put32(central, static_cast<std::uint32_t>(content.size())), put16(central, static_cast<unsigned>(name.size()));
+        put16(central, 0), put16(central, 0), put16(central, 0), put16(central, 0), put32(central, 0);
+        put32(central, offset);
+        central.insert(central.end(), name.begin(), name.end());
+    }
+    const auto centralOffset = static_cast<std::uint32_t>(out.size());
+    out.insert(out.end(), central.begin(), central.end());
+    put32(out, 0x06054B50), put16(out, 0), put16(out, 0), put16(out, static_cast<unsigned>(files.size()));
+    put16(out, static_cast<unsigned>(files.size())), put32(out, static_cast<std::uint32_t>(central.size()));
+    put32(out, centralOffset), put16(out, 0);
+    return out;
+}
+
+TEST(UnpackArchive, RefusesNamesThatLeaveTheTargetAndWritesNothing) {
+    Sandbox sandbox;
+    const std::string target = sandbox.gbk(L"target");
+    // The absolute names point into the sandbox, so a fault would show there.
+    const std::string absolute = sandbox.gbk(L"absolute.txt");
+    const std::string forward = [&] {
+        std::string s = absolute;
+        std::replace(s.begin(), s.end(), '\\', '/');
+        return s;
+    }();
+    const std::vector<std::string> names = {
+        "../escape.txt",
+        "..\\escape.txt",
+        "inner/../../escape.txt",
+        "inner\\..\\..\\escape.txt",
+        ".. /escape.txt",  // Windows drops the trailing space: still the parent
+        "inner/.../escape.txt",
+        absolute,
+        forward,
+        forward.substr(2),                // "/tmp/...": rooted, no drive
+        "\\" + absolute.substr(3),        // "\\...": rooted on the current drive
+        absolute.substr(0, 2) + "escape.txt",  // "C:escape.txt": relative to the drive
+        "good.txt:hidden",
+        "NUL",
+        "inner/con.txt",
+        "",
+        "a//b.txt",
+    };
+    for (const std::string& bad : names) {
+        SCOPED_TRACE(bad);
+        const Bytes zip = storedArchive({{"first.txt", "written first"}, {"inner/", ""}, {bad, "escaped"}});
+        ASSERT_TRUE(CreateDirectoryW(wide(target).c_str(), nullptr));
+        EXPECT_EQ(quillnest::unpackArchiveBytes(zip, target), -1);
+        // Not even the good entries before it: the archive is refused whole.
+        EXPECT_EQ(listTree(sandbox.path()), std::set<std::wstring>{L"target\\"});
+        removeTree(wide(target));
+    }
+}
+
+TEST(UnpackArchive, AcceptsOrdinaryNamesWhateverTheirBytes) {
+    // "淺" is GBK 0x9C 0x5C: its second byte is a backslash, which a byte-wise
+    // scan would take for a separator.
+    const std::vector<std::pair<std::string, std::wstring>> cases = {
+        {"Picture/Browser/纸纹01.png", L"Picture\\Browser\\纸纹01.png"},
+        {"Backup/自动备份/", L"Backup\\自动备份\\"},
+        {"淺水/淺.txt", L"淺水\\淺.txt"},
+        {"Book/示例作品/第一章 渡口.txt", L"Book\\示例作品\\第一章 渡口.txt"},
+        {"..name/file..txt", L"..name\\file..txt"},
+        {".hidden", L".hidden"},
+        {"console.txt", L"console.txt"},
+    };
+    for (const auto& [name, expected] : cases) {
+        EXPECT_EQ(quillnest::safeRelativePath(name), expected) << name;
+    }
+
+    Sandbox sandbox;
+    const Bytes zip = storedArchive({{"淺水/淺.txt", "shallow"}, {"Backup/自动备份/", ""}});
+    ASSERT_EQ(quillnest::unpackArchiveBytes(zip, sandbox.gbk(L"new folder")), 1) << "a missing target is created";
+    EXPECT_EQ(listTree(sandbox.path() + L"\\new folder"),
+              (std::set<std::wstring>{L"淺水\\", L"淺水\\淺.txt", L"Backup\\", L"Backup\\自动备份\\"}));
+}
+
+TEST(UnpackArchive, ReportsFailureForBadInput) {
+    Sandbox sandbox;
+    const auto payload = quillnest::resources::payloadArchive();
+    ASSERT_TRUE(writeFile(sandbox.path() + L"\\payload.zip", payload));
+    ASSERT_TRUE(writeFile(sandbox.path() + L"\\half.zip", payload.first(payload.size() / 2)));
+    const std::string text = "这不是压缩文件";
+    ASSERT_TRUE(writeFile(sandbox.path() + L"\\text.zip",
+                          std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
+    // A stored entry whose bytes no longer match its CRC.
+    Bytes damaged = storedArchive({{"file.txt", "original content"}});
+    damaged[30 + 8] ^= 0x20;
+    ASSERT_TRUE(writeFile(sandbox.path() + L"\\damaged.zip", damaged));
+
+    const std::string target = sandbox.gbk(L"target");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", target},
+        {sandbox.gbk(L"payload.zip"), ""},
+        {sandbox.gbk(L"missing.zip"), target},
+        {sandbox.gbk(L"text.zip"), target},
+        {sandbox.gbk(L"half.zip"), target},
+        {sandbox.gbk(L"damaged.zip"), target},
+    };
+    for (const auto& [archive, destination] : cases) {
+        EXPECT_EQ(quillnest::unpackArchive(archive, destination), -1) << archive << " -> " << destination;
+    }
+}
+
+}  // namespace

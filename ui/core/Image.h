@@ -1,0 +1,73 @@
+// Images decoded from bytes held in memory, and drawing all or part of one.
+//
+// Every image of the system is an encoded byte array (PNG, GIF) linked into the
+// program; nothing is read from disk. An image is loaded in one of two forms:
+//   copied - a GDI+ bitmap in 32 bpp premultiplied ARGB that owns its pixels;
+//            the decoder and its input are gone once the load returns. Painting
+//            from premultiplied pixels is the fast path, so the conversion is
+//            paid once here and never while painting.
+//   kept   - the decoded image together with the IStream and global memory
+//            block it was decoded from. GDI+ decodes lazily and keeps reading
+//            the stream for the image's whole life (frames of an animated GIF
+//            are decoded when selected), so the three live and die together.
+// Failures answer 0 and draw nothing; callers treat a 0 image as "not drawn".
+// Source and destination rectangles are in pixels.
+#pragma once
+
+#include "ui/core/GdiplusHandles.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace ex {
+
+using ImageBytes = std::span<const std::uint8_t>;
+
+// The eight bytes every PNG file starts with. Some stored images begin at the
+// IHDR chunk instead; prependSignature puts these bytes back before decoding.
+inline constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+
+// Answers the copied form, or, when both memoryBlock and stream are supplied,
+// the kept form with its block and stream returned through them (left 0 on
+// failure). 0 when the bytes are empty or do not decode.
+GpImage* loadImageFromMemory(ImageBytes bytes, bool prependSignature = false, HGLOBAL* memoryBlock = nullptr,
+                             IStream** stream = nullptr);
+
+// Disposes the image; for the kept form also releases the stream and frees the
+// block. Any argument may be 0.
+void releaseImage(GpImage* image, HGLOBAL memoryBlock = nullptr, IStream* stream = nullptr);
+
+UINT imageWidth(GpImage* image);
+UINT imageHeight(GpImage* image);
+
+// Draws the source rectangle of the image (the whole image when absent) into
+// the destination rectangle.
+void drawImagePart(GpGraphics* graphics, GpImage* image, const RectF& destination,
+                   const std::optional<RectF>& source = std::nullopt, GpImageAttributes* attributes = nullptr);
+
+// Owner of an image in the kept form.
+class KeptImage {
+public:
+    KeptImage() = default;
+    explicit KeptImage(ImageBytes bytes, bool prependSignature = false);
+    KeptImage(KeptImage&& other) noexcept;
+    KeptImage& operator=(KeptImage&& other) noexcept;
+    KeptImage(const KeptImage&) = delete;
+    KeptImage& operator=(const KeptImage&) = delete;
+    ~KeptImage() { reset(); }
+
+    GpImage* get() const { return image_; }
+    explicit operator bool() const { return image_ != nullptr; }
+    void reset();
+
+private:
+    GpImage* image_ = nullptr;
+    HGLOBAL block_ = nullptr;
+    IStream* stream_ = nullptr;
+};
+
+// The copied form, owned. Empty when the bytes do not decode.
+BitmapPtr loadBitmap(ImageBytes bytes, bool prependSignature = false);
+
+}  // namespace ex
