@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The installer as a user starts it: one window at (50, 50), 450 x 340; a second
+# copy under the same file name is refused with one message box and exit code 0
+# while the first keeps running; copies under other names, including a name
+# that differs only in letter case, start; closing a window ends its copy with 0.
+#   startup.sh SETUP_EXE
+. "$(dirname "${BASH_SOURCE[0]}")/lib/common.bash"
+setup=${1:?path of setup.exe}
+e2e_workdir
+mkdir -p "$E2E_DIR"/{first,second,upper,other}
+cp "$setup" "$E2E_DIR/first/setup.exe"
+cp "$setup" "$E2E_DIR/second/setup.exe"
+cp "$setup" "$E2E_DIR/upper/Setup.exe"
+cp "$setup" "$E2E_DIR/other/quillnest-setup.exe"
+shots=${QN_BINARY_DIR:-$E2E_DIR}/e2e
+mkdir -p "$shots"
+
+start_program "$E2E_DIR/first/setup.exe"
+first=$STARTED_PID
+wait_for_windows "^$QN_MAIN_TITLE\$" 1
+window=$(windows_named "^$QN_MAIN_TITLE\$")
+eval "$(xdotool getwindowgeometry --shell "$window")"
+[ "$X,$Y,$WIDTH,$HEIGHT" = "50,50,450,340" ] || fail "main window at $X,$Y size ${WIDTH}x$HEIGHT"
+screenshot "$window" "$shots/startup-main.png"
+
+# Same file name from another folder: refused.
+start_program "$E2E_DIR/second/setup.exe"
+second=$STARTED_PID
+wait_for_windows '^警告：$' 1
+sleep 0.5   # a second box, if any, would appear by now
+[ "$(windows_named '^警告：$' | wc -l)" = 1 ] || fail "expected exactly one message box"
+box=$(windows_named '^警告：$')
+screenshot "$box" "$shots/startup-second-instance.png"
+[ "$(windows_named "^$QN_MAIN_TITLE\$" | wc -l)" = 1 ] || fail "the refused copy opened a window"
+press "$box" Return
+wait_exit "$second"
+[ "$EXIT_CODE" = 0 ] || fail "the refused copy did not exit with 0"
+kill -0 "$first" 2>/dev/null || fail "the first copy did not survive the second start"
+[ "$(windows_named "^$QN_MAIN_TITLE\$")" = "$window" ] || fail "the first copy's window changed"
+
+# Names that differ, even only in case, are other programs to the guard.
+start_program "$E2E_DIR/upper/Setup.exe"
+upper=$STARTED_PID
+start_program "$E2E_DIR/other/quillnest-setup.exe"
+other=$STARTED_PID
+wait_for_windows "^$QN_MAIN_TITLE\$" 3
+[ -z "$(windows_named '^警告：$')" ] || fail "a differently named copy was refused"
+
+# Closing each window ends its own copy, and only that one, with 0.
+for pid in "$upper" "$first" "$other"; do
+    own=$(xdotool search --all --onlyvisible --pid "$pid" --name "^$QN_MAIN_TITLE\$" 2>/dev/null | head -n 1)
+    [ -n "$own" ] || fail "no window for process $pid"
+    activate "$own" 225 170
+    press "$own" alt+F4
+    wait_exit "$pid"
+    [ "$EXIT_CODE" = 0 ] || fail "closing the window of $pid did not end it with 0"
+done
+echo "startup: ok"
