@@ -72,4 +72,21 @@ void BM_RedrawElement(benchmark::State& state) {
 }
 BENCHMARK(BM_RedrawElement)->Unit(benchmark::kMillisecond);
 
+// The two halves of BM_ComposeFullWindow, to tell the engine's share from the
+// platform's: composing into the back buffer, and UpdateLayeredWindow alone.
+void BM_ComposeWithoutPresent(benchmark::State& state) {
+    Scene scene;
+    pump();
+    const ex::ElementRect whole{0, 0, 450, 340};
+    for (auto _ : state) ex::composeArea(scene.window, whole, scene.host, scene.host.graphics(), false);
+}
+BENCHMARK(BM_ComposeWithoutPresent)->Unit(benchmark::kMillisecond);
+
+void BM_PresentLayeredWindow(benchmark::State& state) {
+    Scene scene;
+    pump();
+    for (auto _ : state) scene.host.presentRect();
+}
+BENCHMARK(BM_PresentLayeredWindow)->Unit(benchmark::kMillisecond);
+
 }  // namespace

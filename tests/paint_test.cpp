@@ -261,3 +261,24 @@ TEST_F(TransitionTest, AClassCanPaintItsOwnFrames) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BackBuffer, GdiPlusAndGdiSharePremultipliedPixels) {
+    // Layered windows take the back buffer as premultiplied alpha: GDI+ must
+    // write real alpha into the DIB, and GDI must see the same pixels.
+    ex::DibSurface surface(8, 6);
+    ASSERT_TRUE(surface);
+    GdipGraphicsClear(surface.graphics(), 0x80FF0000);
+    const DWORD p = surface.pixel(7, 5);
+    EXPECT_EQ(p >> 24, 0x80u);
+    EXPECT_NEAR(static_cast<int>((p >> 16) & 0xFF), 0x80, 1);
+    EXPECT_EQ(p & 0xFFFF, 0u);
+    PatBlt(surface.dc(), 0, 0, 1, 1, BLACKNESS);
+    GdiFlush();
+    EXPECT_EQ(surface.pixel(0, 0), 0u);
+    EXPECT_EQ(surface.pixel(1, 0), p) << "top-down coordinates on a bottom-up DIB";
+    EXPECT_EQ(surface.pixel(0, 5), p);
+}
+
+}  // namespace

@@ -1,5 +1,7 @@
 #include "ui/core/GdiplusHandles.h"
 
+#include <cstddef>
+
 namespace ex {
 
 DibSurface::DibSurface(int width, int height) : width_(width), height_(height) {
@@ -15,8 +17,14 @@ DibSurface::DibSurface(int width, int height) : width_(width), height_(height) {
     bitmap_.reset(CreateDIBSection(dc_.get(), &info, DIB_RGB_COLORS, &bits_, nullptr, 0));
     if (!dc_ || !bitmap_) return;
     previousBitmap_ = SelectObject(dc_.get(), bitmap_.get());
+    // Bottom-up rows: the view starts at the last row and walks backwards.
+    const INT stride = width * 4;
+    auto* top = static_cast<BYTE*>(bits_) + static_cast<std::ptrdiff_t>(height - 1) * stride;
+    GpBitmap* pixels = nullptr;
+    GdipCreateBitmapFromScan0(width, height, -stride, PixelFormat32bppPARGB, top, &pixels);
+    pixels_.reset(pixels);
     GpGraphics* graphics = nullptr;
-    GdipCreateFromHDC(dc_.get(), &graphics);
+    if (pixels) GdipGetImageGraphicsContext(pixels, &graphics);
     graphics_.reset(graphics);
     if (graphics) {
         GdipSetSmoothingMode(graphics, Gdiplus::SmoothingModeAntiAlias);
@@ -31,6 +39,7 @@ DibSurface& DibSurface::operator=(DibSurface&& other) noexcept {
         bitmap_ = std::move(other.bitmap_);
         previousBitmap_ = std::exchange(other.previousBitmap_, nullptr);
         bits_ = std::exchange(other.bits_, nullptr);
+        pixels_ = std::move(other.pixels_);
         graphics_ = std::move(other.graphics_);
         width_ = std::exchange(other.width_, 0);
         height_ = std::exchange(other.height_, 0);
@@ -44,6 +53,7 @@ void DibSurface::releaseAll() {
     // The graphics must go before the DC, and the bitmap must be deselected
     // before DeleteObject can free it.
     graphics_.reset();
+    pixels_.reset();
     if (dc_ && previousBitmap_) SelectObject(dc_.get(), previousBitmap_);
     previousBitmap_ = nullptr;
     bitmap_.reset();

@@ -143,6 +143,12 @@ private:
 // A 32-bpp DIB section selected into its own memory DC, with a GDI+ graphics on
 // top: the shape of every back buffer, background cache and scratch surface.
 // Rows are bottom-up (positive height), as GDI expects for such buffers.
+//
+// The graphics draws into a GDI+ bitmap that shares the DIB's pixels as
+// premultiplied ARGB, not through the DC: GDI+ then writes real alpha values
+// (which UpdateLayeredWindow needs), and under Wine drawing into a bitmap is
+// several times faster than drawing through a DC. GDI and GDI+ share the same
+// memory, so call GdiFlush before reading pixels that GDI wrote.
 class DibSurface {
 public:
     DibSurface() = default;
@@ -171,6 +177,7 @@ private:
     GdiObject<HBITMAP> bitmap_;
     HGDIOBJ previousBitmap_ = nullptr;
     void* bits_ = nullptr;
+    BitmapPtr pixels_;  // GDI+ view of bits_
     GraphicsPtr graphics_;
     int width_ = 0;
     int height_ = 0;

@@ -156,7 +156,14 @@ void endDraw(ElementHandle element, PaintContext& context) {
 void composeArea(HWND window, const ElementRect& area, Ex_HostRecord& host, GpGraphics* graphics, bool presentIt) {
     if (host.paintSuspended || !graphics) return;
     if (host.clipRegion) GdipSetClipRegion(graphics, host.clipRegion.get(), Gdiplus::CombineModeReplace);
-    GdipSetClipRect(graphics, area.x, area.y, area.width, area.height, Gdiplus::CombineModeIntersect);
+    // An area covering the whole buffer clips nothing the buffer's own edges
+    // do not; Wine's GDI+ blends several times slower under any clip, and the
+    // whole window is what every skin change and resize recomposes.
+    const bool wholeBuffer = area.x <= 0 && area.y <= 0 && area.x + area.width >= host.backBuffer.width() &&
+                             area.y + area.height >= host.backBuffer.height();
+    if (host.clipRegion || !wholeBuffer) {
+        GdipSetClipRect(graphics, area.x, area.y, area.width, area.height, Gdiplus::CombineModeIntersect);
+    }
     BitBlt(host.memDC(), static_cast<int>(area.x), static_cast<int>(area.y), static_cast<int>(area.width),
            static_cast<int>(area.height), host.bgDC(), static_cast<int>(area.x), static_cast<int>(area.y), SRCCOPY);
     drawList(host, host.firstElement, area, graphics);
@@ -168,13 +175,16 @@ void drawList(Ex_HostRecord& host, ElementHandle first, const ElementRect& area,
     for (ElementHandle e = first; e; e = e->fields.nextSibling) {
         ElementFields& f = e->fields;
         if (f.visible != 1 || !overlaps(f.rect, area)) continue;
+        // Asking GDI+ for the clip costs about as much as drawing a small
+        // element, so only elements that need it (children, transitions) ask.
+        const bool running = f.disabled == 0 && transitionRunning(*e);
         RectF clip{};
-        GdipGetVisibleClipBounds(graphics, &clip);
+        if (f.firstChild || running) GdipGetVisibleClipBounds(graphics, &clip);
 
         if (f.disabled != 0) {
             const bool dim = dispatchEvent(e, event::kDimmedWhenDisabled, 0, 1) == kNotHandled;
             drawImageAlpha(graphics, f.surface.get(), f.rect, static_cast<int>(f.alpha * (dim ? 0.5 : 1.0)));
-        } else if (!transitionRunning(*e)) {
+        } else if (!running) {
             drawImageAlpha(graphics, f.surface.get(), f.rect, f.alpha);
         } else {
             DibSurface& scratch = scratchSurface();
