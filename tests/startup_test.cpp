@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <vector>
 
 namespace {
@@ -40,7 +42,15 @@ TEST(SingleInstance, CountsExactNamesAndNeverTheIdleProcess) {
 TEST(SingleInstance, FindsThisProgramInALiveSnapshot) {
     const std::string own = quillnest::ownExecutableName();
     EXPECT_EQ(own, "startup_test.exe");
-    EXPECT_EQ(countInstances(quillnest::snapshotProcesses(), own), 1);
+    // Other cases of this program may run at the same time, so look for this
+    // very process under its own name rather than for an exact count.
+    const auto processes = quillnest::snapshotProcesses();
+    const auto self = std::find_if(processes.begin(), processes.end(), [](const ProcessRecord& p) {
+        return p.processId == GetCurrentProcessId();
+    });
+    ASSERT_NE(self, processes.end());
+    EXPECT_EQ(self->exeFile, own);
+    EXPECT_GE(countInstances(processes, own), 1);
 }
 
 TEST(CreateTopLevelWindow, TitleOnlyGivesHiddenCentredDefaultSize) {
