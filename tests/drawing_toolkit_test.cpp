@@ -425,7 +425,10 @@ TEST_F(MeasureText, BoundsOfACharacterRange) {
 TEST_F(MeasureText, ARangeBeyondTheTextMeasuresEmpty) {
     Canvas canvas(200, 40);
     const ElementRect box = ex::measureText(canvas.g(), "ab", font(), format.get(), 5, 2, {0, 0, 180, 30});
-    EXPECT_EQ(box, ElementRect{});
+    EXPECT_EQ(box.x, 0);
+    EXPECT_EQ(box.y, 0);
+    EXPECT_EQ(box.width, 0);
+    EXPECT_EQ(box.height, 0);
 }
 
 // ---- Images ---------------------------------------------------------------------------

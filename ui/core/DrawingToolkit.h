@@ -16,7 +16,7 @@
 // GBK byte strings and convert them with MultiByteToWideChar(CP_ACP) first.
 #pragma once
 
-#include "ui/core/ElementRect.h"
+#include "ui/core/Element.h"
 #include "ui/core/GdiplusHandles.h"
 #include "ui/core/Win32.h"
 
