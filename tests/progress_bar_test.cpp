@@ -1,0 +1,152 @@
+// Ex_ProgressBar: fill arithmetic and the drawn bar on real pixels.
+#include "tests/support/HostedWindow.h"
+#include "ui/core/Color.h"
+#include "ui/core/GdiplusHandles.h"
+#include "ui/text/ProgressBar.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using ex::argbColor;
+using ex::ElementRect;
+
+TEST(ProgressFillLength, RoundsToTheNearestPixelAndSurvivesAnEmptyRange) {
+    struct Case {
+        int value, minimum, maximum, length, expected;
+    };
+    const Case cases[] = {
+        {50, 0, 100, 296, 148}, {0, 0, 100, 296, 0}, {100, 0, 100, 296, 296}, {1, 0, 3, 10, 3}, {2, 0, 3, 10, 7},
+        {15, 10, 20, 16, 8},    {7, 7, 7, 50, 0},    {1, 0, 200, 1, 0},       {1, 0, 2, 1, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ex::progressFillLength(c.value, c.minimum, c.maximum, c.length), c.expected)
+            << c.value << " in " << c.minimum << ".." << c.maximum << " over " << c.length;
+    }
+}
+
+// Draws a bar (not created in any window) into a transparent bitmap.
+struct DrawnBar {
+    DrawnBar(int width, int height, int value, bool vertical, int rounded) : width(width), height(height) {
+        GpBitmap* raw = nullptr;
+        GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppARGB, nullptr, &raw);
+        bitmap.reset(raw);
+        GpGraphics* g = nullptr;
+        GdipGetImageGraphicsContext(raw, &g);
+        graphics.reset(g);
+        GdipSetSmoothingMode(g, Gdiplus::SmoothingModeAntiAlias);
+        bar.value = value;
+        bar.maximum = 100;
+        bar.vertical = vertical;
+        bar.rounded = rounded;
+        bar.barColour = argbColor(RGB(0, 136, 255), 230);
+        bar.barColour2 = argbColor(RGB(0, 224, 128), 230);
+        bar.borderColour = argbColor(RGB(0, 0, 0), 80);
+        bar.backColour = argbColor(RGB(255, 255, 255), 210);
+        ex::PaintContext context;
+        context.graphics = g;
+        bar.drawBar(context, {0, 0, static_cast<float>(width), static_cast<float>(height)});
+        GdipFlush(g, Gdiplus::FlushIntentionSync);
+    }
+    ARGB at(int x, int y) const {
+        ARGB pixel = 0;
+        GdipBitmapGetPixel(bitmap.get(), x, y, &pixel);
+        return pixel;
+    }
+    // The bar's colours are blue and green; background and shading are grey.
+    bool barAt(int x, int y) const {
+        const ARGB p = at(x, y);
+        const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        return g - r > 40 || b - r > 40;
+    }
+    int width, height;
+    ex::BitmapPtr bitmap;
+    ex::GraphicsPtr graphics;
+    ex::Ex_ProgressBar bar;
+};
+
+TEST(ProgressBarPaint, HorizontalBarFillsFromTheLeftOfTheInnerRect) {
+    for (int rounded : {0, 7}) {
+        DrawnBar drawn(300, 20, 50, false, rounded);
+        const std::string what = "rounded " + std::to_string(rounded);
+        EXPECT_EQ(drawn.bar.fillLength, 148) << what;
+        int filled = 0;
+        for (int x = 0; x < 300; ++x)
+            filled += drawn.barAt(x, 10);
+        EXPECT_EQ(filled, 148) << what;
+        EXPECT_TRUE(drawn.barAt(2, 10)) << what;
+        EXPECT_TRUE(drawn.barAt(149, 10)) << what;
+        EXPECT_FALSE(drawn.barAt(150, 10)) << what;
+        EXPECT_FALSE(drawn.barAt(10, 1)) << what << ": outside the inner rect";
+    }
+}
+
+TEST(ProgressBarPaint, VerticalBarFillsFromTheBottom) {
+    DrawnBar drawn(20, 300, 25, true, 0);
+    EXPECT_EQ(drawn.bar.fillLength, 74);
+    // Inner rect rows 2..297; the bottom 74 of them: 224..297.
+    EXPECT_TRUE(drawn.barAt(10, 297));
+    EXPECT_TRUE(drawn.barAt(10, 224));
+    EXPECT_FALSE(drawn.barAt(10, 223));
+    EXPECT_FALSE(drawn.barAt(10, 10));
+    EXPECT_FALSE(drawn.barAt(10, 298));
+}
+
+TEST(ProgressBarPaint, EmptyAndFullBarsAndTheBorder) {
+    DrawnBar empty(100, 16, 0, false, 0);
+    DrawnBar full(100, 16, 100, false, 0);
+    for (int x = 0; x < 100; ++x) {
+        EXPECT_FALSE(empty.barAt(x, 8)) << x;
+        EXPECT_EQ(full.barAt(x, 8), x >= 2 && x < 98) << x;
+    }
+    // Background, shading and the 1-pixel border (black alpha 80 as a frame colour).
+    EXPECT_NE(empty.at(50, 8), 0u);
+    EXPECT_LT((empty.at(50, 0) >> 16) & 0xFF, (empty.at(50, 8) >> 16) & 0xFF) << "border darker than background";
+    // The background fill stops short of the last column, where only the
+    // frame line lies: black at alpha 80 as a frame colour.
+    EXPECT_EQ(empty.at(99, 8), argbColor(RGB(0, 0, 0), 80));
+    EXPECT_EQ(full.at(99, 8), argbColor(RGB(0, 0, 0), 80));
+}
+
+// In a real window: the bar redraws itself through beginDraw/endDraw and the
+// host composes it into the back buffer (premultiplied BGRA).
+TEST(ProgressBarElement, RedrawsOnEveryValueAndTakesTheWindowsFrameStyle) {
+    qn::test::HostedWindow w({}, 400, 100);
+    ASSERT_TRUE(w.attached);
+    ex::Ex_ProgressBar bar;
+    ASSERT_NE(bar.create(w.window, 10, 20, 300, 20), nullptr);
+    EXPECT_EQ(bar.fields.kind, ex::kind::kProgressBar);
+    EXPECT_EQ(bar.fields.focusable, 0);
+    EXPECT_EQ(bar.fields.visible, 1);
+    EXPECT_EQ(bar.rounded, w.host.frameStyle);
+    EXPECT_EQ(bar.valueOf(50), 50);
+    EXPECT_EQ(bar.fillLength, 148);
+    auto barAt = [&](int x, int y) {
+        const DWORD p = w.pixel(x, y);
+        return static_cast<int>(p & 0xFF) - static_cast<int>((p >> 16) & 0xFF) > 40;
+    };
+    int filled = 0;
+    for (int x = 0; x < 400; ++x)
+        filled += barAt(x, 30);
+    EXPECT_EQ(filled, 148);
+    EXPECT_TRUE(barAt(12, 30));
+    EXPECT_TRUE(barAt(159, 30));
+    EXPECT_FALSE(barAt(160, 30));
+
+    // The same value again still redraws: wipe the surface, set 50 again.
+    GdipGraphicsClear(bar.fields.surfaceGraphics.get(), 0);
+    bar.valueOf(50);
+    ARGB pixel = 0;
+    GdipBitmapGetPixel(bar.fields.surface.get(), 20, 10, &pixel);
+    EXPECT_NE(pixel, 0u);
+
+    ex::Ex_ProgressBar square;
+    ASSERT_NE(square.create(w.window, 10, 50, 100, 20, {.value = 100, .rounded = 0}), nullptr);
+    EXPECT_EQ(square.rounded, 0);
+    square.redraw();
+    EXPECT_EQ(square.fillLength, 96);
+}
+
+}  // namespace
