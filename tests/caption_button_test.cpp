@@ -1,0 +1,144 @@
+// Ex_CaptionButton: sprite cells by type and state, the commands a click
+// posts, and the states its events draw. Clicks are delivered as the engine
+// delivers them (event 0x2804 through the window) and the posted command is
+// taken from the queue before anything else can handle it.
+#include "tests/support/HostedWindow.h"
+#include "ui/core/CaptionButton.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+using ex::Ex_CaptionButton;
+using ex::SpriteCell;
+using qn::test::HostedWindow;
+
+TEST(CaptionSpriteCell, ColumnsByTypeStateAndZoom) {
+    struct Case {
+        int type, state;
+        bool zoomed;
+        int x, width;
+    };
+    const Case cases[] = {
+        {4, 0, false, 0, 39},    {4, 1, false, 40, 39},    {4, 2, false, 80, 39},    {4, 3, false, 0, 39},
+        {4, -1, false, 0, 39},   {4, 0, true, 0, 39},      {8, 0, false, 120, 28},   {8, 1, false, 149, 28},
+        {8, 2, false, 178, 28},  {8, 0, true, 207, 28},    {8, 1, true, 236, 28},    {8, 2, true, 265, 28},
+        {16, 0, false, 294, 28}, {16, 1, false, 323, 28},  {16, 2, true, 352, 28},   {32, 0, false, 381, 28},
+        {64, 1, false, 497, 28}, {128, 2, false, 613, 28}, {256, 0, false, 642, 28}, {256, 2, false, 700, 28},
+    };
+    for (const Case& c : cases) {
+        const std::optional<SpriteCell> cell = ex::captionSpriteCell(c.type, c.state, c.zoomed);
+        ASSERT_TRUE(cell.has_value()) << c.type << "/" << c.state;
+        EXPECT_EQ(cell->x, c.x) << c.type << "/" << c.state << " zoomed " << c.zoomed;
+        EXPECT_EQ(cell->width, c.width) << c.type << "/" << c.state;
+        EXPECT_EQ(cell->y, 2);
+        EXPECT_EQ(cell->height, 19);
+        EXPECT_LE(cell->x + cell->width, 729) << "inside the 729-pixel sheet";
+    }
+    for (auto [type, state] : {std::pair{4, 4}, {8, -2}, {2, 0}, {0, 0}, {512, 1}}) {
+        EXPECT_FALSE(ex::captionSpriteCell(type, state, false).has_value()) << type << "/" << state;
+    }
+}
+
+// What a click on the button left in the window's queue: the message and its
+// wParam, or nothing.
+struct Posted {
+    UINT message = 0;
+    WPARAM wParam = 0;
+};
+
+Posted clickAndTakePosted(Ex_CaptionButton& button, HWND window) {
+    MSG stale;
+    while (PeekMessageW(&stale, window, WM_CLOSE, WM_CLOSE, PM_REMOVE)) {
+    }
+    while (PeekMessageW(&stale, window, WM_SYSCOMMAND, WM_SYSCOMMAND, PM_REMOVE)) {
+    }
+    button.sendEvent(ex::event::kClicked, 0, 0);
+    MSG message;
+    if (PeekMessageW(&message, window, WM_CLOSE, WM_CLOSE, PM_REMOVE))
+        return {message.message, message.wParam};
+    if (PeekMessageW(&message, window, WM_SYSCOMMAND, WM_SYSCOMMAND, PM_REMOVE))
+        return {message.message, message.wParam};
+    return {};
+}
+
+TEST(CaptionButtonClick, PostsTheCommandOfItsType) {
+    HostedWindow w;
+    ASSERT_TRUE(w.attached);
+    Ex_CaptionButton close, maximise, minimise, extra;
+    ASSERT_NE(close.create(w.window, 155, 7, 39, 20, ex::caption::kClose), nullptr);
+    ASSERT_NE(maximise.create(w.window, 127, 7, 28, 20, ex::caption::kMaximize), nullptr);
+    ASSERT_NE(minimise.create(w.window, 99, 7, 28, 20, ex::caption::kMinimize), nullptr);
+    ASSERT_NE(extra.create(w.window, 71, 7, 28, 20, 32), nullptr);
+    EXPECT_EQ(close.fields.kind, ex::kind::kCaptionButton);
+    EXPECT_EQ(close.fields.focusable, 0);
+    EXPECT_EQ(close.fields.transitionPeriod, 60);
+
+    Posted posted = clickAndTakePosted(close, w.window);
+    EXPECT_EQ(posted.message, static_cast<UINT>(WM_CLOSE));
+    posted = clickAndTakePosted(maximise, w.window);
+    EXPECT_EQ(posted.message, static_cast<UINT>(WM_SYSCOMMAND));
+    EXPECT_EQ(posted.wParam, static_cast<WPARAM>(SC_MAXIMIZE));
+    posted = clickAndTakePosted(minimise, w.window);
+    EXPECT_EQ(posted.message, static_cast<UINT>(WM_SYSCOMMAND));
+    EXPECT_EQ(posted.wParam, static_cast<WPARAM>(SC_MINIMIZE));
+    EXPECT_EQ(clickAndTakePosted(extra, w.window).message, 0u) << "types without an action";
+
+    close.disabled(1);
+    EXPECT_EQ(clickAndTakePosted(close, w.window).message, 0u) << "a disabled close button ignores clicks";
+}
+
+TEST(CaptionButtonClick, MaximiseRestoresAZoomedWindowAndMinimiseIgnoresAnIconicOne) {
+    HostedWindow w;
+    ASSERT_TRUE(w.attached);
+    Ex_CaptionButton maximise, minimise;
+    ASSERT_NE(maximise.create(w.window, 127, 7, 28, 20, ex::caption::kMaximize), nullptr);
+    ASSERT_NE(minimise.create(w.window, 99, 7, 28, 20, ex::caption::kMinimize), nullptr);
+
+    ShowWindow(w.window, SW_MAXIMIZE);
+    ASSERT_TRUE(IsZoomed(w.window));
+    const Posted restore = clickAndTakePosted(maximise, w.window);
+    EXPECT_EQ(restore.message, static_cast<UINT>(WM_SYSCOMMAND));
+    EXPECT_EQ(restore.wParam, static_cast<WPARAM>(SC_RESTORE));
+
+    ShowWindow(w.window, SW_MINIMIZE);
+    ASSERT_TRUE(IsIconic(w.window));
+    EXPECT_EQ(clickAndTakePosted(minimise, w.window).message, 0u);
+    ShowWindow(w.window, SW_HIDE);
+}
+
+TEST(CaptionButtonEvents, PointerEventsDrawTheirStatesWithTheirFrames) {
+    HostedWindow w;
+    ASSERT_TRUE(w.attached);
+    Ex_CaptionButton button;
+    ASSERT_NE(button.create(w.window, 155, 7, 39, 20, ex::caption::kClose), nullptr);
+    struct Step {
+        int code;
+        int state;
+        int frames;
+    };
+    // Each step is sent as the dispatcher sends it; the button records the
+    // state it drew and the frames of the transition it started.
+    const Step steps[] = {
+        {ex::event::kMouseEntered, 1, 3}, {ex::event::kLeftDown, 2, 0}, {ex::event::kLeftUp, 1, 0},
+        {ex::event::kMouseLeft, 0, 4},    {ex::event::kLeftDown, 2, 0}, {ex::event::kRedraw, 0, 0},
+    };
+    for (const Step& step : steps) {
+        button.sendEvent(step.code, 0, 0);
+        EXPECT_EQ(button.drawnState, step.state) << "event " << step.code;
+        EXPECT_EQ(button.fields.transitionFrames, step.frames) << "event " << step.code;
+    }
+    // The same state again is not redrawn: the frames of the last draw stay.
+    button.sendEvent(ex::event::kMouseEntered, 0, 0);
+    button.sendEvent(ex::event::kLeftUp, 0, 0);
+    EXPECT_EQ(button.fields.transitionFrames, 3) << "state 1 was drawn already; left up drew nothing";
+
+    EXPECT_EQ(button.sendEvent(ex::event::kMayBePressed, 0, 0), 0) << "pressable though never focused";
+    button.destroy();
+    EXPECT_EQ(button.buttonType, 0);
+    EXPECT_EQ(button.drawnState, 0);
+}
+
+}  // namespace

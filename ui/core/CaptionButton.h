@@ -1,0 +1,54 @@
+// Ex_CaptionButton: the close, maximise/restore and minimise buttons of a
+// window's caption (kind 1, never focused). Each draws one cell of the shared
+// caption sprite sheet (engine().captionSprite) stretched over its surface and,
+// when clicked, posts the matching command to its window. The window host
+// creates and places them.
+//
+// Drawing states: 0 normal, 1 hover, 2 pressed; 3 and -1 look like 0. Hover
+// changes cross-fade through the element transition (60 ms a frame).
+#pragma once
+
+#include "ui/core/Element.h"
+#include "ui/core/EventCodes.h"
+
+#include <optional>
+
+namespace ex {
+
+// A cell of the sprite sheet, in its pixels.
+struct SpriteCell {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// The cell for a button type and drawing state; nullopt for a type or state
+// that has no cell (nothing is drawn). `zoomed` picks the restore glyph.
+std::optional<SpriteCell> captionSpriteCell(int buttonType, int state, bool zoomed);
+
+class Ex_CaptionButton : public Ex_Element {
+public:
+    ElementHandle
+    create(HWND parent, int x, int y, int width, int height, int type, std::optional<int> visible = std::nullopt);
+    ElementHandle create(ElementHandle parent,
+                         int x,
+                         int y,
+                         int width,
+                         int height,
+                         int type,
+                         std::optional<int> visible = std::nullopt);
+
+    int eventProc(ElementHandle element, int code, intptr_t p1, intptr_t p2) override;
+    // Redraws in `state` unless that is already drawn and `force` is false;
+    // `frames` above 0 cross-fade from the previous picture.
+    virtual void draw(ElementHandle element, int state, bool force, int frames);
+
+    int buttonType = 0;
+    int drawnState = 0;
+
+private:
+    void click();
+};
+
+}  // namespace ex
