@@ -2,10 +2,12 @@
 // 32 bpp ARGB bitmap and reads the result back with GdipBitmapGetPixel. Wine's
 // GDI+ never anti-aliases fills and lines, so shape edges are exact pixels;
 // text is greyscale anti-aliased.
+#include "tests/support/HostedWindow.h"
 #include "ui/core/Color.h"
 #include "ui/core/DrawingToolkit.h"
 #include "ui/core/Engine.h"
 #include "ui/core/GdiplusHandles.h"
+#include "ui/window/WindowBackground.h"
 
 #include <gtest/gtest.h>
 
@@ -297,6 +299,23 @@ TEST(IsBackgroundDark, SamplesOutsideTheImageAreNotDark) {
     // Samples at x 30, 75, 120: only the left column lies on the image.
     EXPECT_FALSE(ex::isBackgroundDark(background.bitmap.get(), 0, {0, 0, 150, 50}));
     EXPECT_FALSE(ex::isBackgroundDark(background.bitmap.get(), 0, {200, 200, 50, 50}));
+}
+
+TEST(IsBackgroundDark, OfAWindowReadsItsHostsImageOrColour) {
+    EXPECT_FALSE(ex::isBackgroundDark(HWND{}, {0, 0, 10, 10})) << "no host";
+    for (auto [colour, dark] : {std::pair{RGB(20, 20, 20), true}, {RGB(255, 200, 0), false}}) {
+        qn::test::HostedWindow w({.backgroundColour = static_cast<int>(colour)});
+        ASSERT_TRUE(w.attached);
+        EXPECT_EQ(ex::isBackgroundDark(w.window, {10, 10, 50, 50}), dark) << std::hex << colour;
+        // A skin image wins over the colour.
+        Canvas image(100, 100);
+        image.fill(dark ? argbColor(0xFFFFFF) : argbColor(0x000000));
+        w.host.backgroundImage.reset(image.bitmap.release());
+        EXPECT_EQ(ex::isBackgroundDark(w.window, {10, 10, 50, 50}), !dark) << std::hex << colour;
+    }
+    HWND plain = ex::createTopLevelWindow({});
+    EXPECT_FALSE(ex::isBackgroundDark(plain, {0, 0, 10, 10})) << "a window without a host";
+    DestroyWindow(plain);
 }
 
 // ---- Text ----------------------------------------------------------------------------
