@@ -4,6 +4,7 @@
 // taken from the queue before anything else can handle it.
 #include "tests/support/HostedWindow.h"
 #include "ui/core/CaptionButton.h"
+#include "ui/core/Engine.h"
 
 #include <gtest/gtest.h>
 
@@ -139,6 +140,58 @@ TEST(CaptionButtonEvents, PointerEventsDrawTheirStatesWithTheirFrames) {
     button.destroy();
     EXPECT_EQ(button.buttonType, 0);
     EXPECT_EQ(button.drawnState, 0);
+}
+
+// A button the size of its cell shows the cell pixel for pixel.
+void expectShowsCell(const Ex_CaptionButton& button, int cellX, const char* what) {
+    GpBitmap* sprite = ex::engine().captionSprite;
+    int mismatches = 0;
+    for (int y = 0; y < 19; ++y) {
+        for (int x = 0; x < 28; ++x) {
+            ARGB drawn = 0;
+            ARGB source = 0;
+            GdipBitmapGetPixel(button.fields.surface.get(), x, y, &drawn);
+            GdipBitmapGetPixel(sprite, cellX + x, 2 + y, &source);
+            // Fully transparent pixels carry no colour worth comparing.
+            if ((drawn >> 24) == 0 && (source >> 24) == 0)
+                continue;
+            mismatches += drawn != source;
+        }
+    }
+    EXPECT_EQ(mismatches, 0) << what << ": cell at x " << cellX;
+}
+
+TEST(CaptionButtonDraw, ShowsTheSpriteCellOfItsStateAndTheZoomGlyph) {
+    ASSERT_NE(ex::engine().captionSprite, nullptr) << "decoded at engine start-up";
+    HostedWindow w;
+    ASSERT_TRUE(w.attached);
+    Ex_CaptionButton maximise;
+    ASSERT_NE(maximise.create(w.window, 100, 7, 28, 19, ex::caption::kMaximize), nullptr);
+    maximise.redraw();
+    expectShowsCell(maximise, 120, "normal");
+    maximise.sendEvent(ex::event::kMouseEntered, 0, 0);
+    expectShowsCell(maximise, 149, "hover");
+    maximise.sendEvent(ex::event::kLeftDown, 0, 0);
+    expectShowsCell(maximise, 178, "pressed");
+
+    // The caption layout moves the button after the window is maximised or
+    // restored; the move redraws it with the glyph of the new state.
+    ShowWindow(w.window, SW_MAXIMIZE);
+    ASSERT_TRUE(IsZoomed(w.window));
+    maximise.sendEvent(ex::event::kMoved, 0, 0);
+    expectShowsCell(maximise, 207, "restore glyph while maximised");
+    ShowWindow(w.window, SW_RESTORE);
+    ASSERT_FALSE(IsZoomed(w.window));
+    maximise.sendEvent(ex::event::kMoved, 0, 0);
+    expectShowsCell(maximise, 120, "maximise glyph again after restoring");
+    ShowWindow(w.window, SW_HIDE);
+
+    Ex_CaptionButton unknown;
+    ASSERT_NE(unknown.create(w.window, 10, 7, 28, 19, 2), nullptr);
+    unknown.redraw();
+    ARGB pixel = 1;
+    GdipBitmapGetPixel(unknown.fields.surface.get(), 14, 9, &pixel);
+    EXPECT_EQ(pixel, 0u) << "a type without a cell draws nothing";
 }
 
 }  // namespace
