@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cwctype>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -39,6 +40,10 @@ private:
     HANDLE handle_;
 };
 
+struct ViewUnmap {
+    void operator()(const void* view) const noexcept { UnmapViewOfFile(view); }
+};
+
 bool isSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
 
 // Names Windows maps to devices in every folder, whatever their extension.
@@ -68,28 +73,49 @@ bool isReparsePoint(const std::wstring& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
-// Creates root + relative folder by folder. Folders that already exist are
-// accepted unless they are links, which could lead anywhere.
-bool createFolders(const std::wstring& root, std::wstring_view relative) {
-    std::wstring path = root;
-    std::size_t start = 0;
-    while (start < relative.size()) {
-        std::size_t end = relative.find(L'\\', start);
-        if (end == std::wstring_view::npos) end = relative.size();
-        path += L'\\';
-        path.append(relative.substr(start, end - start));
-        if (!CreateDirectoryW(path.c_str(), nullptr)) {
+// Creates the folders of one unpacking under its root. Every call to the file
+// system is a round trip (to the wine server, or a kernel transition), so
+// folders already made are remembered. A folder that existed before is
+// accepted unless it is a link, which could lead anywhere; files are checked
+// for links only where such an older folder could hold them.
+class FolderMaker {
+public:
+    explicit FolderMaker(std::wstring root) : root_(std::move(root)) {}
+
+    // Creates root + relative, folder by folder ("" is the root itself).
+    bool make(std::wstring_view relative) {
+        std::size_t end = 0;
+        while (end < relative.size()) {
+            end = relative.find(L'\\', end + 1);
+            if (end == std::wstring_view::npos) end = relative.size();
+            const std::wstring prefix(relative.substr(0, end));
+            if (made_.contains(prefix)) continue;
+            const std::wstring path = root_ + L'\\' + prefix;
+            if (CreateDirectoryW(path.c_str(), nullptr)) {
+                made_.emplace(prefix, true);
+                continue;
+            }
             if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
             const DWORD attributes = GetFileAttributesW(path.c_str());
             if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
                 (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
                 return false;
             }
+            made_.emplace(prefix, false);
         }
-        start = end + 1;
+        return true;
     }
-    return true;
-}
+
+    // Whether a file in this folder may already exist from before.
+    bool mayHoldOldFiles(std::wstring_view relative) const {
+        const auto found = made_.find(std::wstring(relative));
+        return found == made_.end() || !found->second;
+    }
+
+private:
+    std::wstring root_;
+    std::map<std::wstring, bool> made_;  // relative folder -> created by this unpacking
+};
 
 // Creates the destination itself, with any missing parents.
 bool createRoot(std::wstring root) {
@@ -143,19 +169,21 @@ std::optional<std::wstring> safeRelativePath(std::string_view entryName) {
 
 int unpackArchive(std::string_view archivePath, std::string_view destination) {
     if (archivePath.empty() || destination.empty()) return kUnpackFailed;
-    // The whole archive is read at once: it is a few megabytes, and libzip's
-    // own file source would take the path as UTF-8 rather than GBK.
+    // The archive is mapped rather than read: copying megabytes into a fresh
+    // buffer costs more than the unpacking itself under Wine. libzip's own file
+    // source is not used either, as it would take the path as UTF-8, not GBK.
     FileHandle file(CreateFileW(ex::toWide(archivePath).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     LARGE_INTEGER size{};
-    if (!file.valid() || !GetFileSizeEx(file.get(), &size) || size.QuadPart > 0x7FFFFFFF) return kUnpackFailed;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size.QuadPart));
-    DWORD read = 0;
-    if (!bytes.empty() && (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) ||
-                           read != bytes.size())) {
+    if (!file.valid() || !GetFileSizeEx(file.get(), &size) || size.QuadPart == 0 || size.QuadPart > 0x7FFFFFFF) {
         return kUnpackFailed;
     }
-    return unpackArchiveBytes(bytes, destination);
+    FileHandle mapping(CreateFileMappingW(file.get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
+    if (!mapping.valid()) return kUnpackFailed;
+    const std::unique_ptr<const void, ViewUnmap> view(MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0));
+    if (!view) return kUnpackFailed;
+    return unpackArchiveBytes({static_cast<const std::uint8_t*>(view.get()), static_cast<std::size_t>(size.QuadPart)},
+                              destination);
 }
 
 int unpackArchiveBytes(std::span<const std::uint8_t> archive, std::string_view destination) {
@@ -191,24 +219,29 @@ int unpackArchiveBytes(std::span<const std::uint8_t> archive, std::string_view d
     const std::wstring root = ex::toWide(destination);
     if (!createRoot(root)) return kUnpackFailed;
 
-    std::vector<std::uint8_t> buffer;
+    // One buffer for the largest file, left uninitialised: growing a vector
+    // entry by entry would allocate, copy and clear megabytes for nothing.
+    zip_uint64_t largest = 0;
+    for (const PlannedEntry& entry : plan) largest = std::max(largest, entry.folder ? 0 : entry.size);
+    if (largest > 0x7FFFFFFF) return kUnpackFailed;
+    const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(largest) + 1);
+    FolderMaker folders(root);
     for (const PlannedEntry& entry : plan) {
         const auto parentEnd = entry.relative.find_last_of(L'\\');
         const std::wstring_view folder =
             entry.folder ? std::wstring_view(entry.relative)
                          : std::wstring_view(entry.relative).substr(0, parentEnd == std::wstring::npos ? 0 : parentEnd);
-        if (!createFolders(root, folder)) return kUnpackFailed;
+        if (!folders.make(folder)) return kUnpackFailed;
         if (entry.folder) continue;
 
         const std::wstring path = root + L'\\' + entry.relative;
-        if (isReparsePoint(path)) return kUnpackFailed;
-        if (entry.size > 0x7FFFFFFF) return kUnpackFailed;
-        buffer.resize(static_cast<std::size_t>(entry.size));
+        if (folders.mayHoldOldFiles(folder) && isReparsePoint(path)) return kUnpackFailed;
+        const auto size = static_cast<std::size_t>(entry.size);
         EntryPtr data(zip_fopen_index(zip.get(), entry.index, 0));
         if (!data) return kUnpackFailed;
         std::size_t filled = 0;
-        while (filled < buffer.size()) {
-            const zip_int64_t got = zip_fread(data.get(), buffer.data() + filled, buffer.size() - filled);
+        while (filled < size) {
+            const zip_int64_t got = zip_fread(data.get(), buffer.get() + filled, size - filled);
             if (got <= 0) return kUnpackFailed;
             filled += static_cast<std::size_t>(got);
         }
@@ -219,7 +252,7 @@ int unpackArchiveBytes(std::span<const std::uint8_t> archive, std::string_view d
 
         FileHandle file(
             CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file.valid() || !writeWhole(file.get(), buffer.data(), buffer.size())) return kUnpackFailed;
+        if (!file.valid() || !writeWhole(file.get(), buffer.get(), size)) return kUnpackFailed;
     }
     return kUnpackSucceeded;
 }

@@ -1,0 +1,148 @@
+// Unpacking the payload: the installer's routine (libzip, from the archive
+// file into an empty folder) against a floor that does the least work for the
+// same result (each entry's deflate data inflated with zlib straight from
+// memory, one WriteFile per file). Both report unpacked bytes per second.
+#include "app/PayloadArchive.h"
+#include "resources/Resources.h"
+#include "ui/core/Text.h"
+#include "ui/core/Win32.h"
+
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::uint32_t le32(const std::uint8_t* p) {
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+
+struct FloorEntry {
+    std::wstring relative;
+    bool folder;
+    std::uint32_t size;
+    std::span<const std::uint8_t> deflated;
+};
+
+// The central directory read once, outside the timed loop.
+std::vector<FloorEntry> indexArchive(std::span<const std::uint8_t> zip) {
+    std::vector<FloorEntry> entries;
+    const std::uint8_t* end = zip.data() + zip.size() - 22;
+    const std::uint8_t* p = zip.data() + le32(end + 16);
+    for (std::uint16_t i = 0, count = le16(end + 10); i < count; ++i) {
+        const std::uint16_t nameLength = le16(p + 28);
+        std::wstring name = ex::toWide(std::string(reinterpret_cast<const char*>(p + 46), nameLength));
+        for (wchar_t& c : name)
+            if (c == L'/') c = L'\\';
+        const bool folder = name.ends_with(L'\\');
+        const std::uint8_t* local = zip.data() + le32(p + 42);
+        entries.push_back({std::move(name), folder, le32(p + 24),
+                           {local + 30 + le16(local + 26) + le16(local + 28), le32(p + 20)}});
+        p += 46 + nameLength + le16(p + 30) + le16(p + 32);
+    }
+    return entries;
+}
+
+void removeTree(const std::wstring& path) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..") continue;
+            const std::wstring child = path + L"\\" + name;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                removeTree(child);
+            } else {
+                DeleteFileW(child.c_str());
+            }
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryW(path.c_str());
+}
+
+std::wstring benchFolder(const wchar_t* name) {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    return std::wstring(temp) + name + std::to_wstring(GetCurrentProcessId());
+}
+
+std::int64_t unpackedBytes() {
+    std::int64_t total = 0;
+    for (const FloorEntry& e : indexArchive(quillnest::resources::payloadArchive())) total += e.size;
+    return total;
+}
+
+void BM_ExtractPayload(benchmark::State& state) {
+    const std::wstring base = benchFolder(L"qn-bench-libzip-");
+    removeTree(base);
+    CreateDirectoryW(base.c_str(), nullptr);
+    const std::wstring archive = base + L"\\压缩文件.zip";
+    const auto payload = quillnest::resources::payloadArchive();
+    HANDLE file = CreateFileW(archive.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    WriteFile(file, payload.data(), static_cast<DWORD>(payload.size()), &written, nullptr);
+    CloseHandle(file);
+    const std::string archiveA = ex::toAnsi(archive);
+    const std::wstring target = base + L"\\墨舟";
+    const std::string targetA = ex::toAnsi(target);
+
+    for (auto _ : state) {
+        state.PauseTiming();
+        removeTree(target);
+        CreateDirectoryW(target.c_str(), nullptr);
+        state.ResumeTiming();
+        if (quillnest::unpackArchive(archiveA, targetA) != 1) state.SkipWithError("unpacking failed");
+    }
+    state.SetBytesProcessed(state.iterations() * unpackedBytes());
+    removeTree(base);
+}
+BENCHMARK(BM_ExtractPayload)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ExtractFloor(benchmark::State& state) {
+    const std::vector<FloorEntry> entries = indexArchive(quillnest::resources::payloadArchive());
+    const std::wstring base = benchFolder(L"qn-bench-floor-");
+    removeTree(base);
+    CreateDirectoryW(base.c_str(), nullptr);
+    const std::wstring target = base + L"\\墨舟";
+    std::vector<std::uint8_t> buffer;
+
+    for (auto _ : state) {
+        state.PauseTiming();
+        removeTree(target);
+        CreateDirectoryW(target.c_str(), nullptr);
+        state.ResumeTiming();
+        for (const FloorEntry& e : entries) {
+            const std::wstring path = target + L"\\" + e.relative;
+            if (e.folder) {
+                CreateDirectoryW(path.c_str(), nullptr);
+                continue;
+            }
+            buffer.resize(e.size);
+            z_stream z{};
+            inflateInit2(&z, -MAX_WBITS);
+            z.next_in = const_cast<Bytef*>(e.deflated.data());
+            z.avail_in = static_cast<uInt>(e.deflated.size());
+            z.next_out = buffer.data();
+            z.avail_out = static_cast<uInt>(buffer.size());
+            inflate(&z, Z_FINISH);
+            inflateEnd(&z);
+            HANDLE file =
+                CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+            DWORD written = 0;
+            WriteFile(file, buffer.data(), e.size, &written, nullptr);
+            CloseHandle(file);
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * unpackedBytes());
+    removeTree(base);
+}
+BENCHMARK(BM_ExtractFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
