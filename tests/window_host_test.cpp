@@ -353,7 +353,8 @@ TEST(WindowHost, ALayeredWindowPresentsTheWholeBufferForAnyArea) {
     ex::composeArea(window, rectOf(0, 0, 10, 10), host, host.graphics(), true);
     HDC screen = GetDC(nullptr);
     const COLORREF far = GetPixel(screen, 700 + 155, 600 + 105);
-    const COLORREF near = GetPixel(screen, 700 + 5, 600 + 5);
+    // Inside the frame lines and the drop shadow around the skin.
+    const COLORREF near = GetPixel(screen, 700 + 9, 600 + 9);
     ReleaseDC(nullptr, screen);
     EXPECT_EQ(far, RGB(0, 255, 0));
     EXPECT_EQ(near, RGB(255, 255, 255));

@@ -57,7 +57,7 @@ public:
 };
 
 // A hidden plain window of the given size at (0, 0), hosted with a white
-// background. Dragging is off: a press on the background would otherwise
+// background, no caption and no frame. Dragging is off: a press on the background would otherwise
 // start the system's modal move loop.
 class HostedWindow {
 public:
@@ -65,6 +65,12 @@ public:
         window = ex::createTopLevelWindow({.x = 0, .y = 0, .width = width, .height = height});
         if (!options.backgroundColour) options.backgroundColour = RGB(255, 255, 255);
         if (!options.dragAnywhere) options.dragAnywhere = 0;
+        // No caption buttons unless a test asks: they would be top-level
+        // elements of their own in every tree a test inspects.
+        if (!options.captionFlags) options.captionFlags = 0;
+        // Frameless: no frame lines, shadow or clip region around the edges
+        // that tests draw and read at.
+        if (!options.frameStyle) options.frameStyle = 1;
         attached = host.attachWindow(window, options);
     }
     ~HostedWindow() {

@@ -10,7 +10,8 @@
 // The class is split by concern: WindowHostAttach.cpp (attach, detach,
 // resize, tooltips), WindowHostMessages.cpp (the message table),
 // WindowHostInput.cpp (mouse, keys, focus, resize zones) and
-// WindowHostSkin.cpp (background rendering and the caption's extension points).
+// WindowHostSkin.cpp (the skin, the caption buttons and the cross-fade) and
+// WindowEffects.cpp (the opening and close effects).
 //
 // Lifetime: the host lives in a never-moving variable and outlives its
 // window's attachment; WM_DESTROY detaches it and destroys its elements.
@@ -23,6 +24,7 @@
 #include <commctrl.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -108,7 +110,14 @@ public:
     void setFocusElement(ElementHandle element, bool caret);
     // The given rectangle of the back buffer, or the whole window.
     void presentRect(std::optional<ElementRect> rect = {});
+    // Shows the window; effect 0 plainly, 1..7 with an opening effect of
+    // `durationMs` (see WindowEffects.h).
+    void showWindowAnimated(int effect, int durationMs = 200);
     void setCloseEffect(int kind) { closeEffect = kind; }
+    // One 50 ms step of the cross-fade started by redrawSkin mode 1; the
+    // fifth step reaches the new picture. Public so tests can step it.
+    void crossFadeTick();
+    bool crossFadeRunning() const { return crossFadeRunning_; }
     void setCursor(intptr_t cursor, bool isHandle);
 
     HostCallbacks callbacks;
@@ -148,6 +157,12 @@ private:
     void destroyTooltip();
     void createCaption();
     void playCloseEffect();
+    void renderSkinBackground();
+    // DWM blur behind the rounded rectangle; only layered, framed windows
+    // on a system that composes. No arguments: the host's usual rectangle.
+    void enableBlur(const RECT& rect, int corner);
+    void enableBlur();
+    static void CALLBACK crossFadeTimerProc(HWND window, UINT message, UINT_PTR id, DWORD time);
     void onActivate(WPARAM wParam, LPARAM lParam);
     void onMouseLeave(WPARAM wParam, LPARAM lParam);
     void fillMinMaxInfo(MINMAXINFO& info) const;
@@ -158,6 +173,10 @@ private:
     ElementRect wholeWindow() const;
 
     std::string tooltipText_;
+    // The host owns the caption buttons it creates; the tree only links them.
+    std::vector<std::unique_ptr<Ex_Element>> ownedCaptionButtons_;
+    bool crossFadeRunning_ = false;
+    bool fadeResumesPainting_ = false;
 };
 
 }  // namespace ex

@@ -170,6 +170,7 @@ void Ex_Window::detach() {
     backBuffer = {};
     background = {};
     fade = {};
+    crossFadeRunning_ = false;  // its timer went with the window
     windowDC.reset();
     accelerators.clear();
     captionButtons.clear();

@@ -1,59 +1,355 @@
-// Ex_Window: rendering the background and the caption's places.
+// Ex_Window: the skin behind the elements (background image or colour, edge
+// fade, frame, drop shadow, window region), the caption buttons and their
+// places, and the cross-fade from the previous picture when the skin changes.
 //
-// Until the skin renderer exists (images, frames, drop shadow, blur and the
-// opening, closing and cross-fade effects), the background cache is a plain
-// opaque fill of the background colour, and the caption elements (icon, title,
-// caption buttons) are not created. createCaption, layoutCaption and
-// playCloseEffect are where those go; nothing else in the host has to change.
+// Everything is drawn into the back buffer (premultiplied BGRA shared between
+// GDI and GDI+), copied into the background cache, and the elements are then
+// composed on top. Window coordinates throughout; W and H are `size`.
 #include "ui/window/WindowHost.h"
 
+#include "ui/core/CaptionButton.h"
+#include "ui/core/Color.h"
 #include "ui/core/Dispatch.h"
+#include "ui/core/DrawingToolkit.h"
+#include "ui/core/Engine.h"
+#include "ui/core/Image.h"
 #include "ui/core/Paint.h"
 
+#include <dwmapi.h>
+
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace ex {
 namespace {
 
 constexpr COLORREF kPlainBackground = RGB(255, 255, 255);
+constexpr UINT kCrossFadePeriodMs = 50;
+constexpr int kCrossFadeStep = 51;
 
-// The background cache holds premultiplied BGRA; an opaque colour is its own
-// premultiplied value.
-void fillOpaque(DibSurface& surface, COLORREF rgb) {
-    if (!surface.bits()) return;
+using Region = GdiObject<HRGN>;
+
+RegionPtr gdiplusRegion(HRGN region) {
+    GpRegion* out = nullptr;
+    if (region) GdipCreateRegionHrgn(region, &out);
+    return RegionPtr(out);
+}
+
+// CreateRoundRectRgn wants the ellipse size; a square frame asks for 0.
+RegionPtr roundRegion(int left, int top, int right, int bottom, int corner) {
+    Region gdi(CreateRoundRectRgn(left, top, right, bottom, corner, corner));
+    return gdiplusRegion(gdi.get());
+}
+
+void fillEdgeFade(GpGraphics* graphics, const ElementRect& r, COLORREF colour) {
+    const float dx = r.width <= 100 ? r.width / 2 : 100;
+    const float dy = r.height <= 100 ? r.height / 2 : 100;
+    const ARGB opaque = argbColor(colour);
+    const ARGB clear = argbColor(colour, 0);
+    fillGradient(graphics, {r.x - 6, r.y - 6, r.width, dy}, opaque, clear, Gdiplus::LinearGradientModeVertical);
+    fillGradient(graphics, {r.x - 6, r.y - 6, dx, r.height}, opaque, clear, Gdiplus::LinearGradientModeHorizontal);
+    fillGradient(graphics, {r.x, r.y + r.height - dy, r.width, dy + 1}, clear, opaque,
+                 Gdiplus::LinearGradientModeVertical);
+    fillGradient(graphics, {r.x + r.width - dx, r.y, dx + 1, r.height}, clear, opaque,
+                 Gdiplus::LinearGradientModeHorizontal);
+}
+
+// The average colour of the image drawn over black, as a Windows RGB value.
+// GDI+ converts through an HBITMAP so that partly transparent pixels count as
+// darkened, exactly as the picture would look over a black window.
+int derivedColour(GpImage* image) {
+    HBITMAP converted = nullptr;
+    GdipCreateHBITMAPFromBitmap(reinterpret_cast<GpBitmap*>(image), &converted, 0);
+    GdiObject<HBITMAP> owned(converted);
+    if (!owned) return -1;
+    BITMAP info{};
+    GetObjectW(owned.get(), sizeof(info), &info);
+    const int w = info.bmWidth;
+    const int h = info.bmHeight;
+    if (w <= 0 || h <= 0) return -1;
+    BITMAPINFO header{};
+    header.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    header.bmiHeader.biWidth = w;
+    header.bmiHeader.biHeight = -h;
+    header.bmiHeader.biPlanes = 1;
+    header.bmiHeader.biBitCount = 32;
+    header.bmiHeader.biCompression = BI_RGB;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
+    MemoryDC dc(CreateCompatibleDC(nullptr));
+    GetDIBits(dc.get(), owned.get(), 0, static_cast<UINT>(h), pixels.data(), &header, DIB_RGB_COLORS);
+    std::uint64_t red = 0, green = 0, blue = 0;
+    for (std::uint32_t p : pixels) {
+        red += (p >> 16) & 0xFF;
+        green += (p >> 8) & 0xFF;
+        blue += p & 0xFF;
+    }
+    const std::uint64_t count = pixels.size();
+    return static_cast<int>(RGB(red / count, green / count, blue / count));
+}
+
+// Redraws the picture drawn so far at the window's opacity: a layered window's
+// translucency is baked into its pixels, since UpdateLayeredWindow presents
+// with a constant alpha of 255.
+void applyOpacity(DibSurface& buffer, int opacity) {
+    if (opacity >= 255 || !buffer.graphics()) return;
+    GdipFlush(buffer.graphics(), Gdiplus::FlushIntentionSync);
+    const INT stride = buffer.width() * 4;
+    std::vector<BYTE> copy(static_cast<std::size_t>(stride) * buffer.height());
     GdiFlush();
-    const std::uint32_t pixel =
-        0xFF000000u | (static_cast<std::uint32_t>(GetRValue(rgb)) << 16) |
-        (static_cast<std::uint32_t>(GetGValue(rgb)) << 8) | GetBValue(rgb);
-    auto* bits = static_cast<std::uint32_t*>(surface.bits());
-    std::fill(bits, bits + static_cast<std::size_t>(surface.width()) * surface.height(), pixel);
+    std::memcpy(copy.data(), buffer.bits(), copy.size());
+    GpBitmap* picture = nullptr;
+    GdipCreateBitmapFromScan0(buffer.width(), buffer.height(), -stride, PixelFormat32bppPARGB,
+                              copy.data() + static_cast<std::ptrdiff_t>(buffer.height() - 1) * stride, &picture);
+    BitmapPtr owned(picture);
+    GdipResetClip(buffer.graphics());
+    GdipGraphicsClear(buffer.graphics(), 0);
+    drawImageAlpha(buffer.graphics(), picture,
+                   {0, 0, static_cast<float>(buffer.width()), static_cast<float>(buffer.height())},
+                   std::max(opacity, 0));
+}
+
+// A background without an image takes the window's opacity exactly (255 when
+// plain), not the element colour rule that turns 255 into 254.
+ARGB plainFill(COLORREF colour, int alpha) {
+    const auto a = static_cast<std::uint32_t>(std::clamp(alpha, 0, 255));
+    return (a << 24) | (static_cast<std::uint32_t>(GetRValue(colour)) << 16) |
+           (static_cast<std::uint32_t>(GetGValue(colour)) << 8) | GetBValue(colour);
 }
 
 }  // namespace
 
-void Ex_Window::createCaption() {}
+void Ex_Window::createCaption() {
+    ownedCaptionButtons_.clear();
+    captionButtons.clear();
+    // Icon (flag 1) and title (flag 2) need the picture and label elements,
+    // which the engine does not have yet; the installer sets neither.
+    int x = size.cx - 12;
+    for (int bit : {caption::kClose, caption::kMaximize, caption::kMinimize, 32, 64, 128, 256}) {
+        if (!(captionFlags & bit)) continue;
+        const int width = bit == caption::kClose ? 39 : 28;
+        x -= width;
+        auto button = std::make_unique<Ex_CaptionButton>();
+        if (ElementHandle created = button->create(window, x, 7, width, 19, bit)) {
+            captionButtons.push_back(created);
+            ownedCaptionButtons_.push_back(std::move(button));
+        }
+    }
+}
 
-void Ex_Window::layoutCaption() {}
+void Ex_Window::layoutCaption() {
+    if (!(captionFlags & (caption::kIcon | caption::kTitle | caption::kAllButtons))) return;
+    int x = size.cx - 5;
+    if (captionFlags & caption::kClose) x -= 12;
+    for (ElementHandle button : captionButtons) {
+        x -= 28;
+        button->move({.x = static_cast<float>(x), .y = 7.0f});
+    }
+    if (titleElement) {
+        titleElement->move({.x = (captionFlags & caption::kIcon) ? 28.0f : 11.0f, .y = 10.0f, .height = 20.0f});
+    }
+}
 
-void Ex_Window::playCloseEffect() {}
+void Ex_Window::enableBlur(const RECT& rect, int corner) {
+    if (engine().osMajorVersion != 6 || frameStyle == 1 || !layered() || !window) return;
+    BOOL composition = FALSE;
+    if (FAILED(DwmIsCompositionEnabled(&composition)) || !composition) return;
+    Region region(CreateRoundRectRgn(rect.left, rect.top, rect.right, rect.bottom, corner, corner));
+    DWM_BLURBEHIND blur{};
+    blur.dwFlags = DWM_BB_ENABLE | DWM_BB_BLURREGION;
+    blur.fEnable = TRUE;
+    blur.hRgnBlur = region.get();
+    DwmEnableBlurBehindWindow(window, &blur);
+}
+
+void Ex_Window::enableBlur() { enableBlur({6, 6, size.cx - 5, size.cy - 5}, 6); }
+
+void Ex_Window::renderSkinBackground() {
+    GpGraphics* g = graphics();
+    const int W = size.cx;
+    const int H = size.cy;
+    GpImage* image = backgroundImage.get();
+    const COLORREF colour = backgroundColour == -1 ? kPlainBackground : static_cast<COLORREF>(backgroundColour);
+
+    GdipResetClip(g);
+    GdipGraphicsClear(g, 0);
+    if (frameStyle != 1) {
+        RegionPtr body = roundRegion(6, 6, W - 5, H - 5, frameStyle == 0 ? 0 : 4);
+        if (body) GdipSetClipRegion(g, body.get(), Gdiplus::CombineModeReplace);
+        if (image) {
+            GdipGraphicsClear(g, argbColor(colour));
+            const float iw = static_cast<float>(imageWidth(image));
+            const float ih = static_cast<float>(imageHeight(image));
+            switch (imageLayout) {
+                case 1:
+                    drawImagePart(g, image, {5, 5, static_cast<float>(W - 10), static_cast<float>(H - 10)});
+                    break;
+                case 2: {
+                    const float x = static_cast<float>(static_cast<int>((W - iw) / 2));
+                    const float y = static_cast<float>(static_cast<int>((H - ih) / 2));
+                    drawImagePart(g, image, {x, y, iw, ih});
+                    if (innerBorder == 1) fillEdgeFade(g, {x - 1, y - 1, iw + 1, ih + 1}, colour);
+                    break;
+                }
+                default:
+                    drawImagePart(g, image, {5, 5, iw, ih});
+                    if (innerBorder == 1) fillEdgeFade(g, {0, 0, iw, ih}, colour);
+                    break;
+            }
+            if (layered()) applyOpacity(backBuffer, opacity);
+        } else {
+            GdipGraphicsClear(g, plainFill(colour, layered() ? opacity : 255));
+        }
+        GdipResetClip(g);
+    } else if (!image) {
+        // A frameless window without an image still shows its colour rather
+        // than leaving the whole window transparent (black when plain).
+        GdipGraphicsClear(g, plainFill(colour, layered() ? opacity : 255));
+    } else {
+        if (IsRectEmpty(&sliceRect)) {
+            drawImagePart(g, image, {0, 0, static_cast<float>(imageWidth(image)), static_cast<float>(imageHeight(image))});
+        } else {
+            drawNineGrid(g, image, {0, 0, static_cast<float>(W), static_cast<float>(H)},
+                         {sliceRect.left, sliceRect.top, sliceRect.right - sliceRect.left,
+                          sliceRect.bottom - sliceRect.top});
+        }
+    }
+
+    if (callbacks.onPaintBackground) callbacks.onPaintBackground(window, g, W, H);
+
+    if (frameStyle != 1) {
+        const bool rounded = frameStyle != 0;
+        ElementRect frame{6, 6, static_cast<float>(W - 12), static_cast<float>(H - 12)};
+        const auto outline = [&](const ElementRect& r, float d, ARGB c) {
+            if (rounded) {
+                drawRoundedRect(g, r, d, c, Gdiplus::DashStyleSolid);
+            } else {
+                drawFrame(g, r, c);
+            }
+        };
+        outline(frame, 7, argbColor(0x606060, 204));
+        adjustRect(frame, 1, 1, -2, -2);
+        outline(frame, 6, argbColor(RGB(255, 255, 255), 102));
+        if (layered() && (captionFlags & caption::kDropShadow)) {
+            const COLORREF shade = shadowColour == -1 ? RGB(0, 0, 0) : static_cast<COLORREF>(shadowColour);
+            constexpr std::array<int, 4> kAlphas{45, 25, 10, 5};
+            constexpr std::array<float, 4> kRounded{10, 12, 15, 18};
+            constexpr std::array<float, 4> kSquare{1, 4, 7, 11};
+            ElementRect ring{5, 5, static_cast<float>(W - 10), static_cast<float>(H - 10)};
+            for (std::size_t i = 0; i < kAlphas.size(); ++i) {
+                adjustRect(ring, -1, -1, 2, 2);
+                drawRoundedRect(g, ring, rounded ? kRounded[i] : kSquare[i], argbColor(shade, kAlphas[i]),
+                                Gdiplus::DashStyleSolid);
+            }
+        } else if (!layered()) {
+            const int c = IsZoomed(window) ? 5 : 6;
+            SetWindowRgn(window, CreateRoundRectRgn(c, c, W - c + 1, H - c + 1, rounded ? 5 : 0, rounded ? 5 : 0),
+                         TRUE);
+        }
+    }
+    GdipFlush(g, Gdiplus::FlushIntentionSync);
+    GdiFlush();
+    BitBlt(bgDC(), 0, 0, W, H, memDC(), 0, 0, SRCCOPY);
+    if (frameStyle != 1) clipRegion = roundRegion(7, 7, W - 6, H - 6, frameStyle == 0 ? 0 : 3);
+}
 
 void Ex_Window::redrawSkin(const SkinRedraw& args) {
-    if (!window) return;
-    if (args.colour) backgroundColour = *args.colour;
-    fillOpaque(background, backgroundColour == -1 ? kPlainBackground : static_cast<COLORREF>(backgroundColour));
-    if (callbacks.onPaintBackground && background.graphics()) {
-        callbacks.onPaintBackground(window, background.graphics(), size.cx, size.cy);
-        GdipFlush(background.graphics(), Gdiplus::FlushIntentionSync);
+    if (!window || !graphics()) return;
+    if (crossFadeRunning_) {
+        // A new skin during a cross-fade: the old fade ends here and hands
+        // back the painting it suspended.
+        KillTimer(window, reinterpret_cast<UINT_PTR>(this));
+        crossFadeRunning_ = false;
+        fade = {};
+        if (fadeResumesPainting_) paintSuspended = 0;
     }
+    const int outerSuspended = paintSuspended;
+    paintSuspended = 1;
+
+    Ex_Window* source = nullptr;
+    if (skinSource && IsWindow(skinSource)) source = dynamic_cast<Ex_Window*>(hostOf(skinSource));
+    if (source) {
+        // Borrowed: the source host owns it, and detach never disposes it.
+        backgroundImage.release();
+        backgroundImage.reset(source->backgroundImage.get());
+        backgroundColour = source->backgroundColour;
+    } else if (!args.image.empty()) {
+        backgroundImage.reset(loadImageFromMemory(args.image));
+        if (backgroundImage) backgroundColour = derivedColour(backgroundImage.get());
+    }
+    if (args.colour && *args.colour != -1) backgroundColour = *args.colour;
+
+    const bool crossFade = args.mode == 1;
+    if (crossFade && layered()) {
+        GdiFlush();
+        fade = DibSurface(size.cx, size.cy);
+        BitBlt(fade.dc(), 0, 0, size.cx, size.cy, memDC(), 0, 0, SRCCOPY);
+    }
+
+    renderSkinBackground();
+
+    repaintQueue.init(window, this, graphics());
     layoutCaption();
-    if (paintSuspended) return;
     if (!args.quiet) {
         forEachElement(firstElement, [](ElementHandle e) {
             if (e->fields.visible == 1) dispatchEvent(e, event::kAboutToBeRendered, 0, 0);
         });
     }
-    composeArea(window, wholeWindow(), *this, graphics(), args.mode == 0);
+    // Composing into the back buffer is part of rendering, even while an
+    // effect keeps the screen frozen; only presenting waits.
+    paintSuspended = 0;
+    composeArea(window, wholeWindow(), *this, graphics(), false);
+    paintSuspended = outerSuspended;
+    if (blurBehind == 1 && layered()) enableBlur();
+
+    if (args.mode == 0) {
+        present(window, *this, wholeWindow());
+    } else if (crossFade) {
+        paintSuspended = 1;
+        fadeAlpha = 0;
+        fadeResumesPainting_ = outerSuspended == 0;
+        crossFadeRunning_ = true;
+        SetTimer(window, reinterpret_cast<UINT_PTR>(this), kCrossFadePeriodMs, &Ex_Window::crossFadeTimerProc);
+    }
+}
+
+void CALLBACK Ex_Window::crossFadeTimerProc(HWND window, UINT, UINT_PTR id, DWORD) {
+    auto* host = dynamic_cast<Ex_Window*>(hostOf(window));
+    if (host && reinterpret_cast<UINT_PTR>(host) == id) {
+        host->crossFadeTick();
+    } else {
+        KillTimer(window, id);
+    }
+}
+
+void Ex_Window::crossFadeTick() {
+    if (!window) return;
+    GdiFlush();
+    SIZE windowSize = size;
+    POINT origin{0, 0};
+    if (layered() && fade) {
+        BLENDFUNCTION whole{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        UpdateLayeredWindow(window, nullptr, nullptr, &windowSize, fade.dc(), &origin, 0, &whole, ULW_ALPHA);
+    }
+    fadeAlpha = std::min(fadeAlpha + kCrossFadeStep, 255);
+    if (layered()) {
+        if (fade) {
+            BLENDFUNCTION step{AC_SRC_OVER, 0, static_cast<BYTE>(fadeAlpha), AC_SRC_ALPHA};
+            GdiAlphaBlend(fade.dc(), 0, 0, size.cx, size.cy, memDC(), 0, 0, size.cx, size.cy, step);
+        }
+    } else if (windowDC) {
+        BLENDFUNCTION step{AC_SRC_OVER, 0, static_cast<BYTE>(fadeAlpha), 0};
+        GdiAlphaBlend(windowDC.get(), 0, 0, size.cx, size.cy, memDC(), 0, 0, size.cx, size.cy, step);
+    }
+    if (fadeAlpha < 255) return;
+    KillTimer(window, reinterpret_cast<UINT_PTR>(this));
+    crossFadeRunning_ = false;
+    fade = {};
+    if (fadeResumesPainting_) paintSuspended = 0;
+    if (layered()) present(window, *this, wholeWindow());
 }
 
 }  // namespace ex

@@ -1,0 +1,227 @@
+// Opening and close effects of a hosted window, and the host operations that
+// play them. Both run inside the calling handler with the host's painting
+// suspended, pumping pending messages between frames so that the rest of the
+// program keeps running.
+#include "ui/window/WindowEffects.h"
+
+#include "ui/core/GdiplusHandles.h"
+#include "ui/core/Paint.h"
+#include "ui/window/WindowHost.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace ex {
+namespace {
+
+void clearTo(HDC dc, SIZE size, std::uint32_t pixel) {
+    // Every effect surface is a DibSurface; its bits are the selected bitmap.
+    DIBSECTION section{};
+    HGDIOBJ bitmap = GetCurrentObject(dc, OBJ_BITMAP);
+    if (!bitmap || GetObjectW(bitmap, sizeof(section), &section) != sizeof(section) || !section.dsBm.bmBits) return;
+    GdiFlush();
+    auto* bits = static_cast<std::uint32_t*>(section.dsBm.bmBits);
+    std::fill(bits, bits + static_cast<std::size_t>(size.cx) * size.cy, pixel);
+}
+
+void blend(HDC target, int x, int y, int w, int h, HDC source, int sx, int sy, int sw, int sh, int alpha,
+           BYTE format) {
+    if (w <= 0 || h <= 0 || sw <= 0 || sh <= 0 || alpha <= 0) return;
+    BLENDFUNCTION function{AC_SRC_OVER, 0, static_cast<BYTE>(std::min(alpha, 255)), format};
+    GdiAlphaBlend(target, x, y, w, h, source, sx, sy, sw, sh, function);
+}
+
+void copyAt(HDC target, HDC source, int x, int y, int w, int h, int alpha) {
+    blend(target, x, y, w, h, source, x, y, w, h, alpha, 0);
+}
+
+// Pumps pending messages for about `ms` milliseconds.
+void waitPumping(int ms) {
+    const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(std::max(ms, 0));
+    do {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        if (GetTickCount64() >= end) break;
+        Sleep(1);
+    } while (true);
+}
+
+void presentSurface(HWND window, HDC dc, SIZE size) {
+    GdiFlush();
+    POINT origin{0, 0};
+    BLENDFUNCTION whole{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    UpdateLayeredWindow(window, nullptr, nullptr, &size, dc, &origin, 0, &whole, ULW_ALPHA);
+}
+
+}  // namespace
+
+void drawOpeningFrame(HDC target, HDC source, SIZE size, int effect, int frame) {
+    const int W = size.cx;
+    const int H = size.cy;
+    // Cleared to ARGB 0, not transparent white: the frames are premultiplied
+    // and a white of alpha 0 would be added to whatever lies behind the window.
+    clearTo(target, size, 0);
+    if (frame >= kOpeningFrames) {
+        copyAt(target, source, 0, 0, W, H, 255);
+        return;
+    }
+    const int a = 25 * (frame - 1);
+    switch (effect) {
+        case 3:
+        case 4: {
+            const int e = (frame - 1) * (W / 10);
+            if (effect == 3) {
+                copyAt(target, source, 0, 0, std::min(e, W - 5), H, a);
+            } else {
+                const int from = std::max(W - e, 6);
+                copyAt(target, source, from, 0, W - from, H, a);
+            }
+            for (int k = 1; k <= 100; ++k) {
+                const int at = e + k - 1;
+                const int x = effect == 3 ? at : W - 1 - at;
+                if (x >= 0 && x < W) copyAt(target, source, x, 0, 1, H, static_cast<int>(a / 100.0 * (101 - k)));
+            }
+            break;
+        }
+        case 2:
+        case 5:
+        case 6: {
+            const int e = (frame - 1) * (H / 10);
+            if (effect == 5) {
+                copyAt(target, source, 0, 0, W, std::min(e, H - 5), a);
+            } else {
+                const int from = std::max(H - e, 6);
+                copyAt(target, source, 0, from, W, H - from, a);
+            }
+            for (int k = 1; k <= 100; ++k) {
+                const int at = e + k - 1;
+                const int y = effect == 5 ? at : H - 1 - at;
+                if (y >= 0 && y < H) copyAt(target, source, 0, y, W, 1, static_cast<int>(a / 100.0 * (101 - k)));
+            }
+            break;
+        }
+        case 7: {
+            const int dx = (W / 100) * (10 - frame);
+            const int dy = (H / 100) * (10 - frame);
+            blend(target, dx, dy, W - 2 * dx, H - 2 * dy, source, 0, 0, W, H, a, 0);
+            break;
+        }
+        default:
+            copyAt(target, source, 0, 0, W, H, a);
+            break;
+    }
+}
+
+int closingFrameCount(int kind) {
+    if (kind == 2) return 20;
+    return kind >= 1 && kind <= 7 ? 15 : 0;
+}
+
+int closingFrameWaitMs(int kind, int frame) {
+    switch (kind) {
+        case 2: return std::max(16 - frame, 10);
+        case 7: return std::max(13 - frame, 1);
+        case 3:
+        case 4:
+        case 5:
+        case 6: return 8;
+        default: return 10;
+    }
+}
+
+void drawClosingFrame(HDC target, HDC source, SIZE size, int kind, int frame) {
+    const int W = size.cx;
+    const int H = size.cy;
+    clearTo(target, size, 0);
+    const int i = frame;
+    // The picture is premultiplied and partly transparent (shadow): blend it
+    // by its own alpha so the edges fade with the rest.
+    const auto draw = [&](double x, double y, double w, double h, int alpha) {
+        blend(target, static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h), source, 0, 0,
+              W, H, alpha, AC_SRC_ALPHA);
+    };
+    switch (kind) {
+        case 1: draw(0, 0, W, H, 255 - 17 * i); break;
+        case 2:
+            if (1.5 * i <= 5) {
+                draw(-0.75 * i, -0.75 * i, W + 1.5 * i, H + 1.5 * i, 255 - 12 * i);
+            } else {
+                const int k = i - 3;
+                draw(k - 5, k - 5, W + 10 - 2 * k, H + 10 - 2 * k, 255 - 12 * i);
+            }
+            break;
+        case 3: draw(-static_cast<double>(W) * i / 15, 0, W, H, 255 - 17 * i); break;
+        case 4: draw(static_cast<double>(W) * i / 15, 0, W, H, 255 - 17 * i); break;
+        case 5: draw(0, -static_cast<double>(H) * i / 15, W, H, 255 - 17 * i); break;
+        case 6: draw(0, static_cast<double>(H) * i / 15, W, H, 255 - 17 * i); break;
+        case 7: {
+            const int dx = (W / 150) * (i - 1);
+            const int dy = (H / 150) * (i - 1);
+            draw(dx, dy, W - 2 * dx, H - 2 * dy, 255 - 17 * i);
+            break;
+        }
+        default: break;
+    }
+}
+
+void Ex_Window::showWindowAnimated(int effect, int durationMs) {
+    if (!window) return;
+    if (effect == 0) {
+        if (blurBehind == 1) enableBlur();
+        ShowWindow(window, SW_SHOWNORMAL);
+    } else {
+        const bool wasPlain = !layered();
+        const LONG_PTR exStyle = GetWindowLongPtrW(window, GWL_EXSTYLE);
+        if (wasPlain) {
+            SetWindowLongPtrW(window, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
+            SetWindowRgn(window, CreateRoundRectRgn(6, 6, size.cx - 5, size.cy - 5, 5, 5), TRUE);
+        }
+        const int outerSuspended = paintSuspended;
+        paintSuspended = 1;
+        GdiFlush();
+        DibSurface scratch(size.cx, size.cy);
+        presentSurface(window, scratch.dc(), size);
+        ShowWindow(window, SW_SHOWNORMAL);
+        if (blurBehind == 1) enableBlur({0, 0, 0, 0}, 6);
+        for (int i = 1; i <= kOpeningFrames; ++i) {
+            drawOpeningFrame(scratch.dc(), memDC(), size, effect, i);
+            presentSurface(window, scratch.dc(), size);
+            waitPumping(effect == 7 ? 11 - i : durationMs / kOpeningFrames);
+        }
+        if (blurBehind == 1) enableBlur();
+        if (wasPlain) SetWindowLongPtrW(window, GWL_EXSTYLE, GetWindowLongPtrW(window, GWL_EXSTYLE) & ~WS_EX_LAYERED);
+        paintSuspended = outerSuspended;
+    }
+    presentRect();
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
+void Ex_Window::playCloseEffect() {
+    const int frames = closingFrameCount(closeEffect);
+    if (frames == 0 || !window || !memDC()) return;
+    GdiFlush();
+    DibSurface picture(size.cx, size.cy);
+    DibSurface scratch(size.cx, size.cy);
+    if (!picture || !scratch) return;
+    BitBlt(picture.dc(), 0, 0, size.cx, size.cy, memDC(), 0, 0, SRCCOPY);
+    if (!layered()) {
+        SetWindowLongPtrW(window, GWL_EXSTYLE, GetWindowLongPtrW(window, GWL_EXSTYLE) | WS_EX_LAYERED);
+    }
+    presentSurface(window, picture.dc(), size);
+    const int outerSuspended = paintSuspended;
+    paintSuspended = 1;
+    if (blurBehind == 1) enableBlur({0, 0, 0, 0}, 6);
+    for (int i = 1; i <= frames; ++i) {
+        drawClosingFrame(scratch.dc(), picture.dc(), size, closeEffect, i);
+        presentSurface(window, scratch.dc(), size);
+        waitPumping(closingFrameWaitMs(closeEffect, i));
+    }
+    clearTo(scratch.dc(), size, 0);
+    presentSurface(window, scratch.dc(), size);
+    paintSuspended = outerSuspended;
+}
+
+}  // namespace ex
