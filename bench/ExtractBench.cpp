@@ -4,6 +4,7 @@
 // memory, one WriteFile per file). Both report unpacked bytes per second.
 #include "app/PayloadArchive.h"
 #include "resources/Resources.h"
+#include "tests/support/FileTree.h"
 #include "ui/core/Text.h"
 #include "ui/core/Win32.h"
 
@@ -48,24 +49,7 @@ std::vector<FloorEntry> indexArchive(std::span<const std::uint8_t> zip) {
     return entries;
 }
 
-void removeTree(const std::wstring& path) {
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = found.cFileName;
-            if (name == L"." || name == L"..") continue;
-            const std::wstring child = path + L"\\" + name;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                removeTree(child);
-            } else {
-                DeleteFileW(child.c_str());
-            }
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
-    }
-    RemoveDirectoryW(path.c_str());
-}
+using qn::test::removeTree;
 
 std::wstring benchFolder(const wchar_t* name) {
     wchar_t temp[MAX_PATH];

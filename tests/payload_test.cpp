@@ -6,6 +6,7 @@
 // libzip, so the test does not check the unpacker against itself.
 #include "app/PayloadArchive.h"
 #include "resources/Resources.h"
+#include "tests/support/FileTree.h"
 #include "tests/support/TestSupport.h"
 #include "ui/core/Text.h"
 
@@ -91,24 +92,7 @@ Bytes contentOf(const Entry& e) {
 
 std::wstring wide(const std::string& gbk) { return ex::toWide(gbk); }
 
-void removeTree(const std::wstring& path) {
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = found.cFileName;
-            if (name == L"." || name == L"..") continue;
-            const std::wstring child = path + L"\\" + name;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                removeTree(child);
-            } else {
-                DeleteFileW(child.c_str());
-            }
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
-    }
-    RemoveDirectoryW(path.c_str());
-}
+using qn::test::removeTree;
 
 // Every file and folder under path, relative, folders with a trailing "\".
 std::set<std::wstring> listTree(const std::wstring& path, const std::wstring& prefix = {}) {
