@@ -19,6 +19,11 @@
 //
 // Threads. Everything runs on the window's thread. sendEvent/postEvent and
 // move go through the window's message queue and may be called from others.
+//
+// Lifetime. An element object that is destroyed while still created destroys
+// itself first, so no window keeps links to it; by then only the base class
+// is left, so a derived class that must see event 2 (destroyed) calls
+// destroy() in its own destructor.
 #pragma once
 
 #include "ui/core/EventCodes.h"
