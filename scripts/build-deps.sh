@@ -56,6 +56,7 @@ if [ "${2:-}" = benchmark ] && [ ! -f "$prefix/.benchmark-done" ]; then
         -DBENCHMARK_ENABLE_WERROR=OFF -DBENCHMARK_ENABLE_INSTALL=ON -DBENCHMARK_ENABLE_LTO=OFF \
         -DHAVE_STD_REGEX=ON -DRUN_HAVE_STD_REGEX=0 -DRUN_HAVE_STD_REGEX__TRYRUN_OUTPUT= \
         -DHAVE_GNU_POSIX_REGEX=OFF -DHAVE_POSIX_REGEX=OFF -DHAVE_STEADY_CLOCK=ON -DRUN_HAVE_STEADY_CLOCK=0 \
-        -DHAVE_THREAD_SAFETY_ATTRIBUTES=OFF
+        -DHAVE_THREAD_SAFETY_ATTRIBUTES=OFF \
+        -DGIT_VERSION=0.0.0   # Debian's source drops the git lookup; 0.0.0 means "use the release version"
     touch "$prefix/.benchmark-done"
 fi
