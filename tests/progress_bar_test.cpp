@@ -4,6 +4,8 @@
 #include "ui/core/GdiplusHandles.h"
 #include "ui/text/ProgressBar.h"
 
+#include "tests/support/Canvas.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -29,14 +31,7 @@ TEST(ProgressFillLength, RoundsToTheNearestPixelAndSurvivesAnEmptyRange) {
 
 // Draws a bar (not created in any window) into a transparent bitmap.
 struct DrawnBar {
-    DrawnBar(int width, int height, int value, bool vertical, int rounded) : width(width), height(height) {
-        GpBitmap* raw = nullptr;
-        GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppARGB, nullptr, &raw);
-        bitmap.reset(raw);
-        GpGraphics* g = nullptr;
-        GdipGetImageGraphicsContext(raw, &g);
-        graphics.reset(g);
-        GdipSetSmoothingMode(g, Gdiplus::SmoothingModeAntiAlias);
+    DrawnBar(int width, int height, int value, bool vertical, int rounded) : canvas(width, height) {
         bar.value = value;
         bar.maximum = 100;
         bar.vertical = vertical;
@@ -46,24 +41,17 @@ struct DrawnBar {
         bar.borderColour = argbColor(RGB(0, 0, 0), 80);
         bar.backColour = argbColor(RGB(255, 255, 255), 210);
         ex::PaintContext context;
-        context.graphics = g;
+        context.graphics = canvas.g();
         bar.drawBar(context, {0, 0, static_cast<float>(width), static_cast<float>(height)});
-        GdipFlush(g, Gdiplus::FlushIntentionSync);
     }
-    ARGB at(int x, int y) const {
-        ARGB pixel = 0;
-        GdipBitmapGetPixel(bitmap.get(), x, y, &pixel);
-        return pixel;
-    }
+    ARGB at(int x, int y) const { return canvas.at(x, y); }
     // The bar's colours are blue and green; background and shading are grey.
     bool barAt(int x, int y) const {
         const ARGB p = at(x, y);
         const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
         return g - r > 40 || b - r > 40;
     }
-    int width, height;
-    ex::BitmapPtr bitmap;
-    ex::GraphicsPtr graphics;
+    qn::test::Canvas canvas;
     ex::Ex_ProgressBar bar;
 };
 
