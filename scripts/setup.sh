@@ -9,11 +9,20 @@ build=${BUILD_DIR:-$root/build}
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
+# Both Wines and both mingw toolchains on every machine: the product is built
+# for i686, and where 32-bit code cannot run natively the tests run its x86_64
+# twin under wine64. qemu-user-static and the i686 Linux compiler serve the
+# thunk test and scripts/smoke-i686.sh, which execute 32-bit code through the
+# emulator on such machines.
 packages=(
-    wine wine32:i386 python3 g++-mingw-w64-i686-posix mingw-w64-i686-dev libz-mingw-w64-dev
-    cmake ninja-build make googletest dpkg-dev xauth
+    wine wine32:i386 wine64 python3
+    g++-mingw-w64-i686-posix mingw-w64-i686-dev g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev
+    g++-i686-linux-gnu qemu-user-static
+    cmake ninja-build make googletest dpkg-dev xauth clang-format
     xvfb xdotool imagemagick fonts-wqy-microhei locales
 )
+# A fresh root has no sudo; a user who is not root needs it.
+[ "$(id -u)" = 0 ] || command -v sudo >/dev/null || { echo "setup: run as root, or install sudo" >&2; exit 1; }
 
 need_packages() {
     local p

@@ -13,8 +13,16 @@ wineserver -k 2>/dev/null || true
 rm -rf "$WINEPREFIX"
 # On a 64-bit-only machine wineboot cannot fill syswow64 and says so; the
 # 64-bit side, which is all that runs there, is complete.
-"$WINE" wineboot -i >/dev/null 2>&1 || true
+mkdir -p "$BUILD_DIR/logs"
+log=$BUILD_DIR/logs/wineboot.log
+"$WINE" wineboot -i >"$log" 2>&1 || true
 wineserver -w
+# So judge the prefix by what it holds, not by wineboot's exit status.
+if [ ! -s "$WINEPREFIX/system.reg" ] || [ ! -e "$WINEPREFIX/drive_c/windows/system32/kernel32.dll" ]; then
+    echo "wine-prefix: wineboot could not create the prefix $WINEPREFIX with $WINE; its output:" >&2
+    tail -n 20 "$log" >&2
+    exit 1
+fi
 
 font="WenQuanYi Micro Hei"
 reg=$(mktemp --suffix=.reg)
