@@ -1,6 +1,7 @@
 #include "app/Installer.h"
 
 #include "app/SingleInstance.h"
+#include "resources/EngineArtwork.h"
 #include "ui/core/Engine.h"
 #include "ui/core/Text.h"
 
@@ -21,7 +22,8 @@ WNDPROC mainWindowBaseProc = nullptr;
 // Sits under whatever later subclasses the main window (the window host passes
 // WM_DESTROY on), so the end of the process does not depend on who draws it.
 LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_DESTROY && window == mainWindow) onMainWindowDestroyed();
+    if (message == WM_DESTROY && window == mainWindow)
+        onMainWindowDestroyed();
     return CallWindowProcW(mainWindowBaseProc, window, message, wParam, lParam);
 }
 
@@ -34,7 +36,8 @@ void checkSingleInstance() {
         TerminateProcess(GetCurrentProcess(), 0);
     }
     HWND window = ex::createTopLevelWindow({.x = kMainX, .y = kMainY, .width = kMainWidth, .height = kMainHeight});
-    if (!window) return;
+    if (!window)
+        return;
     SetWindowTextW(window, ex::toWide(kMainWindowTitle).c_str());
     mainWindow = window;
     mainWindowBaseProc =
@@ -60,7 +63,7 @@ void onMainWindowDestroyed() {
 }
 
 int runInstaller() {
-    ex::engineStartup();
+    ex::engineStartup(resources::engineArtwork());
     checkSingleInstance();
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {

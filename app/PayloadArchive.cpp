@@ -31,7 +31,8 @@ public:
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
     ~FileHandle() {
-        if (valid()) CloseHandle(handle_);
+        if (valid())
+            CloseHandle(handle_);
     }
     HANDLE get() const { return handle_; }
     bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
@@ -44,15 +45,19 @@ struct ViewUnmap {
     void operator()(const void* view) const noexcept { UnmapViewOfFile(view); }
 };
 
-bool isSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
+bool isSeparator(wchar_t c) {
+    return c == L'/' || c == L'\\';
+}
 
 // Names Windows maps to devices in every folder, whatever their extension.
 bool isDeviceName(std::wstring_view component) {
     std::wstring stem(component.substr(0, component.find(L'.')));
-    while (!stem.empty() && stem.back() == L' ') stem.pop_back();
+    while (!stem.empty() && stem.back() == L' ')
+        stem.pop_back();
     std::transform(stem.begin(), stem.end(), stem.begin(), [](wchar_t c) { return std::towupper(c); });
     static constexpr std::array<std::wstring_view, 4> kFixed = {L"CON", L"PRN", L"AUX", L"NUL"};
-    if (std::find(kFixed.begin(), kFixed.end(), stem) != kFixed.end()) return true;
+    if (std::find(kFixed.begin(), kFixed.end(), stem) != kFixed.end())
+        return true;
     return stem.size() == 4 && (stem.starts_with(L"COM") || stem.starts_with(L"LPT")) && stem[3] >= L'1' &&
            stem[3] <= L'9';
 }
@@ -61,9 +66,11 @@ bool isAcceptableComponent(std::wstring_view component) {
     // Windows drops trailing dots and spaces, so ". ." or ".. " would mean the
     // folder itself or its parent: a component must keep something else.
     const auto kept = component.find_last_not_of(L". ");
-    if (kept == std::wstring_view::npos) return false;
+    if (kept == std::wstring_view::npos)
+        return false;
     for (wchar_t c : component) {
-        if (c < 0x20 || std::wstring_view(L"<>:\"|?*").find(c) != std::wstring_view::npos) return false;
+        if (c < 0x20 || std::wstring_view(L"<>:\"|?*").find(c) != std::wstring_view::npos)
+            return false;
     }
     return !isDeviceName(component);
 }
@@ -87,15 +94,18 @@ public:
         std::size_t end = 0;
         while (end < relative.size()) {
             end = relative.find(L'\\', end + 1);
-            if (end == std::wstring_view::npos) end = relative.size();
+            if (end == std::wstring_view::npos)
+                end = relative.size();
             const std::wstring prefix(relative.substr(0, end));
-            if (made_.contains(prefix)) continue;
+            if (made_.contains(prefix))
+                continue;
             const std::wstring path = root_ + L'\\' + prefix;
             if (CreateDirectoryW(path.c_str(), nullptr)) {
                 made_.emplace(prefix, true);
                 continue;
             }
-            if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
+            if (GetLastError() != ERROR_ALREADY_EXISTS)
+                return false;
             const DWORD attributes = GetFileAttributesW(path.c_str());
             if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
                 (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
@@ -119,9 +129,11 @@ private:
 
 // Creates the destination itself, with any missing parents.
 bool createRoot(std::wstring root) {
-    while (root.size() > 1 && isSeparator(root.back())) root.pop_back();
+    while (root.size() > 1 && isSeparator(root.back()))
+        root.pop_back();
     const DWORD attributes = GetFileAttributesW(root.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES) return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (attributes != INVALID_FILE_ATTRIBUTES)
+        return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     const auto parentEnd = root.find_last_of(L"\\/");
     if (parentEnd != std::wstring::npos && parentEnd > 0 && root[parentEnd - 1] != L':' &&
         !createRoot(root.substr(0, parentEnd))) {
@@ -141,7 +153,8 @@ bool writeWhole(HANDLE file, const std::uint8_t* data, std::size_t size) {
     while (size > 0) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 0x40000000));
         DWORD written = 0;
-        if (!WriteFile(file, data, chunk, &written, nullptr) || written == 0) return false;
+        if (!WriteFile(file, data, chunk, &written, nullptr) || written == 0)
+            return false;
         data += written;
         size -= written;
     }
@@ -152,46 +165,55 @@ bool writeWhole(HANDLE file, const std::uint8_t* data, std::size_t size) {
 
 std::optional<std::wstring> safeRelativePath(std::string_view entryName) {
     const std::wstring name = ex::toWide(entryName);
-    if (name.empty() || isSeparator(name.front())) return std::nullopt;
+    if (name.empty() || isSeparator(name.front()))
+        return std::nullopt;
     std::wstring relative;
     std::size_t start = 0;
     while (start < name.size()) {
         std::size_t end = start;
-        while (end < name.size() && !isSeparator(name[end])) ++end;
+        while (end < name.size() && !isSeparator(name[end]))
+            ++end;
         const std::wstring_view component(name.data() + start, end - start);
-        if (!isAcceptableComponent(component)) return std::nullopt;
+        if (!isAcceptableComponent(component))
+            return std::nullopt;
         relative.append(component);
-        if (end < name.size()) relative += L'\\';
+        if (end < name.size())
+            relative += L'\\';
         start = end + 1;
     }
     return relative;
 }
 
 int unpackArchive(std::string_view archivePath, std::string_view destination) {
-    if (archivePath.empty() || destination.empty()) return kUnpackFailed;
+    if (archivePath.empty() || destination.empty())
+        return kUnpackFailed;
     // The archive is mapped rather than read: copying megabytes into a fresh
     // buffer costs more than the unpacking itself under Wine. libzip's own file
     // source is not used either, as it would take the path as UTF-8, not GBK.
-    FileHandle file(CreateFileW(ex::toWide(archivePath).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    FileHandle file(CreateFileW(ex::toWide(archivePath).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
     LARGE_INTEGER size{};
     if (!file.valid() || !GetFileSizeEx(file.get(), &size) || size.QuadPart == 0 || size.QuadPart > 0x7FFFFFFF) {
         return kUnpackFailed;
     }
     FileHandle mapping(CreateFileMappingW(file.get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
-    if (!mapping.valid()) return kUnpackFailed;
+    if (!mapping.valid())
+        return kUnpackFailed;
     const std::unique_ptr<const void, ViewUnmap> view(MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0));
-    if (!view) return kUnpackFailed;
+    if (!view)
+        return kUnpackFailed;
     return unpackArchiveBytes({static_cast<const std::uint8_t*>(view.get()), static_cast<std::size_t>(size.QuadPart)},
                               destination);
 }
 
 int unpackArchiveBytes(std::span<const std::uint8_t> archive, std::string_view destination) {
-    if (destination.empty() || archive.empty()) return kUnpackFailed;
+    if (destination.empty() || archive.empty())
+        return kUnpackFailed;
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(archive.data(), archive.size(), 0, &error);
-    if (!source) return kUnpackFailed;
+    if (!source)
+        return kUnpackFailed;
     ArchivePtr zip(zip_open_from_source(source, ZIP_RDONLY, &error));
     zip_error_fini(&error);
     if (!zip) {
@@ -208,22 +230,28 @@ int unpackArchiveBytes(std::span<const std::uint8_t> archive, std::string_view d
         // Raw: the names are GBK, not the CP437 libzip would otherwise assume.
         const char* name = zip_get_name(zip.get(), i, ZIP_FL_ENC_RAW);
         zip_stat_t stat;
-        if (!name || zip_stat_index(zip.get(), i, ZIP_FL_ENC_RAW, &stat) != 0) return kUnpackFailed;
+        if (!name || zip_stat_index(zip.get(), i, ZIP_FL_ENC_RAW, &stat) != 0)
+            return kUnpackFailed;
         std::optional<std::wstring> relative = safeRelativePath(name);
-        if (!relative) return kUnpackFailed;
+        if (!relative)
+            return kUnpackFailed;
         const bool folder = isSeparator(relative->back());
-        if (folder) relative->pop_back();
+        if (folder)
+            relative->pop_back();
         plan.push_back({i, std::move(*relative), folder, (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0});
     }
 
     const std::wstring root = ex::toWide(destination);
-    if (!createRoot(root)) return kUnpackFailed;
+    if (!createRoot(root))
+        return kUnpackFailed;
 
     // One buffer for the largest file, left uninitialised: growing a vector
     // entry by entry would allocate, copy and clear megabytes for nothing.
     zip_uint64_t largest = 0;
-    for (const PlannedEntry& entry : plan) largest = std::max(largest, entry.folder ? 0 : entry.size);
-    if (largest > 0x7FFFFFFF) return kUnpackFailed;
+    for (const PlannedEntry& entry : plan)
+        largest = std::max(largest, entry.folder ? 0 : entry.size);
+    if (largest > 0x7FFFFFFF)
+        return kUnpackFailed;
     const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(largest) + 1);
     FolderMaker folders(root);
     for (const PlannedEntry& entry : plan) {
@@ -231,28 +259,35 @@ int unpackArchiveBytes(std::span<const std::uint8_t> archive, std::string_view d
         const std::wstring_view folder =
             entry.folder ? std::wstring_view(entry.relative)
                          : std::wstring_view(entry.relative).substr(0, parentEnd == std::wstring::npos ? 0 : parentEnd);
-        if (!folders.make(folder)) return kUnpackFailed;
-        if (entry.folder) continue;
+        if (!folders.make(folder))
+            return kUnpackFailed;
+        if (entry.folder)
+            continue;
 
         const std::wstring path = root + L'\\' + entry.relative;
-        if (folders.mayHoldOldFiles(folder) && isReparsePoint(path)) return kUnpackFailed;
+        if (folders.mayHoldOldFiles(folder) && isReparsePoint(path))
+            return kUnpackFailed;
         const auto size = static_cast<std::size_t>(entry.size);
         EntryPtr data(zip_fopen_index(zip.get(), entry.index, 0));
-        if (!data) return kUnpackFailed;
+        if (!data)
+            return kUnpackFailed;
         std::size_t filled = 0;
         while (filled < size) {
             const zip_int64_t got = zip_fread(data.get(), buffer.get() + filled, size - filled);
-            if (got <= 0) return kUnpackFailed;
+            if (got <= 0)
+                return kUnpackFailed;
             filled += static_cast<std::size_t>(got);
         }
         // Reading past the declared size finishes the entry, which is when
         // libzip compares the CRC; a damaged entry fails here.
         std::uint8_t probe = 0;
-        if (zip_fread(data.get(), &probe, 1) != 0) return kUnpackFailed;
+        if (zip_fread(data.get(), &probe, 1) != 0)
+            return kUnpackFailed;
 
         FileHandle file(
             CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file.valid() || !writeWhole(file.get(), buffer.get(), size)) return kUnpackFailed;
+        if (!file.valid() || !writeWhole(file.get(), buffer.get(), size))
+            return kUnpackFailed;
     }
     return kUnpackSucceeded;
 }

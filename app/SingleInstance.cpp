@@ -9,7 +9,8 @@ namespace quillnest {
 std::vector<ProcessRecord> snapshotProcesses() {
     std::vector<ProcessRecord> records;
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return records;
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return records;
     PROCESSENTRY32 entry{};
     entry.dwSize = sizeof(entry);
     for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
@@ -31,7 +32,8 @@ std::string ownExecutableName() {
 int countInstances(const std::vector<ProcessRecord>& processes, std::string_view name) {
     int count = 0;
     for (const ProcessRecord& process : processes) {
-        if (process.processId != 0 && process.exeFile == name) ++count;
+        if (process.processId != 0 && process.exeFile == name)
+            ++count;
     }
     return count;
 }

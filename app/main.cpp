@@ -1,3 +1,5 @@
 #include "app/Installer.h"
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return quillnest::runInstaller(); }
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    return quillnest::runInstaller();
+}

@@ -15,7 +15,8 @@ class FilledElement : public ex::Ex_Element {
 public:
     void fill(ARGB colour) {
         ex::PaintContext context;
-        if (!ex::beginDraw(this, context, std::nullopt, 1)) return;
+        if (!ex::beginDraw(this, context, std::nullopt, 1))
+            return;
         GdipGraphicsClear(context.graphics, colour);
         ex::endDraw(this, context);
     }
@@ -27,8 +28,11 @@ class Scene {
 public:
     Scene() {
         window = ex::createTopLevelWindow({.x = 50, .y = 50, .width = 450, .height = 340});
-        host.attachWindow(window, {.backgroundColour = RGB(240, 244, 248), .captionFlags = 0x14, .opacity = 255,
-                                   .resizable = 0, .dragAnywhere = 0});
+        host.attachWindow(window, {.backgroundColour = RGB(240, 244, 248),
+                                   .captionFlags = 0x14,
+                                   .opacity = 255,
+                                   .resizable = 0,
+                                   .dragAnywhere = 0});
         ShowWindow(window, SW_SHOWNOACTIVATE);
         for (int i = 0; i < static_cast<int>(elements.size()); ++i) {
             const float x = 10.0f + static_cast<float>(i % 8) * 54.0f;
@@ -47,7 +51,8 @@ public:
 
 void pump() {
     MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&message);
 }
 
 void BM_ComposeFullWindow(benchmark::State& state) {
@@ -78,14 +83,16 @@ void BM_ComposeWithoutPresent(benchmark::State& state) {
     Scene scene;
     pump();
     const ex::ElementRect whole{0, 0, 450, 340};
-    for (auto _ : state) ex::composeArea(scene.window, whole, scene.host, scene.host.graphics(), false);
+    for (auto _ : state)
+        ex::composeArea(scene.window, whole, scene.host, scene.host.graphics(), false);
 }
 BENCHMARK(BM_ComposeWithoutPresent)->Unit(benchmark::kMillisecond);
 
 void BM_PresentLayeredWindow(benchmark::State& state) {
     Scene scene;
     pump();
-    for (auto _ : state) scene.host.presentRect();
+    for (auto _ : state)
+        scene.host.presentRect();
 }
 BENCHMARK(BM_PresentLayeredWindow)->Unit(benchmark::kMillisecond);
 

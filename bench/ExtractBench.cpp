@@ -3,7 +3,7 @@
 // same result (each entry's deflate data inflated with zlib straight from
 // memory, one WriteFile per file). Both report unpacked bytes per second.
 #include "app/PayloadArchive.h"
-#include "resources/Resources.h"
+#include "resources/Payload.h"
 #include "tests/support/FileTree.h"
 #include "ui/core/Text.h"
 #include "ui/core/Win32.h"
@@ -21,7 +21,9 @@ namespace {
 std::uint32_t le32(const std::uint8_t* p) {
     return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
-std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+std::uint16_t le16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
 
 struct FloorEntry {
     std::wstring relative;
@@ -39,11 +41,12 @@ std::vector<FloorEntry> indexArchive(std::span<const std::uint8_t> zip) {
         const std::uint16_t nameLength = le16(p + 28);
         std::wstring name = ex::toWide(std::string(reinterpret_cast<const char*>(p + 46), nameLength));
         for (wchar_t& c : name)
-            if (c == L'/') c = L'\\';
+            if (c == L'/')
+                c = L'\\';
         const bool folder = name.ends_with(L'\\');
         const std::uint8_t* local = zip.data() + le32(p + 42);
-        entries.push_back({std::move(name), folder, le32(p + 24),
-                           {local + 30 + le16(local + 26) + le16(local + 28), le32(p + 20)}});
+        entries.push_back(
+            {std::move(name), folder, le32(p + 24), {local + 30 + le16(local + 26) + le16(local + 28), le32(p + 20)}});
         p += 46 + nameLength + le16(p + 30) + le16(p + 32);
     }
     return entries;
@@ -59,7 +62,8 @@ std::wstring benchFolder(const wchar_t* name) {
 
 std::int64_t unpackedBytes() {
     std::int64_t total = 0;
-    for (const FloorEntry& e : indexArchive(quillnest::resources::payloadArchive())) total += e.size;
+    for (const FloorEntry& e : indexArchive(quillnest::resources::payloadArchive()))
+        total += e.size;
     return total;
 }
 
@@ -69,7 +73,8 @@ void BM_ExtractPayload(benchmark::State& state) {
     CreateDirectoryW(base.c_str(), nullptr);
     const std::wstring archive = base + L"\\压缩文件.zip";
     const auto payload = quillnest::resources::payloadArchive();
-    HANDLE file = CreateFileW(archive.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileW(archive.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     DWORD written = 0;
     WriteFile(file, payload.data(), static_cast<DWORD>(payload.size()), &written, nullptr);
     CloseHandle(file);
@@ -82,7 +87,8 @@ void BM_ExtractPayload(benchmark::State& state) {
         removeTree(target);
         CreateDirectoryW(target.c_str(), nullptr);
         state.ResumeTiming();
-        if (quillnest::unpackArchive(archiveA, targetA) != 1) state.SkipWithError("unpacking failed");
+        if (quillnest::unpackArchive(archiveA, targetA) != 1)
+            state.SkipWithError("unpacking failed");
     }
     state.SetBytesProcessed(state.iterations() * unpackedBytes());
     removeTree(base);

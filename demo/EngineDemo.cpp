@@ -2,7 +2,7 @@
 // close, maximise and minimise buttons and a progress bar that fills and
 // empties forever, so that anyone can look at the engine without running the
 // installer. Closing the window ends the program.
-#include "resources/Resources.h"
+#include "resources/EngineArtwork.h"
 #include "ui/core/Engine.h"
 #include "ui/text/ProgressBar.h"
 #include "ui/window/WindowHost.h"
@@ -22,10 +22,13 @@ struct Demo {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    ex::engineStartup();
-    HWND window = ex::createTopLevelWindow({.title = "engine demo", .width = 450, .height = 340,
+    ex::engineStartup(quillnest::resources::engineArtwork());
+    HWND window = ex::createTopLevelWindow({.title = "engine demo",
+                                            .width = 450,
+                                            .height = 340,
                                             .style = WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX});
-    if (!window) return 1;
+    if (!window)
+        return 1;
     static Demo demo;
     const auto skin = quillnest::resources::skinImageA();
     demo.host.attachWindow(window, {.skinImage = {skin.data(), skin.size()},
@@ -41,7 +44,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     demo.host.callbacks.onMessage = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM) -> LRESULT {
         if (message == WM_TIMER && wParam == kAnimationTimer) {
             demo.value += demo.step;
-            if (demo.value >= 100 || demo.value <= 0) demo.step = -demo.step;
+            if (demo.value >= 100 || demo.value <= 0)
+                demo.step = -demo.step;
             demo.bar.valueOf(demo.value);
             return 0;
         }

@@ -14,7 +14,8 @@
 namespace {
 
 std::string familyOf(GpFont* font) {
-    if (!font) return {};
+    if (!font)
+        return {};
     GpFontFamily* family = nullptr;
     GdipGetFamily(font, &family);
     wchar_t name[LF_FACESIZE] = {};
@@ -54,7 +55,8 @@ public:
                 break;
             saved_.push_back({name, std::wstring(value, valueBytes / sizeof(wchar_t))});
         }
-        for (const auto& [name, value] : saved_) RegDeleteValueW(key_, name.c_str());
+        for (const auto& [name, value] : saved_)
+            RegDeleteValueW(key_, name.c_str());
     }
     ~WithoutFontReplacements() {
         for (const auto& [name, value] : saved_) {

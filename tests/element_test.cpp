@@ -15,13 +15,15 @@ using qn::test::rectOf;
 
 std::vector<ElementHandle> topLevel(const ex::Ex_HostRecord& host) {
     std::vector<ElementHandle> out;
-    for (ElementHandle e = host.firstElement; e; e = e->fields.nextSibling) out.push_back(e);
+    for (ElementHandle e = host.firstElement; e; e = e->fields.nextSibling)
+        out.push_back(e);
     return out;
 }
 
 std::vector<ElementHandle> childrenOf(ElementHandle parent) {
     std::vector<ElementHandle> out;
-    for (ElementHandle e = parent->fields.firstChild; e; e = e->fields.nextSibling) out.push_back(e);
+    for (ElementHandle e = parent->fields.firstChild; e; e = e->fields.nextSibling)
+        out.push_back(e);
     return out;
 }
 
@@ -128,7 +130,8 @@ TEST(ElementTree, DestroyGoesDeepestFirstAndClearsEveryHostReference) {
     HostedWindow w;
     std::vector<const ProbeElement*> log;
     ProbeElement parent, a, a1, b;
-    for (ProbeElement* e : {&parent, &a, &a1, &b}) e->destroyLog = &log;
+    for (ProbeElement* e : {&parent, &a, &a1, &b})
+        e->destroyLog = &log;
     parent.create(w.window, rectOf(0, 0, 100, 100), 21, {.visible = 1});
     a.create(&parent, rectOf(0, 0, 50, 50), 2, {.visible = 1});
     a1.create(&a, rectOf(0, 0, 20, 20), 2, {.visible = 1});
@@ -186,8 +189,8 @@ TEST(ElementMove, ShiftsDescendantsWithoutEventsAndRebuildsOnlySizedSurfaces) {
     EXPECT_EQ(parent.fields.previousRect->x, 10);
 
     parent.move({.width = 60, .height = 40});
-    EXPECT_EQ(parent.codes(), (std::vector<int>{ex::event::kMoved, ex::event::kResized, ex::event::kRedraw,
-                                                ex::event::kMoved}));
+    EXPECT_EQ(parent.codes(),
+              (std::vector<int>{ex::event::kMoved, ex::event::kResized, ex::event::kRedraw, ex::event::kMoved}));
     const auto resized = parent.eventsOf(ex::event::kResized);
     EXPECT_EQ(resized[0].p1, 60);
     EXPECT_EQ(resized[0].p2, 40);
@@ -306,7 +309,8 @@ TEST(ArgbColor, OpaqueMeans254AndRedSwapsWithBlue) {
         {RGB(0xFF, 0, 0), 0, 0x00FF0000},
         {RGB(0, 0, 0xFF), 254, 0xFE0000FF},
     };
-    for (const auto& c : cases) EXPECT_EQ(ex::argbColor(c.rgb, c.alpha), c.expected) << std::hex << c.rgb;
+    for (const auto& c : cases)
+        EXPECT_EQ(ex::argbColor(c.rgb, c.alpha), c.expected) << std::hex << c.rgb;
 }
 
 }  // namespace

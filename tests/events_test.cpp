@@ -14,7 +14,9 @@ using qn::test::ProbeElement;
 using qn::test::rectOf;
 namespace event = ex::event;
 
-intptr_t h(ElementHandle e) { return reinterpret_cast<intptr_t>(e); }
+intptr_t h(ElementHandle e) {
+    return reinterpret_cast<intptr_t>(e);
+}
 
 TEST(Dispatch, ClassFirstThenOneHandlerWithTheParentFirst) {
     HostedWindow w;
@@ -99,17 +101,18 @@ TEST(HitTest, EdgesOverlapDepthAndDisabledElements) {
         int x, y;
         ElementHandle expected;
     } cases[] = {
-        {10, 10, &under},   // left/top edges inside; the disabled element on top is transparent
-        {9, 10, nullptr},   // one left of the edge
-        {59, 30, &under},   // last column inside
-        {60, 30, nullptr},  // right edge outside
-        {30, 60, nullptr},  // bottom edge outside
-        {45, 45, &over},    // overlap: the later sibling wins
-        {85, 85, &child},   // deepest wins
-        {95, 95, nullptr},  // outside the parent: never reached through it
-        {105, 15, nullptr}, // visible 2 is not hit
+        {10, 10, &under},    // left/top edges inside; the disabled element on top is transparent
+        {9, 10, nullptr},    // one left of the edge
+        {59, 30, &under},    // last column inside
+        {60, 30, nullptr},   // right edge outside
+        {30, 60, nullptr},   // bottom edge outside
+        {45, 45, &over},     // overlap: the later sibling wins
+        {85, 85, &child},    // deepest wins
+        {95, 95, nullptr},   // outside the parent: never reached through it
+        {105, 15, nullptr},  // visible 2 is not hit
     };
-    for (const auto& c : cases) EXPECT_EQ(ex::hitTest(w.host, c.x, c.y), c.expected) << c.x << "," << c.y;
+    for (const auto& c : cases)
+        EXPECT_EQ(ex::hitTest(w.host, c.x, c.y), c.expected) << c.x << "," << c.y;
 }
 
 class MouseRouting : public ::testing::Test {
@@ -307,7 +310,8 @@ TEST_F(KeyRouting, TabWithoutFocusStartsAfterTheFirstAndAFocusThatAnswersStopsIt
 }
 
 TEST_F(KeyRouting, TabChangesNothingWithoutAnEligibleElement) {
-    for (ProbeElement* e : {&a, &container, &b}) e->fields.focusable = 0;
+    for (ProbeElement* e : {&a, &container, &b})
+        e->fields.focusable = 0;
     tab();
     EXPECT_EQ(w.host.focusElement, nullptr);
     w.host.setFocusElement(&inner2, false);
@@ -343,7 +347,7 @@ TEST_F(KeyRouting, AccessKeysClickTheFirstUsableElementIgnoringCase) {
     EXPECT_FALSE(a.received(event::kClicked));
     EXPECT_FALSE(disabled.received(event::kClicked));
 
-    w.send(ex::msg::kRegisterAccessKey, reinterpret_cast<WPARAM>(&b), 0);  // removes b
+    w.send(ex::msg::kRegisterAccessKey, reinterpret_cast<WPARAM>(&b), 0);    // removes b
     w.send(ex::msg::kRegisterAccessKey, reinterpret_cast<WPARAM>(&a), 'X');  // replaces a's key
     w.send(WM_SYSCHAR, 'S');
     EXPECT_EQ(b.eventsOf(event::kClicked).size(), 1u);
@@ -368,7 +372,8 @@ TEST_F(KeyRouting, FocusRulesAndKeyForwarding) {
     }
     EXPECT_EQ(w.host.caretOwner, nullptr) << "message 0x2800 gives no caret";
     inner1.events.clear();
-    for (UINT m : {WM_CHAR, WM_KEYUP, WM_MOUSEWHEEL, WM_SYSKEYDOWN}) w.send(m, 'q', 7);
+    for (UINT m : {WM_CHAR, WM_KEYUP, WM_MOUSEWHEEL, WM_SYSKEYDOWN})
+        w.send(m, 'q', 7);
     EXPECT_EQ(inner1.codes(), (std::vector<int>{WM_CHAR, WM_KEYUP, WM_MOUSEWHEEL, WM_SYSKEYDOWN}));
     EXPECT_EQ(inner1.events[0].p1, 'q');
     EXPECT_EQ(inner1.events[0].p2, 7);

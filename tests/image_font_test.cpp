@@ -1,7 +1,7 @@
 // Images and fonts from memory: every embedded image decodes to its size in
 // the form its users read it (sprite cells where the controls cut them), the
 // two forms of a loaded image, partial drawing, and the font fallback.
-#include "resources/Resources.h"
+#include "resources/Artwork.h"
 #include "ui/core/Engine.h"
 #include "ui/core/Font.h"
 #include "ui/core/Image.h"
@@ -49,7 +49,9 @@ ARGB pixel(GpBitmap* bitmap, int x, int y) {
     return colour;
 }
 
-int alpha(ARGB colour) { return static_cast<int>(colour >> 24); }
+int alpha(ARGB colour) {
+    return static_cast<int>(colour >> 24);
+}
 
 // The pixels of a rectangle, row by row, clipped to the bitmap.
 std::vector<ARGB> cell(GpBitmap* bitmap, int x, int y, int width, int height) {
@@ -57,13 +59,15 @@ std::vector<ARGB> cell(GpBitmap* bitmap, int x, int y, int width, int height) {
     const int right = std::min<int>(x + width, static_cast<int>(ex::imageWidth(bitmap)));
     const int bottom = std::min<int>(y + height, static_cast<int>(ex::imageHeight(bitmap)));
     for (int row = y; row < bottom; ++row)
-        for (int column = x; column < right; ++column) pixels.push_back(pixel(bitmap, column, row));
+        for (int column = x; column < right; ++column)
+            pixels.push_back(pixel(bitmap, column, row));
     return pixels;
 }
 
 int visiblePixels(const std::vector<ARGB>& pixels) {
     int count = 0;
-    for (ARGB p : pixels) count += alpha(p) > 40;
+    for (ARGB p : pixels)
+        count += alpha(p) > 40;
     return count;
 }
 
@@ -89,8 +93,8 @@ TEST(EmbeddedImages, SignaturelessImagesLoadOnlyWithThePrependOption) {
     for (const EmbeddedImage& image : embeddedImages()) {
         SCOPED_TRACE(image.name);
         // Stored from the IHDR chunk on: length, then the chunk type.
-        const bool startsAtIhdr = image.bytes.size() > 8 && std::equal(image.bytes.begin() + 4,
-                                                                        image.bytes.begin() + 8, "IHDR");
+        const bool startsAtIhdr =
+            image.bytes.size() > 8 && std::equal(image.bytes.begin() + 4, image.bytes.begin() + 8, "IHDR");
         EXPECT_EQ(startsAtIhdr, image.signatureless);
         // The wrong choice fails both ways: no signature, or a doubled one.
         EXPECT_EQ(ex::loadImageFromMemory(image.bytes, !image.signatureless), nullptr);
@@ -107,7 +111,8 @@ TEST(EmbeddedImages, SkinImagesAreOpaque) {
         ex::BitmapPtr skin = ex::loadBitmap(bytes);
         ASSERT_TRUE(skin);
         int translucent = 0;
-        for (ARGB p : cell(skin.get(), 0, 0, 450, 340)) translucent += alpha(p) != 255;
+        for (ARGB p : cell(skin.get(), 0, 0, 450, 340))
+            translucent += alpha(p) != 255;
         EXPECT_EQ(translucent, 0);
     }
 }
@@ -118,7 +123,7 @@ TEST(EmbeddedImages, CaptionSpriteCellsSitWhereTheButtonsReadThem) {
     // Normal, hover and pressed columns of every button type; cells are 19
     // high from y 2 (the sheet ends at row 19), close cells 39 wide, others 28.
     const std::vector<std::vector<int>> columns = {
-        {0, 40, 80}, {120, 149, 178}, {207, 236, 265}, {294, 323, 352},
+        {0, 40, 80},     {120, 149, 178}, {207, 236, 265}, {294, 323, 352},
         {381, 410, 439}, {468, 497, 526}, {555, 584, 613}, {642, 671, 700},
     };
     std::set<int> gaps;
@@ -137,7 +142,8 @@ TEST(EmbeddedImages, CaptionSpriteCellsSitWhereTheButtonsReadThem) {
     // Nothing may bleed into the columns between cells or the rows above them,
     // or a stretched cell would show a sliver of its neighbour.
     for (int x : gaps) {
-        if (x >= 729) continue;
+        if (x >= 729)
+            continue;
         EXPECT_EQ(visiblePixels(cell(sprite.get(), x, 0, 1, 20)), 0) << "gap column " << x;
     }
     EXPECT_EQ(visiblePixels(cell(sprite.get(), 0, 0, 729, 2)), 0);
@@ -181,15 +187,15 @@ TEST(EmbeddedImages, EngineStartupDecodesTheCaptionSprite) {
 // Three 4 x 4 frames, red, green and blue, shown for 10, 25 and 40 hundredths
 // of a second.
 constexpr std::uint8_t kAnimatedGif[] = {
-    0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x04, 0x00, 0x04, 0x00, 0x81, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00,
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x21, 0xFF, 0x0B, 0x4E, 0x45, 0x54, 0x53, 0x43, 0x41, 0x50, 0x45, 0x32, 0x2E,
-    0x30, 0x03, 0x01, 0x00, 0x00, 0x00, 0x21, 0xF9, 0x04, 0x00, 0x0A, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00, 0x00,
-    0x04, 0x00, 0x04, 0x00, 0x00, 0x08, 0x09, 0x00, 0x01, 0x08, 0x1C, 0x48, 0xB0, 0x20, 0x80, 0x80, 0x00, 0x21, 0xF9,
-    0x04, 0x00, 0x19, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00, 0x04, 0x00, 0x81, 0x00, 0xFF, 0x00,
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x08, 0x09, 0x00, 0x01, 0x08, 0x1C, 0x48, 0xB0, 0x20, 0x80,
-    0x80, 0x00, 0x21, 0xF9, 0x04, 0x00, 0x28, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00, 0x04, 0x00,
-    0x81, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x08, 0x09, 0x00, 0x01, 0x08, 0x1C,
-    0x48, 0xB0, 0x20, 0x80, 0x80, 0x00, 0x3B,
+    0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x04, 0x00, 0x04, 0x00, 0x81, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x21, 0xFF, 0x0B, 0x4E, 0x45, 0x54, 0x53, 0x43, 0x41, 0x50, 0x45,
+    0x32, 0x2E, 0x30, 0x03, 0x01, 0x00, 0x00, 0x00, 0x21, 0xF9, 0x04, 0x00, 0x0A, 0x00, 0x00, 0x00, 0x2C, 0x00,
+    0x00, 0x00, 0x00, 0x04, 0x00, 0x04, 0x00, 0x00, 0x08, 0x09, 0x00, 0x01, 0x08, 0x1C, 0x48, 0xB0, 0x20, 0x80,
+    0x80, 0x00, 0x21, 0xF9, 0x04, 0x00, 0x19, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00, 0x04,
+    0x00, 0x81, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x08, 0x09, 0x00, 0x01,
+    0x08, 0x1C, 0x48, 0xB0, 0x20, 0x80, 0x80, 0x00, 0x21, 0xF9, 0x04, 0x00, 0x28, 0x00, 0x00, 0x00, 0x2C, 0x00,
+    0x00, 0x00, 0x00, 0x04, 0x00, 0x04, 0x00, 0x81, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x08, 0x09, 0x00, 0x01, 0x08, 0x1C, 0x48, 0xB0, 0x20, 0x80, 0x80, 0x00, 0x3B,
 };
 
 UINT frameCount(GpImage* image) {
@@ -261,12 +267,13 @@ TEST(LoadImageFromMemory, FailuresAnswerNothing) {
 
 // The largest difference of any channel of any pixel.
 int largestDifference(const std::vector<ARGB>& a, const std::vector<ARGB>& b) {
-    if (a.size() != b.size()) return 256;
+    if (a.size() != b.size())
+        return 256;
     int largest = 0;
     for (std::size_t i = 0; i < a.size(); ++i)
         for (int shift = 0; shift < 32; shift += 8)
-            largest = std::max(largest, std::abs(static_cast<int>((a[i] >> shift) & 0xFF) -
-                                                 static_cast<int>((b[i] >> shift) & 0xFF)));
+            largest = std::max(
+                largest, std::abs(static_cast<int>((a[i] >> shift) & 0xFF) - static_cast<int>((b[i] >> shift) & 0xFF)));
     return largest;
 }
 
@@ -310,7 +317,8 @@ TEST(DrawImagePart, DrawsTheWholeImageOrOneCell) {
 
 std::string familyNameOf(const std::string& family) {
     GpFontFamily* raw = nullptr;
-    if (GdipCreateFontFamilyFromName(ex::toWide(family).c_str(), nullptr, &raw) != Gdiplus::Ok) return {};
+    if (GdipCreateFontFamilyFromName(ex::toWide(family).c_str(), nullptr, &raw) != Gdiplus::Ok)
+        return {};
     ex::FontFamilyPtr owned(raw);
     WCHAR name[LF_FACESIZE] = {};
     GdipGetFamilyName(raw, name, LANG_NEUTRAL);
@@ -336,7 +344,7 @@ TEST(FontFromName, KeepsSizeAndStyleAndFallsBackToTheDefaultFamily) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.requested);
         ASSERT_FALSE(c.family.empty());
-        ex::FontPtr font(ex::createFont(c.requested, c.size, c.style));
+        ex::FontPtr font = ex::createFont(c.requested, c.size, c.style);
         ASSERT_TRUE(font);
         EXPECT_EQ(ex::fontFamilyName(font.get()), c.family);
         REAL size = 0;

@@ -19,10 +19,18 @@ constexpr ARGB kBlue = 0xFF0000FF;
 constexpr ARGB kGreen = 0xFF00FF00;
 constexpr DWORD kWhite = 0xFFFFFF;
 
-DWORD rgb(DWORD pixel) { return pixel & 0xFFFFFF; }
-int red(DWORD pixel) { return (pixel >> 16) & 0xFF; }
-int green(DWORD pixel) { return (pixel >> 8) & 0xFF; }
-int blue(DWORD pixel) { return pixel & 0xFF; }
+DWORD rgb(DWORD pixel) {
+    return pixel & 0xFFFFFF;
+}
+int red(DWORD pixel) {
+    return (pixel >> 16) & 0xFF;
+}
+int green(DWORD pixel) {
+    return (pixel >> 8) & 0xFF;
+}
+int blue(DWORD pixel) {
+    return pixel & 0xFF;
+}
 
 TEST(Compose, OnlyExactlyVisibleElementsAreDrawnInListOrder) {
     HostedWindow w;
@@ -101,7 +109,7 @@ TEST(Compose, DisabledElementsAreDimmedUnlessTheirClassSaysOtherwise) {
         int answer;  // to 0x280E
         int expectedOpacity;
     } cases[] = {
-        {255, false, -1, 255}, {255, true, -1, 127}, {255, true, 0, 255},
+        {255, false, -1, 255}, {255, true, -1, 127},  {255, true, 0, 255},
         {200, true, -1, 100},  {128, false, -1, 128}, {300, false, -1, 255},  // 300 is not clamped, only saturates
         {0, false, -1, 0},
     };

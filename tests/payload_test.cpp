@@ -4,8 +4,8 @@
 //
 // The archive is read here with a small parser of its own and zlib, not with
 // libzip, so the test does not check the unpacker against itself.
+#include "resources/Payload.h"
 #include "app/PayloadArchive.h"
-#include "resources/Resources.h"
 #include "tests/support/FileTree.h"
 #include "tests/support/TestSupport.h"
 #include "ui/core/Text.h"
@@ -25,8 +25,12 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-std::uint32_t le32(const std::uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24; }
-std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+std::uint32_t le32(const std::uint8_t* p) {
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+std::uint16_t le16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
 
 struct Entry {
     std::string name;  // GBK
@@ -43,7 +47,8 @@ struct Entry {
 // Central directory, cross-checked against each local header.
 std::vector<Entry> readArchive(std::span<const std::uint8_t> zip) {
     std::vector<Entry> entries;
-    if (zip.size() < 22) return entries;
+    if (zip.size() < 22)
+        return entries;
     const std::uint8_t* end = zip.data() + zip.size() - 22;  // no archive comment
     EXPECT_EQ(le32(end), 0x06054B50u);
     const std::uint16_t count = le16(end + 10);
@@ -76,7 +81,8 @@ std::vector<Entry> readArchive(std::span<const std::uint8_t> zip) {
 }
 
 Bytes contentOf(const Entry& e) {
-    if (e.method == 0) return Bytes(e.data.begin(), e.data.end());
+    if (e.method == 0)
+        return Bytes(e.data.begin(), e.data.end());
     Bytes out(e.size);
     z_stream z{};
     inflateInit2(&z, -MAX_WBITS);
@@ -90,7 +96,9 @@ Bytes contentOf(const Entry& e) {
     return out;
 }
 
-std::wstring wide(const std::string& gbk) { return ex::toWide(gbk); }
+std::wstring wide(const std::string& gbk) {
+    return ex::toWide(gbk);
+}
 
 using qn::test::removeTree;
 
@@ -99,10 +107,12 @@ std::set<std::wstring> listTree(const std::wstring& path, const std::wstring& pr
     std::set<std::wstring> names;
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
     do {
         const std::wstring name = found.cFileName;
-        if (name == L"." || name == L"..") continue;
+        if (name == L"." || name == L"..")
+            continue;
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
             names.insert(prefix + name + L"\\");
             names.merge(listTree(path + L"\\" + name, prefix + name + L"\\"));
@@ -140,10 +150,11 @@ private:
 
 bool writeFile(const std::wstring& path, std::span<const std::uint8_t> bytes) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
     DWORD written = 0;
-    const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                    written == bytes.size();
+    const bool ok =
+        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
     CloseHandle(file);
     return ok;
 }
@@ -151,10 +162,12 @@ bool writeFile(const std::wstring& path, std::span<const std::uint8_t> bytes) {
 Bytes readFile(const std::wstring& path) {
     Bytes bytes;
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return bytes;
+    if (file == INVALID_HANDLE_VALUE)
+        return bytes;
     bytes.resize(GetFileSize(file, nullptr));
     DWORD read = 0;
-    if (!bytes.empty()) ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+    if (!bytes.empty())
+        ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
     CloseHandle(file);
     bytes.resize(read);
     return bytes;
@@ -212,21 +225,26 @@ TEST(PayloadArchive, HoldsTheApplicationsFiles) {
     auto under = [&](const std::string& prefix) {
         std::vector<std::string> names;
         for (const Entry& e : entries)
-            if (e.name.size() > prefix.size() && e.name.starts_with(prefix)) names.push_back(e.name);
+            if (e.name.size() > prefix.size() && e.name.starts_with(prefix))
+                names.push_back(e.name);
         return names;
     };
     EXPECT_EQ(under("Picture/").size(), 174u);
-    for (const char* sub : {"Picture/Browser/", "Picture/MenuPicture/", "Picture/Plugin-Icon/", "Picture/ToolbarButton/"})
+    for (const char* sub :
+         {"Picture/Browser/", "Picture/MenuPicture/", "Picture/Plugin-Icon/", "Picture/ToolbarButton/"})
         EXPECT_TRUE(byName.count(sub)) << sub;
     for (const char* name : {"Plugin/plugin.dll", "Plugin/plugin.ini", "Plugin/随机取名/中文姓名/"})
         EXPECT_TRUE(byName.count(name)) << name;
     EXPECT_FALSE(under("Plugin/随机取名/中文姓名/").empty());
-    for (const std::string& name : under("Plugin/随机取名/中文姓名/")) EXPECT_TRUE(name.ends_with(".swd")) << name;
+    for (const std::string& name : under("Plugin/随机取名/中文姓名/"))
+        EXPECT_TRUE(name.ends_with(".swd")) << name;
     EXPECT_FALSE(under("Sound/").empty());
-    for (const std::string& name : under("Sound/")) EXPECT_TRUE(name.ends_with(".wav")) << name;
+    for (const std::string& name : under("Sound/"))
+        EXPECT_TRUE(name.ends_with(".wav")) << name;
     EXPECT_FALSE(under("data/").empty());
     int bookTexts = 0;
-    for (const std::string& name : under("Book/")) bookTexts += name.ends_with(".txt");
+    for (const std::string& name : under("Book/"))
+        bookTexts += name.ends_with(".txt");
     EXPECT_EQ(bookTexts, 1);
     const std::vector<std::string> backup = under("Backup/");
     ASSERT_EQ(backup.size(), 1u);
@@ -298,12 +316,15 @@ DWORD runAndClose(const std::wstring& program, const std::wstring& title) {
         return 0xFFFFFFFF;
     }
     HWND window = nullptr;
-    qn::test::pumpUntil([&] {
-        window = FindWindowW(L"QuillnestStandIn", title.c_str());
-        return window != nullptr;
-    }, 20000);
+    qn::test::pumpUntil(
+        [&] {
+            window = FindWindowW(L"QuillnestStandIn", title.c_str());
+            return window != nullptr;
+        },
+        20000);
     EXPECT_NE(window, nullptr) << "no window titled with the program's role";
-    if (window) PostMessageW(window, WM_CLOSE, 0, 0);
+    if (window)
+        PostMessageW(window, WM_CLOSE, 0, 0);
     DWORD code = 0xFFFFFFFF;
     if (WaitForSingleObject(process.hProcess, 20000) == WAIT_OBJECT_0) {
         GetExitCodeProcess(process.hProcess, &code);
@@ -324,7 +345,8 @@ TEST(UnpackArchive, UnpackedProgramsRunAndThePluginLoads) {
     HMODULE plugin = LoadLibraryW((sandbox.path() + L"\\Plugin\\plugin.dll").c_str());
     ASSERT_NE(plugin, nullptr);
     using VersionFn = int(WINAPI*)();
-    auto version = reinterpret_cast<VersionFn>(reinterpret_cast<void*>(GetProcAddress(plugin, "QuillnestPluginVersion")));
+    auto version =
+        reinterpret_cast<VersionFn>(reinterpret_cast<void*>(GetProcAddress(plugin, "QuillnestPluginVersion")));
     ASSERT_NE(version, nullptr);
     EXPECT_EQ(version(), 0x01030C03);
     FreeLibrary(plugin);
@@ -378,8 +400,8 @@ TEST(UnpackArchive, RefusesNamesThatLeaveTheTargetAndWritesNothing) {
         "inner/.../escape.txt",
         absolute,
         forward,
-        forward.substr(2),                // "/tmp/...": rooted, no drive
-        "\\" + absolute.substr(3),        // "\\...": rooted on the current drive
+        forward.substr(2),                     // "/tmp/...": rooted, no drive
+        "\\" + absolute.substr(3),             // "\\...": rooted on the current drive
         absolute.substr(0, 2) + "escape.txt",  // "C:escape.txt": relative to the drive
         "good.txt:hidden",
         "NUL",

@@ -1,6 +1,6 @@
 // The agreement text as the viewer's text box receives it: GBK, CR LF line
 // breaks, a NUL right after the text, in numbered sections.
-#include "resources/Resources.h"
+#include "resources/Artwork.h"
 #include "ui/core/Text.h"
 #include "ui/core/Win32.h"
 

@@ -45,9 +45,8 @@ TEST(SingleInstance, FindsThisProgramInALiveSnapshot) {
     // Other cases of this program may run at the same time, so look for this
     // very process under its own name rather than for an exact count.
     const auto processes = quillnest::snapshotProcesses();
-    const auto self = std::find_if(processes.begin(), processes.end(), [](const ProcessRecord& p) {
-        return p.processId == GetCurrentProcessId();
-    });
+    const auto self = std::find_if(processes.begin(), processes.end(),
+                                   [](const ProcessRecord& p) { return p.processId == GetCurrentProcessId(); });
     ASSERT_NE(self, processes.end());
     EXPECT_EQ(self->exeFile, own);
     EXPECT_GE(countInstances(processes, own), 1);
@@ -100,7 +99,9 @@ LRESULT CALLBACK probeProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     auto* probe = reinterpret_cast<Probe*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (probe) {
         switch (message) {
-            case WM_LBUTTONDOWN: ++probe->clicks; break;
+            case WM_LBUTTONDOWN:
+                ++probe->clicks;
+                break;
             case WM_PAINT: {
                 PAINTSTRUCT paint;
                 BeginPaint(window, &paint);
@@ -108,8 +109,11 @@ LRESULT CALLBACK probeProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
                 ++probe->paints;
                 return 0;
             }
-            case WM_TIMER: ++probe->timers; break;
-            default: break;
+            case WM_TIMER:
+                ++probe->timers;
+                break;
+            default:
+                break;
         }
     }
     return DefWindowProcW(window, message, wParam, lParam);
@@ -140,7 +144,8 @@ TEST(RunWindowLoop, SwallowsInputForOtherWindowsButKeepsThemAlive) {
     struct Ender {
         static void CALLBACK tick(HWND window, UINT, UINT_PTR, DWORD) {
             static int ticks = 0;
-            if (++ticks == 5) DestroyWindow(window);
+            if (++ticks == 5)
+                DestroyWindow(window);
         }
     };
     SetTimer(loopWindow, 2, 30, &Ender::tick);
@@ -179,7 +184,8 @@ TEST(RunWindowLoop, NestedLoopsEndOnQuitAndLeaveItForTheOuterOnes) {
 }
 
 std::string familyOf(GpFont* font) {
-    if (!font) return {};
+    if (!font)
+        return {};
     GpFontFamily* family = nullptr;
     GdipGetFamily(font, &family);
     wchar_t name[LF_FACESIZE] = {};

@@ -52,7 +52,8 @@ TEST(WindowProcThunk, AnAttachedWindowCallsItsHostThroughTheThunk) {
     EXPECT_EQ(GetWindowLongPtrW(w.window, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(w.host.thunk.procedure()));
     HWND seen = nullptr;
     w.host.callbacks.onMessage = [&](HWND window, UINT message, WPARAM, LPARAM) -> LRESULT {
-        if (message != WM_USER + 9) return -1;
+        if (message != WM_USER + 9)
+            return -1;
         seen = window;
         return 31;
     };
@@ -167,11 +168,12 @@ TEST(WindowHost, ResizeZonesOfA200By150Window) {
         int x, y;
         Z zone;
     } cases[] = {
-        {9, 7, Z::TopLeft},      {10, 7, Z::Top},          {190, 7, Z::Top},           {191, 0, Z::TopRight},
-        {7, 8, Z::Left},         {8, 8, Z::None},          {190, 140, Z::None},        {191, 140, Z::Right},
-        {9, 141, Z::BottomLeft}, {10, 149, Z::Bottom},     {191, 141, Z::BottomRight}, {100, 75, Z::None},
+        {9, 7, Z::TopLeft},      {10, 7, Z::Top},      {190, 7, Z::Top},           {191, 0, Z::TopRight},
+        {7, 8, Z::Left},         {8, 8, Z::None},      {190, 140, Z::None},        {191, 140, Z::Right},
+        {9, 141, Z::BottomLeft}, {10, 149, Z::Bottom}, {191, 141, Z::BottomRight}, {100, 75, Z::None},
     };
-    for (const auto& c : cases) EXPECT_EQ(w.host.resizeBorderHit(c.x, c.y), c.zone) << c.x << "," << c.y;
+    for (const auto& c : cases)
+        EXPECT_EQ(w.host.resizeBorderHit(c.x, c.y), c.zone) << c.x << "," << c.y;
 }
 
 class WindowReactions : public ::testing::Test {
@@ -206,7 +208,8 @@ TEST_F(WindowReactions, APressInACornerResizesUnlessMaximised) {
     ShowWindow(w.window, SW_SHOWMAXIMIZED);
     ASSERT_TRUE(IsZoomed(w.window));
     w.host.callbacks.onMessage = [this](HWND, UINT message, WPARAM wParam, LPARAM) -> LRESULT {
-        if (message == WM_SYSCOMMAND) sysCommands.push_back(wParam);
+        if (message == WM_SYSCOMMAND)
+            sysCommands.push_back(wParam);
         return message == WM_SYSCOMMAND ? 0 : -1;
     };
     w.mouse(WM_LBUTTONDOWN, 3, 3);
@@ -337,11 +340,10 @@ TEST(WindowHost, DestroyingTheWindowDetachesEverything) {
 TEST(WindowHost, ALayeredWindowPresentsTheWholeBufferForAnyArea) {
     // Read back from the screen: a visible, topmost layered window away from
     // where other tests' windows appear.
-    HWND window = ex::createTopLevelWindow({.x = 700, .y = 600, .width = 200, .height = 150,
-                                            .exStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW});
+    HWND window = ex::createTopLevelWindow(
+        {.x = 700, .y = 600, .width = 200, .height = 150, .exStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW});
     ex::Ex_Window host;
-    ASSERT_EQ(host.attachWindow(window, {.backgroundColour = RGB(255, 255, 255), .opacity = 255,
-                                         .dragAnywhere = 0}),
+    ASSERT_EQ(host.attachWindow(window, {.backgroundColour = RGB(255, 255, 255), .opacity = 255, .dragAnywhere = 0}),
               1);
     ShowWindow(window, SW_SHOWNOACTIVATE);
     qn::test::pumpMessages();
@@ -349,7 +351,8 @@ TEST(WindowHost, ALayeredWindowPresentsTheWholeBufferForAnyArea) {
     GdiFlush();
     auto* bits = static_cast<DWORD*>(host.memBits());
     for (int y = 100; y < 110; ++y)
-        for (int x = 150; x < 160; ++x) bits[(host.size.cy - 1 - y) * host.size.cx + x] = 0xFF00FF00;
+        for (int x = 150; x < 160; ++x)
+            bits[(host.size.cy - 1 - y) * host.size.cx + x] = 0xFF00FF00;
     ex::composeArea(window, rectOf(0, 0, 10, 10), host, host.graphics(), true);
     HDC screen = GetDC(nullptr);
     const COLORREF far = GetPixel(screen, 700 + 155, 600 + 105);

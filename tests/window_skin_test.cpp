@@ -28,12 +28,14 @@ std::vector<unsigned char> uniformPng(int width, int height, COLORREF colour) {
         std::uint32_t crc = 0xFFFFFFFFu;
         for (std::size_t i = 0; i < n; ++i) {
             crc ^= data[i];
-            for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+            for (int k = 0; k < 8; ++k)
+                crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
         }
         return ~crc;
     };
     const auto be32 = [](std::vector<unsigned char>& out, std::uint32_t v) {
-        for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<unsigned char>(v >> shift));
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.push_back(static_cast<unsigned char>(v >> shift));
     };
     std::vector<unsigned char> out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     const auto chunk = [&](const char* type, const std::vector<unsigned char>& data) {
@@ -52,7 +54,8 @@ std::vector<unsigned char> uniformPng(int width, int height, COLORREF colour) {
     std::vector<unsigned char> raw;
     for (int y = 0; y < height; ++y) {
         raw.push_back(0);
-        for (int x = 0; x < width; ++x) raw.insert(raw.end(), {GetRValue(colour), GetGValue(colour), GetBValue(colour)});
+        for (int x = 0; x < width; ++x)
+            raw.insert(raw.end(), {GetRValue(colour), GetGValue(colour), GetBValue(colour)});
     }
     std::vector<unsigned char> z = {0x78, 0x01};
     for (std::size_t at = 0; at < raw.size(); at += 65535) {
@@ -74,9 +77,15 @@ std::vector<unsigned char> uniformPng(int width, int height, COLORREF colour) {
     return out;
 }
 
-DWORD opaque(COLORREF rgb) { return 0xFF000000u | (GetRValue(rgb) << 16) | (GetGValue(rgb) << 8) | GetBValue(rgb); }
-int alphaOf(DWORD pixel) { return static_cast<int>(pixel >> 24); }
-int redOf(DWORD pixel) { return static_cast<int>((pixel >> 16) & 0xFF); }
+DWORD opaque(COLORREF rgb) {
+    return 0xFF000000u | (GetRValue(rgb) << 16) | (GetGValue(rgb) << 8) | GetBValue(rgb);
+}
+int alphaOf(DWORD pixel) {
+    return static_cast<int>(pixel >> 24);
+}
+int redOf(DWORD pixel) {
+    return static_cast<int>((pixel >> 16) & 0xFF);
+}
 
 // ---- Caption --------------------------------------------------------------
 
@@ -98,7 +107,8 @@ TEST(CaptionLayout, ButtonsSitRightToLeftFromTheRightEdgeAndFollowResizes) {
         ASSERT_EQ(w.attached, 1);
         ASSERT_EQ(w.host.captionButtons.size(), c.types.size());
         for (int width : {300, 420}) {
-            if (width != 300) SetWindowPos(w.window, nullptr, 0, 0, width, 200, SWP_NOZORDER | SWP_NOACTIVATE);
+            if (width != 300)
+                SetWindowPos(w.window, nullptr, 0, 0, width, 200, SWP_NOZORDER | SWP_NOACTIVATE);
             for (std::size_t i = 0; i < c.types.size(); ++i) {
                 auto* button = dynamic_cast<ex::Ex_CaptionButton*>(w.host.captionButtons[i]);
                 ASSERT_NE(button, nullptr);
@@ -283,7 +293,8 @@ protected:
         GdiFlush();
         int n = 0;
         for (int y = 0; y < kSize.cy; ++y)
-            for (int x = 0; x < kSize.cx; ++x) n += test(s.pixel(x, y)) ? 1 : 0;
+            for (int x = 0; x < kSize.cx; ++x)
+                n += test(s.pixel(x, y)) ? 1 : 0;
         return n;
     }
     int transparentPixels() const {
@@ -338,8 +349,8 @@ TEST_F(EffectFrames, CloseEffectsFadeAndMoveOut) {
     const struct {
         int kind;
         POINT gone, kept;
-    } slides[] = {{3, {190, 75}, {10, 75}}, {4, {10, 75}, {190, 75}}, {5, {100, 145}, {100, 5}},
-                  {6, {100, 5}, {100, 145}}};
+    } slides[] = {
+        {3, {190, 75}, {10, 75}}, {4, {10, 75}, {190, 75}}, {5, {100, 145}, {100, 5}}, {6, {100, 5}, {100, 145}}};
     for (const auto& s : slides) {
         SCOPED_TRACE(s.kind);
         ex::drawClosingFrame(target.dc(), source.dc(), kSize, s.kind, 8);

@@ -2,6 +2,10 @@
 // the application can probe, packed into the payload archive as "plugin.dll".
 #include <windows.h>
 
-extern "C" __declspec(dllexport) int WINAPI QuillnestPluginVersion() { return 0x01030C03; }
+extern "C" __declspec(dllexport) int WINAPI QuillnestPluginVersion() {
+    return 0x01030C03;
+}
 
-BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
+BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) {
+    return TRUE;
+}

@@ -16,7 +16,8 @@ inline void removeTree(const std::wstring& path) {
     if (search != INVALID_HANDLE_VALUE) {
         do {
             const std::wstring name = found.cFileName;
-            if (name == L"." || name == L"..") continue;
+            if (name == L"." || name == L"..")
+                continue;
             const std::wstring child = path + L"\\" + name;
             const bool directory = found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
             const bool link = found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;

@@ -24,7 +24,8 @@ public:
     int eventProc(ex::ElementHandle element, int code, intptr_t p1, intptr_t p2) override {
         (void)element;
         events.push_back({code, p1, p2});
-        if (code == ex::event::kDestroyed && destroyLog) destroyLog->push_back(this);
+        if (code == ex::event::kDestroyed && destroyLog)
+            destroyLog->push_back(this);
         auto answer = answers.find(code);
         return answer == answers.end() ? ex::kNotHandled : answer->second;
     }
@@ -32,21 +33,24 @@ public:
     // Redraws the whole surface in one ARGB colour, committing the change.
     void paint(ARGB colour) {
         ex::PaintContext context;
-        if (!ex::beginDraw(this, context, std::nullopt, 1)) return;
+        if (!ex::beginDraw(this, context, std::nullopt, 1))
+            return;
         GdipGraphicsClear(context.graphics, colour);
         ex::endDraw(this, context);
     }
 
     std::vector<int> codes() const {
         std::vector<int> out;
-        for (const RecordedEvent& e : events) out.push_back(e.code);
+        for (const RecordedEvent& e : events)
+            out.push_back(e.code);
         return out;
     }
     // Events of the given code, in order.
     std::vector<RecordedEvent> eventsOf(int code) const {
         std::vector<RecordedEvent> out;
         for (const RecordedEvent& e : events)
-            if (e.code == code) out.push_back(e);
+            if (e.code == code)
+                out.push_back(e);
         return out;
     }
     bool received(int code) const { return !eventsOf(code).empty(); }
@@ -63,18 +67,23 @@ class HostedWindow {
 public:
     explicit HostedWindow(ex::AttachOptions options = {}, int width = 200, int height = 150) {
         window = ex::createTopLevelWindow({.x = 0, .y = 0, .width = width, .height = height});
-        if (!options.backgroundColour) options.backgroundColour = RGB(255, 255, 255);
-        if (!options.dragAnywhere) options.dragAnywhere = 0;
+        if (!options.backgroundColour)
+            options.backgroundColour = RGB(255, 255, 255);
+        if (!options.dragAnywhere)
+            options.dragAnywhere = 0;
         // No caption buttons unless a test asks: they would be top-level
         // elements of their own in every tree a test inspects.
-        if (!options.captionFlags) options.captionFlags = 0;
+        if (!options.captionFlags)
+            options.captionFlags = 0;
         // Frameless: no frame lines, shadow or clip region around the edges
         // that tests draw and read at.
-        if (!options.frameStyle) options.frameStyle = 1;
+        if (!options.frameStyle)
+            options.frameStyle = 1;
         attached = host.attachWindow(window, options);
     }
     ~HostedWindow() {
-        if (IsWindow(window)) DestroyWindow(window);
+        if (IsWindow(window))
+            DestroyWindow(window);
     }
     HostedWindow(const HostedWindow&) = delete;
     HostedWindow& operator=(const HostedWindow&) = delete;
@@ -84,9 +93,7 @@ public:
     LRESULT send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
         return SendMessageW(window, message, wParam, lParam);
     }
-    LRESULT mouse(UINT message, int x, int y, WPARAM wParam = 0) {
-        return send(message, wParam, MAKELPARAM(x, y));
-    }
+    LRESULT mouse(UINT message, int x, int y, WPARAM wParam = 0) { return send(message, wParam, MAKELPARAM(x, y)); }
     void recomposeAll() {
         ex::composeArea(window, {0, 0, static_cast<float>(host.size.cx), static_cast<float>(host.size.cy)}, host,
                         host.graphics(), false);
@@ -97,6 +104,8 @@ public:
     int attached = 0;
 };
 
-inline ex::ElementRect rectOf(float x, float y, float w, float h) { return {x, y, w, h}; }
+inline ex::ElementRect rectOf(float x, float y, float w, float h) {
+    return {x, y, w, h};
+}
 
 }  // namespace qn::test

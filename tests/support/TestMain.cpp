@@ -2,13 +2,15 @@
 // does before it creates any window.
 #include "tests/support/TestSupport.h"
 
+#include "resources/EngineArtwork.h"
 #include "ui/core/Engine.h"
 
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    if (int code = qn::test::runChildModeIfAsked(argc, argv); code >= 0) return code;
-    ex::engineStartup();
+    if (int code = qn::test::runChildModeIfAsked(argc, argv); code >= 0)
+        return code;
+    ex::engineStartup(quillnest::resources::engineArtwork());
     return RUN_ALL_TESTS();
 }

@@ -23,9 +23,11 @@ bool registerChildMode(const std::string& name, ChildMode mode) {
 
 int runChildModeIfAsked(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], kChildFlag, sizeof(kChildFlag) - 1) != 0) continue;
+        if (std::strncmp(argv[i], kChildFlag, sizeof(kChildFlag) - 1) != 0)
+            continue;
         auto mode = childModes().find(argv[i] + sizeof(kChildFlag) - 1);
-        if (mode == childModes().end()) return 99;
+        if (mode == childModes().end())
+            return 99;
         const int code = mode->second();
         std::fflush(stdout);
         return code;
@@ -42,7 +44,8 @@ ChildResult runChild(const std::string& name) {
     SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
     HANDLE readEnd = nullptr;
     HANDLE writeEnd = nullptr;
-    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return result;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0))
+        return result;
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
 
     STARTUPINFOA startup{};
@@ -52,13 +55,14 @@ ChildResult runChild(const std::string& name) {
     startup.hStdError = writeEnd;
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                        &startup, &process);
+    const BOOL started =
+        CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
     CloseHandle(writeEnd);
     if (started) {
         char buffer[4096];
         DWORD read = 0;
-        while (ReadFile(readEnd, buffer, sizeof(buffer), &read, nullptr) && read > 0) result.output.append(buffer, read);
+        while (ReadFile(readEnd, buffer, sizeof(buffer), &read, nullptr) && read > 0)
+            result.output.append(buffer, read);
         WaitForSingleObject(process.hProcess, INFINITE);
         GetExitCodeProcess(process.hProcess, &result.exitCode);
         CloseHandle(process.hThread);
@@ -79,7 +83,8 @@ void pumpMessages() {
 bool pumpUntil(const std::function<bool()>& done, int timeoutMs) {
     const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
     while (!done()) {
-        if (GetTickCount64() >= deadline) return done();
+        if (GetTickCount64() >= deadline)
+            return done();
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
         pumpMessages();
     }

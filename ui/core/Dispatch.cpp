@@ -3,16 +3,19 @@
 namespace ex {
 
 int dispatchEvent(ElementHandle element, int code, intptr_t p1, intptr_t p2) {
-    if (!element) return 0;
+    if (!element)
+        return 0;
     const int result = element->eventProc(element, code, p1, p2);
     for (const HandlerEntry& entry : element->fields.handlers) {
         const bool matches = entry.code == event::kDoubleClick
                                  ? code == event::kLeftDown && p1 == static_cast<intptr_t>(kDoubleClickMarker)
                                  : entry.code == code;
-        if (!matches) continue;
+        if (!matches)
+            continue;
         // A copy: the handler may destroy the element, and with it the table.
         const EventHandler handler = entry.handler;
-        if (handler) handler(HandlerArgs{element->fields.parent, element, code, p1, p2});
+        if (handler)
+            handler(HandlerArgs{element->fields.parent, element, code, p1, p2});
         break;
     }
     return result;
@@ -22,14 +25,15 @@ namespace {
 
 bool contains(const ElementRect& r, int x, int y) {
     constexpr double kEpsilon = 1e-7;
-    return x >= r.x - kEpsilon && y >= r.y - kEpsilon && x < r.x + r.width - kEpsilon &&
-           y < r.y + r.height - kEpsilon;
+    return x >= r.x - kEpsilon && y >= r.y - kEpsilon && x < r.x + r.width - kEpsilon && y < r.y + r.height - kEpsilon;
 }
 
 ElementHandle hitList(ElementHandle last, int x, int y) {
     for (ElementHandle e = last; e; e = e->fields.prevSibling) {
-        if (e->fields.visible != 1 || e->fields.disabled != 0 || !contains(e->fields.rect, x, y)) continue;
-        if (ElementHandle child = hitList(e->fields.lastChild, x, y)) return child;
+        if (e->fields.visible != 1 || e->fields.disabled != 0 || !contains(e->fields.rect, x, y))
+            continue;
+        if (ElementHandle child = hitList(e->fields.lastChild, x, y))
+            return child;
         return e;
     }
     return nullptr;
@@ -37,10 +41,13 @@ ElementHandle hitList(ElementHandle last, int x, int y) {
 
 }  // namespace
 
-ElementHandle hitTest(const Ex_HostRecord& host, int x, int y) { return hitList(host.lastElement, x, y); }
+ElementHandle hitTest(const Ex_HostRecord& host, int x, int y) {
+    return hitList(host.lastElement, x, y);
+}
 
 bool isElementOf(const Ex_HostRecord& host, ElementHandle candidate) {
-    if (!candidate) return false;
+    if (!candidate)
+        return false;
     bool found = false;
     forEachElement(host.firstElement, [&](ElementHandle e) { found = found || e == candidate; });
     return found;

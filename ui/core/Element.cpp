@@ -9,9 +9,13 @@
 namespace ex {
 namespace {
 
-bool differs(float a, float b) { return std::fabs(static_cast<double>(a) - b) > 1e-7; }
+bool differs(float a, float b) {
+    return std::fabs(static_cast<double>(a) - b) > 1e-7;
+}
 
-LPARAM rectParam(ElementRect& rect) { return reinterpret_cast<LPARAM>(&rect); }
+LPARAM rectParam(ElementRect& rect) {
+    return reinterpret_cast<LPARAM>(&rect);
+}
 
 void shiftDescendants(ElementHandle first, float dx, float dy) {
     forEachElement(first, [&](ElementHandle e) {
@@ -29,7 +33,8 @@ Ex_Element::~Ex_Element() {
 }
 
 ElementHandle Ex_Element::create(HWND window, const ElementRect& rect, int kind, const CreateOptions& options) {
-    if (fields.self == this) return this;
+    if (fields.self == this)
+        return this;
     Ex_HostRecord* host = hostOf(window);
     createCommon(window, rect, kind, options);
     fields.host = host;
@@ -45,9 +50,12 @@ ElementHandle Ex_Element::create(HWND window, const ElementRect& rect, int kind,
     return fields.self;
 }
 
-ElementHandle Ex_Element::create(ElementHandle parent, const ElementRect& rect, int kind,
+ElementHandle Ex_Element::create(ElementHandle parent,
+                                 const ElementRect& rect,
+                                 int kind,
                                  const CreateOptions& options) {
-    if (fields.self == this) return this;
+    if (fields.self == this)
+        return this;
     createCommon(parent ? parent->fields.window : nullptr, rect, kind, options);
     // A destroyed parent has neither window nor host; one whose window died
     // no longer matches the window's property.
@@ -110,7 +118,8 @@ void Ex_Element::createSurface(bool announce) {
 }
 
 void Ex_Element::destroy() {
-    if (!fields.self || !fields.host) return;
+    if (!fields.self || !fields.host)
+        return;
     fields.visible = 0;
     // Synchronously: a posted request would carry a pointer to `rect`, which is
     // zero by the time the window reads it, and the area would keep the element.
@@ -139,56 +148,71 @@ void Ex_Element::destroy() {
 }
 
 std::pair<ElementHandle*, ElementHandle*> Ex_Element::siblingList() {
-    if (fields.parent) return {&fields.parent->fields.firstChild, &fields.parent->fields.lastChild};
-    if (fields.host) return {&fields.host->firstElement, &fields.host->lastElement};
+    if (fields.parent)
+        return {&fields.parent->fields.firstChild, &fields.parent->fields.lastChild};
+    if (fields.host)
+        return {&fields.host->firstElement, &fields.host->lastElement};
     return {nullptr, nullptr};
 }
 
 void Ex_Element::linkLast() {
     auto [first, last] = siblingList();
-    if (!first) return;
+    if (!first)
+        return;
     fields.prevSibling = *last;
     fields.nextSibling = nullptr;
-    if (*last) (*last)->fields.nextSibling = this;
+    if (*last)
+        (*last)->fields.nextSibling = this;
     *last = this;
-    if (!*first) *first = this;
+    if (!*first)
+        *first = this;
 }
 
 void Ex_Element::linkFirst() {
     auto [first, last] = siblingList();
-    if (!first) return;
+    if (!first)
+        return;
     fields.nextSibling = *first;
     fields.prevSibling = nullptr;
-    if (*first) (*first)->fields.prevSibling = this;
+    if (*first)
+        (*first)->fields.prevSibling = this;
     *first = this;
-    if (!*last) *last = this;
+    if (!*last)
+        *last = this;
 }
 
 void Ex_Element::unlink() {
     auto [first, last] = siblingList();
     if (!fields.parent && first) {
         bool listed = false;
-        for (ElementHandle e = *first; e && !listed; e = e->fields.nextSibling) listed = e == this;
+        for (ElementHandle e = *first; e && !listed; e = e->fields.nextSibling)
+            listed = e == this;
         if (!listed) {
             fields.prevSibling = fields.nextSibling = nullptr;
             return;
         }
     }
     if (first) {
-        if (*first == this) *first = fields.nextSibling;
-        if (*last == this) *last = fields.prevSibling;
+        if (*first == this)
+            *first = fields.nextSibling;
+        if (*last == this)
+            *last = fields.prevSibling;
     }
-    if (fields.prevSibling) fields.prevSibling->fields.nextSibling = fields.nextSibling;
-    if (fields.nextSibling) fields.nextSibling->fields.prevSibling = fields.prevSibling;
+    if (fields.prevSibling)
+        fields.prevSibling->fields.nextSibling = fields.nextSibling;
+    if (fields.nextSibling)
+        fields.nextSibling->fields.prevSibling = fields.prevSibling;
     fields.prevSibling = fields.nextSibling = nullptr;
 }
 
 void Ex_Element::setParent(ElementHandle newParent) {
     if (newParent == fields.parent && fields.self) {
         // Already there; a top-level element is only "there" when it is listed.
-        if (newParent) return;
+        if (newParent)
+            return;
         for (ElementHandle e = fields.host ? fields.host->firstElement : nullptr; e; e = e->fields.nextSibling) {
-            if (e == this) return;
+            if (e == this)
+                return;
         }
     }
     unlink();
@@ -199,7 +223,8 @@ void Ex_Element::setParent(ElementHandle newParent) {
 
 void Ex_Element::setParent(HWND window) {
     // Another window's handle names no element of this tree.
-    if (window && window != fields.window) return;
+    if (window && window != fields.window)
+        return;
     setParent(ElementHandle{});
 }
 
@@ -210,11 +235,13 @@ void Ex_Element::setZOrder(std::optional<int> position, std::optional<bool> redr
     } else {
         linkLast();
     }
-    if (redraw.value_or(true)) invalidate();
+    if (redraw.value_or(true))
+        invalidate();
 }
 
 ElementRect Ex_Element::rect(std::optional<ElementRect> value) {
-    if (value) move({.x = value->x, .y = value->y, .width = value->width, .height = value->height, .redraw = true});
+    if (value)
+        move({.x = value->x, .y = value->y, .width = value->width, .height = value->height, .redraw = true});
     return fields.rect;
 }
 
@@ -241,21 +268,27 @@ int Ex_Element::disabled(std::optional<int> value) {
 }
 
 int Ex_Element::focusable(std::optional<int> value) {
-    if (value) fields.focusable = *value;
+    if (value)
+        fields.focusable = *value;
     return fields.focusable;
 }
 
 int Ex_Element::hasFocus() {
     const int answer = sendEvent(event::kHasFocus, 0, 0);
-    if (answer == 1) return 1;
-    if (answer == kNotHandled) return fields.host && fields.host->focusElement == this ? 1 : 0;
+    if (answer == 1)
+        return 1;
+    if (answer == kNotHandled)
+        return fields.host && fields.host->focusElement == this ? 1 : 0;
     return 0;
 }
 
-void Ex_Element::redraw() { sendEvent(event::kRedraw, 0, 0); }
+void Ex_Element::redraw() {
+    sendEvent(event::kRedraw, 0, 0);
+}
 
 void Ex_Element::invalidate() {
-    if (fields.window) PostMessageW(fields.window, msg::kQueueRepaint, 1, rectParam(fields.rect));
+    if (fields.window)
+        PostMessageW(fields.window, msg::kQueueRepaint, 1, rectParam(fields.rect));
 }
 
 void Ex_Element::move(const MoveArgs& args) {
@@ -263,7 +296,8 @@ void Ex_Element::move(const MoveArgs& args) {
     const ElementRect next{args.x.value_or(std::trunc(old.x)), args.y.value_or(std::trunc(old.y)),
                            args.width.value_or(std::trunc(old.width)), args.height.value_or(std::trunc(old.height))};
     const bool resized = differs(next.width, old.width) || differs(next.height, old.height);
-    if (!differs(next.x, old.x) && !differs(next.y, old.y) && !resized) return;
+    if (!differs(next.x, old.x) && !differs(next.y, old.y) && !resized)
+        return;
 
     fields.previousRect = old;
     fields.rect = next;
@@ -281,7 +315,8 @@ void Ex_Element::move(const MoveArgs& args) {
 }
 
 void Ex_Element::notifyMoved(bool redraw) {
-    if (!fields.window) return;
+    if (!fields.window)
+        return;
     const WPARAM self = reinterpret_cast<WPARAM>(this);
     // The window answers 0 while its painting is suspended. Only another
     // thread can end that suspension, so only a caller on another thread waits;
@@ -296,13 +331,15 @@ void Ex_Element::notifyMoved(bool redraw) {
 std::string Ex_Element::text(std::optional<std::string> value, bool alsoToolTip) {
     if (value) {
         fields.text = *value;
-        if (alsoToolTip) setToolTip(fields.text);
+        if (alsoToolTip)
+            setToolTip(fields.text);
     }
     return fields.text;
 }
 
 void Ex_Element::setToolTip(const std::string& text) {
-    if (fields.host) fields.host->updateTooltip(this, text);
+    if (fields.host)
+        fields.host->updateTooltip(this, text);
 }
 
 void Ex_Element::setHandler(int code, EventHandler handler) {
@@ -319,36 +356,43 @@ int Ex_Element::alpha(std::optional<int> value, std::optional<bool> redraw) {
     if (value) {
         fields.alpha = *value;
         sendEvent(event::kOpacityChanged, 0, *value);
-        if (redraw.value_or(true)) invalidate();
+        if (redraw.value_or(true))
+            invalidate();
     }
     return fields.alpha;
 }
 
 int Ex_Element::transitionFrames(std::optional<int> frames, std::optional<int> period) {
-    if (frames) fields.transitionFrames = *frames;
-    if (period) fields.transitionPeriod = *period;
+    if (frames)
+        fields.transitionFrames = *frames;
+    if (period)
+        fields.transitionPeriod = *period;
     return fields.transitionFrames;
 }
 
 int Ex_Element::transitionPeriod(std::optional<int> ms) {
-    if (ms) fields.transitionPeriod = *ms;
+    if (ms)
+        fields.transitionPeriod = *ms;
     return fields.transitionPeriod;
 }
 
 int Ex_Element::transitionKind(std::optional<int> value) {
-    if (value) fields.transitionKind = *value;
+    if (value)
+        fields.transitionKind = *value;
     return fields.transitionKind;
 }
 
 int Ex_Element::sendEvent(int code, intptr_t p1, intptr_t p2) {
-    if (!fields.window) return 0;
+    if (!fields.window)
+        return 0;
     EventRecord record{code, p1, p2, false};
     return static_cast<int>(SendMessageW(fields.window, msg::kDeliverEvent, reinterpret_cast<WPARAM>(this),
                                          reinterpret_cast<LPARAM>(&record)));
 }
 
 void Ex_Element::postEvent(int code, intptr_t p1, intptr_t p2) {
-    if (!fields.window) return;
+    if (!fields.window)
+        return;
     auto record = std::make_unique<EventRecord>(EventRecord{code, p1, p2, true});
     if (PostMessageW(fields.window, msg::kDeliverEvent, reinterpret_cast<WPARAM>(this),
                      reinterpret_cast<LPARAM>(record.get()))) {
@@ -365,42 +409,51 @@ HCURSOR Ex_Element::cursor(std::optional<intptr_t> value, bool isHandle) {
 }
 
 std::string Ex_Element::auxText(std::optional<std::string> value) {
-    if (value) fields.auxText = *value;
+    if (value)
+        fields.auxText = *value;
     return fields.auxText;
 }
 
 float Ex_Element::x(std::optional<float> value) {
-    if (value && differs(*value, fields.rect.x)) move({.x = *value});
+    if (value && differs(*value, fields.rect.x))
+        move({.x = *value});
     return fields.rect.x;
 }
 
 float Ex_Element::y(std::optional<float> value) {
-    if (value && differs(*value, fields.rect.y)) move({.y = *value});
+    if (value && differs(*value, fields.rect.y))
+        move({.y = *value});
     return fields.rect.y;
 }
 
 float Ex_Element::width(std::optional<float> value) {
-    if (value && differs(*value, fields.rect.width)) move({.width = *value});
+    if (value && differs(*value, fields.rect.width))
+        move({.width = *value});
     return fields.rect.width;
 }
 
 float Ex_Element::height(std::optional<float> value) {
-    if (value && differs(*value, fields.rect.height)) move({.height = *value});
+    if (value && differs(*value, fields.rect.height))
+        move({.height = *value});
     return fields.rect.height;
 }
 
 void Ex_Element::transitionTick(HWND, UINT, UINT_PTR timerId, DWORD) {
     Ex_HostRecord* host = fields.host;
-    if (!host) return;
+    if (!host)
+        return;
     ++fields.transitionFrame;
     composeArea(fields.window, fields.rect, *host, host->graphics(), true);
-    if (fields.transitionFrame < fields.transitionFrames) return;
+    if (fields.transitionFrame < fields.transitionFrames)
+        return;
     KillTimer(fields.window, timerId);
     fields.transitionSnapshot.reset();
     fields.transitionFrame = 0;
     dispatchEvent(this, event::kTransitionFinished, 0, 0);
 }
 
-int Ex_Element::eventProc(ElementHandle, int, intptr_t, intptr_t) { return kNotHandled; }
+int Ex_Element::eventProc(ElementHandle, int, intptr_t, intptr_t) {
+    return kNotHandled;
+}
 
 }  // namespace ex

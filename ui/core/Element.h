@@ -192,7 +192,11 @@ private:
 };
 
 // Timer id of an element's own periodic timer (event 275) and of its transition.
-inline UINT_PTR elementTimerId(ElementHandle element) { return reinterpret_cast<UINT_PTR>(element); }
-inline UINT_PTR transitionTimerId(ElementHandle element) { return reinterpret_cast<UINT_PTR>(element) + 1; }
+inline UINT_PTR elementTimerId(ElementHandle element) {
+    return reinterpret_cast<UINT_PTR>(element);
+}
+inline UINT_PTR transitionTimerId(ElementHandle element) {
+    return reinterpret_cast<UINT_PTR>(element) + 1;
+}
 
 }  // namespace ex

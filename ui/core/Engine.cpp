@@ -1,6 +1,5 @@
 #include "ui/core/Engine.h"
 
-#include "resources/Resources.h"
 #include "ui/core/GdiplusHandles.h"
 #include "ui/core/Image.h"
 #include "ui/core/Text.h"
@@ -20,14 +19,16 @@ constexpr char kSongTi[] = "宋体";
 
 bool familyExists(const std::string& name) {
     GpFontFamily* family = nullptr;
-    if (GdipCreateFontFamilyFromName(toWide(name).c_str(), nullptr, &family) != Gdiplus::Ok) return false;
+    if (GdipCreateFontFamilyFromName(toWide(name).c_str(), nullptr, &family) != Gdiplus::Ok)
+        return false;
     FontFamilyPtr owned(family);
     return true;
 }
 
 bool canMakeFont(const std::string& name) {
     GpFontFamily* family = nullptr;
-    if (GdipCreateFontFamilyFromName(toWide(name).c_str(), nullptr, &family) != Gdiplus::Ok) return false;
+    if (GdipCreateFontFamilyFromName(toWide(name).c_str(), nullptr, &family) != Gdiplus::Ok)
+        return false;
     FontFamilyPtr ownedFamily(family);
     GpFont* font = nullptr;
     GdipCreateFont(family, kDefaultFontSize, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel, &font);
@@ -42,7 +43,8 @@ std::string systemFaceName() {
     constexpr UINT kLegacySize = 340;
     static_assert(sizeof(NONCLIENTMETRICSA) >= kLegacySize);
     metrics.cbSize = kLegacySize;
-    if (!SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, kLegacySize, &metrics, 0)) return {};
+    if (!SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, kLegacySize, &metrics, 0))
+        return {};
     return metrics.lfCaptionFont.lfFaceName;
 }
 
@@ -52,22 +54,30 @@ LRESULT CALLBACK forwardingWindowProc(HWND window, UINT message, WPARAM wParam, 
 
 }  // namespace
 
-const EngineGlobals& engine() { return globals; }
+const EngineGlobals& engine() {
+    return globals;
+}
 
-void setEditMenuBuilder(StartupHook builder) { editMenuBuilder = builder; }
+void setEditMenuBuilder(StartupHook builder) {
+    editMenuBuilder = builder;
+}
 
 std::string chooseDefaultFontFamily() {
     std::string face = systemFaceName();
-    if (face == "Tahoma" || !canMakeFont(face)) face = kSongTi;
+    if (face == "Tahoma" || !canMakeFont(face))
+        face = kSongTi;
     for (const std::string& candidate : {std::string(kSongTi), face}) {
-        if (familyExists(candidate)) return candidate;
+        if (familyExists(candidate))
+            return candidate;
     }
     return {};
 }
 
-void engineStartup() {
-    if (started) return;
+void engineStartup(const EngineArtwork& artwork) {
+    if (started)
+        return;
     started = true;
+    globals.artwork = artwork;
 
     Gdiplus::GdiplusStartupInput input;  // version 1, no callback, nothing suppressed
     GdiplusStartup(&globals.gdiplusToken, &input, nullptr);
@@ -87,17 +97,17 @@ void engineStartup() {
         GpFontFamily* gpFamily = nullptr;
         GdipCreateFontFamilyFromName(toWide(family).c_str(), nullptr, &gpFamily);
         FontFamilyPtr owned(gpFamily);
-        GdipCreateFont(gpFamily, kDefaultFontSize, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel,
-                       &globals.defaultFont);
+        GdipCreateFont(gpFamily, kDefaultFontSize, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel, &globals.defaultFont);
     }
 
     globals.defaultCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     globals.defaultIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kDefaultIconId));
 
     // The sprite sheet is stored from its IHDR chunk on, hence the signature.
-    globals.captionSprite = loadBitmap(quillnest::resources::captionButtonSprite(), true).release();
+    globals.captionSprite = loadBitmap(artwork.captionSprite, true).release();
     registerWindowClass();
-    if (editMenuBuilder) editMenuBuilder(globals);
+    if (editMenuBuilder)
+        editMenuBuilder(globals);
 }
 
 ATOM registerWindowClass(const WindowClassOverrides& overrides) {
@@ -116,7 +126,8 @@ ATOM registerWindowClass(const WindowClassOverrides& overrides) {
 
 HICON getWindowIcon(HWND window, bool big) {
     auto icon = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, big ? ICON_BIG : ICON_SMALL, 0));
-    if (!icon) icon = reinterpret_cast<HICON>(GetClassLongPtrW(window, big ? GCLP_HICON : GCLP_HICONSM));
+    if (!icon)
+        icon = reinterpret_cast<HICON>(GetClassLongPtrW(window, big ? GCLP_HICON : GCLP_HICONSM));
     return icon;
 }
 
@@ -126,10 +137,10 @@ HWND createTopLevelWindow(const TopLevelWindowOptions& options) {
     const int width = options.width.value_or(380);
     const int height = options.height.value_or(250);
     // Centred on the work area's size only: its origin is deliberately not added.
-    const int x = options.x.value_or(
-        static_cast<int>((static_cast<double>(workArea.right) - workArea.left - width) / 2.0));
-    const int y = options.y.value_or(
-        static_cast<int>((static_cast<double>(workArea.bottom) - workArea.top - height) / 2.0));
+    const int x =
+        options.x.value_or(static_cast<int>((static_cast<double>(workArea.right) - workArea.left - width) / 2.0));
+    const int y =
+        options.y.value_or(static_cast<int>((static_cast<double>(workArea.bottom) - workArea.top - height) / 2.0));
     const DWORD style =
         options.style.value_or(WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
     const std::wstring className = toWide(options.className.value_or(kWindowClassName));
@@ -137,7 +148,8 @@ HWND createTopLevelWindow(const TopLevelWindowOptions& options) {
 
     HWND window = CreateWindowExW(options.exStyle.value_or(0), className.c_str(), title.c_str(), style, x, y, width,
                                   height, options.owner, nullptr, GetModuleHandleW(nullptr), nullptr);
-    if (!window) return nullptr;
+    if (!window)
+        return nullptr;
 
     SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(getWindowIcon(window, false)));
     SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(getWindowIcon(window, true)));
@@ -153,12 +165,14 @@ void runWindowLoop(HWND window) {
     while (IsWindow(window)) {
         if (GetMessageW(&message, nullptr, 0, 0) <= 0) {
             // Leave WM_QUIT in the queue for the loops further out.
-            if (message.message == WM_QUIT) PostQuitMessage(static_cast<int>(message.wParam));
+            if (message.message == WM_QUIT)
+                PostQuitMessage(static_cast<int>(message.wParam));
             return;
         }
         const bool keyboard = message.message >= 0x00FF && message.message <= 0x0107;
         const bool mouse = message.message >= WM_MOUSEFIRST && message.message <= 0x020D;
-        if (message.hwnd != window && (keyboard || mouse)) continue;
+        if (message.hwnd != window && (keyboard || mouse))
+            continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }

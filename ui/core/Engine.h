@@ -6,12 +6,26 @@
 // window exists, and read-only afterwards; nothing is torn down explicitly.
 #pragma once
 
+#include "ui/core/Image.h"
 #include "ui/core/Win32.h"
 
 #include <optional>
 #include <string>
 
 namespace ex {
+
+// Images the engine's own controls draw with. They belong to the program, which
+// passes views of its embedded bytes to engineStartup(); the bytes must live as
+// long as the process. Each control decodes what it needs (once, where the
+// control says so); an empty view simply draws nothing.
+struct EngineArtwork {
+    ImageBytes captionSprite;         // 729 x 20, stored without the PNG signature
+    ImageBytes pushButtonSkin;        // 55 x 28: three 13 x 28 cells at x 0, 14, 28
+    ImageBytes checkBoxSprite;        // 68 x 17, stored without the PNG signature
+    ImageBytes messageBoxIcons;       // 200 x 40: five 40 x 40 icons
+    ImageBytes messageBoxBackground;  // 2 x 160
+    ImageBytes checkMark;             // 20 x 20
+};
 
 // The values engineStartup() decides. GDI+ is never shut down: elements live in
 // the application's globals and may still hold GDI+ objects at process exit.
@@ -20,15 +34,16 @@ struct EngineGlobals {
     int osMajorVersion = 0;
     GpFont* defaultFont = nullptr;  // 12 px regular; 0 when no candidate family exists
     HCURSOR defaultCursor = nullptr;
-    HICON defaultIcon = nullptr;       // icon resource 129 of the program's module
+    HICON defaultIcon = nullptr;        // icon resource 129 of the program's module
     GpBitmap* captionSprite = nullptr;  // decoded caption-button sprite sheet
+    EngineArtwork artwork;
 };
 
 const EngineGlobals& engine();
 
 // Runs the start-up steps in order. Called once, before any window is created;
 // a second call does nothing.
-void engineStartup();
+void engineStartup(const EngineArtwork& artwork = {});
 
 // The shared edit menu lives in ui/text, above this module: the program sets
 // its builder before engineStartup(), which calls it as its last step.

@@ -14,9 +14,9 @@
 namespace ex {
 
 // A font of the named family, or, when that family does not exist on this
-// system, of the default font's family (same size and style). 0 when neither
-// exists. The caller owns the font.
-GpFont* createFont(std::string_view familyName, float size, int style);
+// system, of the default font's family (same size and style). Empty when
+// neither exists.
+FontPtr createFont(std::string_view familyName, float size, int style);
 
 // The font's family name as GBK text; empty for a 0 font.
 std::string fontFamilyName(GpFont* font);

@@ -5,7 +5,8 @@
 namespace ex {
 
 DibSurface::DibSurface(int width, int height) : width_(width), height_(height) {
-    if (width <= 0 || height <= 0) return;
+    if (width <= 0 || height <= 0)
+        return;
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = width;
@@ -15,7 +16,8 @@ DibSurface::DibSurface(int width, int height) : width_(width), height_(height) {
     info.bmiHeader.biCompression = BI_RGB;
     dc_.reset(CreateCompatibleDC(nullptr));
     bitmap_.reset(CreateDIBSection(dc_.get(), &info, DIB_RGB_COLORS, &bits_, nullptr, 0));
-    if (!dc_ || !bitmap_) return;
+    if (!dc_ || !bitmap_)
+        return;
     previousBitmap_ = SelectObject(dc_.get(), bitmap_.get());
     // Bottom-up rows: the view starts at the last row and walks backwards.
     const INT stride = width * 4;
@@ -24,7 +26,8 @@ DibSurface::DibSurface(int width, int height) : width_(width), height_(height) {
     GdipCreateBitmapFromScan0(width, height, -stride, PixelFormat32bppPARGB, top, &pixels);
     pixels_.reset(pixels);
     GpGraphics* graphics = nullptr;
-    if (pixels) GdipGetImageGraphicsContext(pixels, &graphics);
+    if (pixels)
+        GdipGetImageGraphicsContext(pixels, &graphics);
     graphics_.reset(graphics);
     if (graphics) {
         GdipSetSmoothingMode(graphics, Gdiplus::SmoothingModeAntiAlias);
@@ -47,14 +50,17 @@ DibSurface& DibSurface::operator=(DibSurface&& other) noexcept {
     return *this;
 }
 
-DibSurface::~DibSurface() { releaseAll(); }
+DibSurface::~DibSurface() {
+    releaseAll();
+}
 
 void DibSurface::releaseAll() {
     // The graphics must go before the DC, and the bitmap must be deselected
     // before DeleteObject can free it.
     graphics_.reset();
     pixels_.reset();
-    if (dc_ && previousBitmap_) SelectObject(dc_.get(), previousBitmap_);
+    if (dc_ && previousBitmap_)
+        SelectObject(dc_.get(), previousBitmap_);
     previousBitmap_ = nullptr;
     bitmap_.reset();
     dc_.reset();
@@ -63,7 +69,8 @@ void DibSurface::releaseAll() {
 }
 
 DWORD DibSurface::pixel(int x, int y) const {
-    if (!bits_ || x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+    if (!bits_ || x < 0 || y < 0 || x >= width_ || y >= height_)
+        return 0;
     GdiFlush();
     const auto* rows = static_cast<const DWORD*>(bits_);
     return rows[(height_ - 1 - y) * width_ + x];

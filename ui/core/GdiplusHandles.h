@@ -18,11 +18,14 @@ template <auto Release>
 struct GdipDeleter {
     template <typename T>
     void operator()(T* p) const noexcept {
-        if (p) Release(p);
+        if (p)
+            Release(p);
     }
 };
 
-inline void disposeImage(GpImage* image) { GdipDisposeImage(image); }
+inline void disposeImage(GpImage* image) {
+    GdipDisposeImage(image);
+}
 
 using BitmapPtr = std::unique_ptr<GpBitmap, GdipDeleter<&disposeImage>>;
 using ImagePtr = std::unique_ptr<GpImage, GdipDeleter<&disposeImage>>;
@@ -60,7 +63,8 @@ public:
     Handle get() const { return handle_; }
     explicit operator bool() const { return handle_ != nullptr; }
     void reset(Handle h = nullptr) {
-        if (handle_) DeleteObject(handle_);
+        if (handle_)
+            DeleteObject(handle_);
         handle_ = h;
     }
     Handle release() { return std::exchange(handle_, nullptr); }
@@ -86,7 +90,8 @@ public:
     HDC get() const { return dc_; }
     explicit operator bool() const { return dc_ != nullptr; }
     void reset(HDC dc = nullptr) {
-        if (dc_) DeleteDC(dc_);
+        if (dc_)
+            DeleteDC(dc_);
         dc_ = dc;
     }
 
@@ -114,7 +119,8 @@ public:
     HDC get() const { return dc_; }
     explicit operator bool() const { return dc_ != nullptr; }
     void reset() {
-        if (dc_) ReleaseDC(window_, dc_);
+        if (dc_)
+            ReleaseDC(window_, dc_);
         dc_ = nullptr;
         window_ = nullptr;
     }
@@ -132,7 +138,8 @@ public:
     ScopedSelectObject(const ScopedSelectObject&) = delete;
     ScopedSelectObject& operator=(const ScopedSelectObject&) = delete;
     ~ScopedSelectObject() {
-        if (previous_) SelectObject(dc_, previous_);
+        if (previous_)
+            SelectObject(dc_, previous_);
     }
 
 private:

@@ -7,18 +7,23 @@ namespace ex {
 void Ex_HostRecord::updateTooltip(ElementHandle, std::optional<std::string>) {}
 
 void Ex_HostRecord::forgetElement(ElementHandle element) {
-    if (!element) return;
+    if (!element)
+        return;
     if (pressedElement == element) {
         pressedElement = nullptr;
         buttonHeld = 0;
     }
-    if (focusElement == element) focusElement = nullptr;
-    if (hotElement == element) hotElement = nullptr;
-    if (caretOwner == element) caretOwner = nullptr;
+    if (focusElement == element)
+        focusElement = nullptr;
+    if (hotElement == element)
+        hotElement = nullptr;
+    if (caretOwner == element)
+        caretOwner = nullptr;
 }
 
 Ex_HostRecord* hostOf(HWND window) {
-    if (!window) return nullptr;
+    if (!window)
+        return nullptr;
     return static_cast<Ex_HostRecord*>(GetPropW(window, kHostProperty));
 }
 

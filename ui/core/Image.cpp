@@ -13,7 +13,8 @@ public:
     GlobalBlock(const GlobalBlock&) = delete;
     GlobalBlock& operator=(const GlobalBlock&) = delete;
     ~GlobalBlock() {
-        if (block_) GlobalFree(block_);
+        if (block_)
+            GlobalFree(block_);
     }
     HGLOBAL get() const { return block_; }
     HGLOBAL release() { return std::exchange(block_, nullptr); }
@@ -24,7 +25,8 @@ private:
 
 struct StreamRelease {
     void operator()(IStream* stream) const noexcept {
-        if (stream) stream->Release();
+        if (stream)
+            stream->Release();
     }
 };
 using StreamPtr = std::unique_ptr<IStream, StreamRelease>;
@@ -37,24 +39,30 @@ GpImage* loadImageFromMemory(ImageBytes bytes, bool prependSignature, HGLOBAL* m
         *memoryBlock = nullptr;
         *stream = nullptr;
     }
-    if (bytes.empty()) return nullptr;
+    if (bytes.empty())
+        return nullptr;
 
     const std::size_t prefix = prependSignature ? sizeof(kPngSignature) : 0;
     GlobalBlock block(bytes.size() + prefix);
-    if (!block.get()) return nullptr;
+    if (!block.get())
+        return nullptr;
     auto* data = static_cast<std::uint8_t*>(GlobalLock(block.get()));
-    if (!data) return nullptr;
-    if (prependSignature) std::memcpy(data, kPngSignature, prefix);
+    if (!data)
+        return nullptr;
+    if (prependSignature)
+        std::memcpy(data, kPngSignature, prefix);
     std::memcpy(data + prefix, bytes.data(), bytes.size());
     GlobalUnlock(block.get());
 
     // The stream must not free the block on release: the block is ours (or the
     // kept image's owner's), and freeing it twice would corrupt the heap.
     IStream* rawStream = nullptr;
-    if (FAILED(CreateStreamOnHGlobal(block.get(), FALSE, &rawStream))) return nullptr;
+    if (FAILED(CreateStreamOnHGlobal(block.get(), FALSE, &rawStream)))
+        return nullptr;
     StreamPtr ownedStream(rawStream);
     GpImage* rawImage = nullptr;
-    if (GdipLoadImageFromStream(rawStream, &rawImage) != Gdiplus::Ok || !rawImage) return nullptr;
+    if (GdipLoadImageFromStream(rawStream, &rawImage) != Gdiplus::Ok || !rawImage)
+        return nullptr;
     ImagePtr decoded(rawImage);
 
     if (kept) {
@@ -69,39 +77,50 @@ GpImage* loadImageFromMemory(ImageBytes bytes, bool prependSignature, HGLOBAL* m
     GdipCreateBitmapFromScan0(static_cast<INT>(width), static_cast<INT>(height), 0, PixelFormat32bppPARGB, nullptr,
                               &rawBitmap);
     BitmapPtr bitmap(rawBitmap);
-    if (!bitmap) return nullptr;
+    if (!bitmap)
+        return nullptr;
     GpGraphics* rawGraphics = nullptr;
     GdipGetImageGraphicsContext(bitmap.get(), &rawGraphics);
     GraphicsPtr graphics(rawGraphics);
-    if (!graphics) return nullptr;
+    if (!graphics)
+        return nullptr;
     GdipDrawImageRect(graphics.get(), decoded.get(), 0, 0, static_cast<REAL>(width), static_cast<REAL>(height));
     return bitmap.release();
 }
 
 void releaseImage(GpImage* image, HGLOBAL memoryBlock, IStream* stream) {
     // The image goes first: GDI+ may still read the stream while disposing it.
-    if (image) GdipDisposeImage(image);
-    if (stream) stream->Release();
-    if (memoryBlock) GlobalFree(memoryBlock);
+    if (image)
+        GdipDisposeImage(image);
+    if (stream)
+        stream->Release();
+    if (memoryBlock)
+        GlobalFree(memoryBlock);
 }
 
 UINT imageWidth(GpImage* image) {
     UINT width = 0;
-    if (image) GdipGetImageWidth(image, &width);
+    if (image)
+        GdipGetImageWidth(image, &width);
     return width;
 }
 
 UINT imageHeight(GpImage* image) {
     UINT height = 0;
-    if (image) GdipGetImageHeight(image, &height);
+    if (image)
+        GdipGetImageHeight(image, &height);
     return height;
 }
 
-void drawImagePart(GpGraphics* graphics, GpImage* image, const RectF& destination, const std::optional<RectF>& source,
+void drawImagePart(GpGraphics* graphics,
+                   GpImage* image,
+                   const RectF& destination,
+                   const std::optional<RectF>& source,
                    GpImageAttributes* attributes) {
-    if (!graphics || !image) return;
-    const RectF from = source.value_or(
-        RectF(0, 0, static_cast<REAL>(imageWidth(image)), static_cast<REAL>(imageHeight(image))));
+    if (!graphics || !image)
+        return;
+    const RectF from =
+        source.value_or(RectF(0, 0, static_cast<REAL>(imageWidth(image)), static_cast<REAL>(imageHeight(image))));
     GdipDrawImageRectRect(graphics, image, destination.X, destination.Y, destination.Width, destination.Height, from.X,
                           from.Y, from.Width, from.Height, Gdiplus::UnitPixel, attributes, nullptr, nullptr);
 }

@@ -31,7 +31,9 @@ inline constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0
 // Answers the copied form, or, when both memoryBlock and stream are supplied,
 // the kept form with its block and stream returned through them (left 0 on
 // failure). 0 when the bytes are empty or do not decode.
-GpImage* loadImageFromMemory(ImageBytes bytes, bool prependSignature = false, HGLOBAL* memoryBlock = nullptr,
+GpImage* loadImageFromMemory(ImageBytes bytes,
+                             bool prependSignature = false,
+                             HGLOBAL* memoryBlock = nullptr,
                              IStream** stream = nullptr);
 
 // Disposes the image; for the kept form also releases the stream and frees the
@@ -43,8 +45,11 @@ UINT imageHeight(GpImage* image);
 
 // Draws the source rectangle of the image (the whole image when absent) into
 // the destination rectangle.
-void drawImagePart(GpGraphics* graphics, GpImage* image, const RectF& destination,
-                   const std::optional<RectF>& source = std::nullopt, GpImageAttributes* attributes = nullptr);
+void drawImagePart(GpGraphics* graphics,
+                   GpImage* image,
+                   const RectF& destination,
+                   const std::optional<RectF>& source = std::nullopt,
+                   GpImageAttributes* attributes = nullptr);
 
 // Owner of an image in the kept form.
 class KeptImage {

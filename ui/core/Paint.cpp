@@ -20,7 +20,9 @@ bool overlaps(const ElementRect& a, const ElementRect& b) {
     return width > kEpsilon && height > kEpsilon;
 }
 
-ElementRect offset(const ElementRect& r, float dx, float dy) { return {r.x + dx, r.y + dy, r.width, r.height}; }
+ElementRect offset(const ElementRect& r, float dx, float dy) {
+    return {r.x + dx, r.y + dy, r.width, r.height};
+}
 
 void paintCrossFade(Ex_HostRecord& host, Ex_Element& element, const RectF& clip, GpGraphics* graphics) {
     const ElementFields& f = element.fields;
@@ -102,13 +104,15 @@ bool transitionRunning(const Ex_Element& element) {
 }
 
 int beginDraw(ElementHandle element, PaintContext& context, std::optional<ElementRect> area, int commit) {
-    if (!element) return 0;
+    if (!element)
+        return 0;
     ElementFields& f = element->fields;
     const ElementRect drawn = area.value_or(ElementRect{0, 0, f.rect.width, f.rect.height});
     context.window = f.window;
     context.graphics = f.surfaceGraphics.get();
     context.area = drawn;
-    if (!f.window || !f.host) return 0;
+    if (!f.window || !f.host)
+        return 0;
     Ex_HostRecord& host = *f.host;
     context.hostValues = {&host, host.windowDC.get(), host.memDC(), host.graphics(), f.surface.get()};
     context.commit = commit;
@@ -123,8 +127,8 @@ int beginDraw(ElementHandle element, PaintContext& context, std::optional<Elemen
             composeArea(f.window, f.rect, host, host.graphics(), true);
             GpBitmap* snapshot = nullptr;
             if (f.surface) {
-                GdipCloneBitmapArea(drawn.x, drawn.y, drawn.width, drawn.height, PixelFormat32bppARGB,
-                                    f.surface.get(), &snapshot);
+                GdipCloneBitmapArea(drawn.x, drawn.y, drawn.width, drawn.height, PixelFormat32bppARGB, f.surface.get(),
+                                    &snapshot);
             }
             f.transitionSnapshot.reset(snapshot);
         }
@@ -139,11 +143,14 @@ int beginDraw(ElementHandle element, PaintContext& context, std::optional<Elemen
 }
 
 void endDraw(ElementHandle element, PaintContext& context) {
-    if (!element) return;
+    if (!element)
+        return;
     element->beforeEndDraw(context);
     ElementFields& f = element->fields;
-    if (context.commit == 0 || f.updatesEnabled == 0 || f.visible == 0 || !f.window) return;
-    if (context.graphics) GdipFlush(context.graphics, Gdiplus::FlushIntentionSync);
+    if (context.commit == 0 || f.updatesEnabled == 0 || f.visible == 0 || !f.window)
+        return;
+    if (context.graphics)
+        GdipFlush(context.graphics, Gdiplus::FlushIntentionSync);
     if (f.transitionPeriod != 0 && f.transitionFrames != 0) {
         f.transitionFrame = 0;
         dispatchEvent(element, event::kTransitionStarted, 0, 0);
@@ -154,8 +161,10 @@ void endDraw(ElementHandle element, PaintContext& context) {
 }
 
 void composeArea(HWND window, const ElementRect& area, Ex_HostRecord& host, GpGraphics* graphics, bool presentIt) {
-    if (host.paintSuspended || !graphics) return;
-    if (host.clipRegion) GdipSetClipRegion(graphics, host.clipRegion.get(), Gdiplus::CombineModeReplace);
+    if (host.paintSuspended || !graphics)
+        return;
+    if (host.clipRegion)
+        GdipSetClipRegion(graphics, host.clipRegion.get(), Gdiplus::CombineModeReplace);
     // An area covering the whole buffer clips nothing the buffer's own edges
     // do not; Wine's GDI+ blends several times slower under any clip, and the
     // whole window is what every skin change and resize recomposes.
@@ -168,18 +177,21 @@ void composeArea(HWND window, const ElementRect& area, Ex_HostRecord& host, GpGr
            static_cast<int>(area.height), host.bgDC(), static_cast<int>(area.x), static_cast<int>(area.y), SRCCOPY);
     drawList(host, host.firstElement, area, graphics);
     GdipResetClip(graphics);
-    if (presentIt) present(window, host, area);
+    if (presentIt)
+        present(window, host, area);
 }
 
 void drawList(Ex_HostRecord& host, ElementHandle first, const ElementRect& area, GpGraphics* graphics) {
     for (ElementHandle e = first; e; e = e->fields.nextSibling) {
         ElementFields& f = e->fields;
-        if (f.visible != 1 || !overlaps(f.rect, area)) continue;
+        if (f.visible != 1 || !overlaps(f.rect, area))
+            continue;
         // Asking GDI+ for the clip costs about as much as drawing a small
         // element, so only elements that need it (children, transitions) ask.
         const bool running = f.disabled == 0 && transitionRunning(*e);
         RectF clip{};
-        if (f.firstChild || running) GdipGetVisibleClipBounds(graphics, &clip);
+        if (f.firstChild || running)
+            GdipGetVisibleClipBounds(graphics, &clip);
 
         if (f.disabled != 0) {
             const bool dim = dispatchEvent(e, event::kDimmedWhenDisabled, 0, 1) == kNotHandled;
@@ -188,8 +200,9 @@ void drawList(Ex_HostRecord& host, ElementHandle first, const ElementRect& area,
             drawImageAlpha(graphics, f.surface.get(), f.rect, f.alpha);
         } else {
             DibSurface& scratch = scratchSurface();
-            TransitionFrameInfo info{host.memDC(), graphics,      scratch.dc(), scratch.graphics(),
-                                     f.surface.get(), f.transitionSnapshot.get(), f.rect, clip.X, clip.Y};
+            TransitionFrameInfo info{
+                host.memDC(), graphics, scratch.dc(), scratch.graphics(), f.surface.get(), f.transitionSnapshot.get(),
+                f.rect,       clip.X,   clip.Y};
             if (dispatchEvent(e, event::kTransitionFrame, 0, reinterpret_cast<intptr_t>(&info)) < 1) {
                 paintDefaultTransition(host, *e, clip, graphics);
             }
@@ -204,8 +217,10 @@ void drawList(Ex_HostRecord& host, ElementHandle first, const ElementRect& area,
 }
 
 void present(HWND window, Ex_HostRecord& host, const ElementRect& area) {
-    if (host.paintSuspended || !host.memDC()) return;
-    if (host.graphics()) GdipFlush(host.graphics(), Gdiplus::FlushIntentionSync);
+    if (host.paintSuspended || !host.memDC())
+        return;
+    if (host.graphics())
+        GdipFlush(host.graphics(), Gdiplus::FlushIntentionSync);
     GdiFlush();
     if (host.layered()) {
         // A layered window has no partial update: the whole buffer goes every time.
@@ -216,19 +231,21 @@ void present(HWND window, Ex_HostRecord& host, const ElementRect& area) {
     } else {
         const int x = static_cast<int>(area.x);
         const int y = static_cast<int>(area.y);
-        BitBlt(host.windowDC.get(), x, y, static_cast<int>(area.width), static_cast<int>(area.height), host.memDC(),
-               x, y, SRCCOPY);
+        BitBlt(host.windowDC.get(), x, y, static_cast<int>(area.width), static_cast<int>(area.height), host.memDC(), x,
+               y, SRCCOPY);
     }
 }
 
 void drawImageAlpha(GpGraphics* graphics, GpImage* image, const ElementRect& rect, int alpha) {
-    if (!graphics || !image) return;
+    if (!graphics || !image)
+        return;
     if (alpha == 255) {
         GdipDrawImageRect(graphics, image, rect.x, rect.y, rect.width, rect.height);
         return;
     }
     Gdiplus::ColorMatrix matrix{};
-    for (int i = 0; i < 5; ++i) matrix.m[i][i] = 1.0f;
+    for (int i = 0; i < 5; ++i)
+        matrix.m[i][i] = 1.0f;
     matrix.m[3][3] = static_cast<float>(alpha) / 255.0f;
     GpImageAttributes* attributes = nullptr;
     GdipCreateImageAttributes(&attributes);
@@ -240,7 +257,8 @@ void drawImageAlpha(GpGraphics* graphics, GpImage* image, const ElementRect& rec
 }
 
 void drawImageCentered(GpGraphics* graphics, GpImage* image, const ElementRect& rect, bool centered) {
-    if (!graphics || !image) return;
+    if (!graphics || !image)
+        return;
     UINT width = 0;
     UINT height = 0;
     GdipGetImageWidth(image, &width);
@@ -259,7 +277,8 @@ DibSurface& scratchSurface() {
 
 void growScratchSurface(int width, int height) {
     DibSurface& scratch = scratchSurface();
-    if (scratch && width <= scratch.width() && height <= scratch.height()) return;
+    if (scratch && width <= scratch.width() && height <= scratch.height())
+        return;
     scratch = DibSurface(std::max(width, scratch.width()), std::max(height, scratch.height()));
 }
 

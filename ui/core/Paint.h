@@ -16,7 +16,7 @@ struct PaintContext {
     HWND window = nullptr;
     GpGraphics* graphics = nullptr;  // the element's surfaceGraphics: draw here
     ElementRect area;                // surface coordinates
-    int commit = 0;  // 1: clear the area first and show the result; 0: draw on top, show nothing
+    int commit = 0;                  // 1: clear the area first and show the result; 0: draw on top, show nothing
     struct HostValues {
         Ex_HostRecord* host = nullptr;
         HDC windowDC = nullptr;

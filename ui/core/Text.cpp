@@ -5,7 +5,8 @@
 namespace ex {
 
 std::wstring toWide(std::string_view ansi) {
-    if (ansi.empty()) return {};
+    if (ansi.empty())
+        return {};
     const int length = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
     std::wstring wide(static_cast<size_t>(length), L'\0');
     MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), wide.data(), length);
@@ -13,7 +14,8 @@ std::wstring toWide(std::string_view ansi) {
 }
 
 std::string toAnsi(std::wstring_view wide) {
-    if (wide.empty()) return {};
+    if (wide.empty())
+        return {};
     const int length =
         WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
     std::string ansi(static_cast<size_t>(length), '\0');

@@ -15,9 +15,12 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 
+// The order matters: gdiplus.h needs what windows.h and objidl.h declare.
+// clang-format off
 #include <windows.h>
 #include <objidl.h>
 #include <gdiplus.h>
+// clang-format on
 
 // <windows.h> turns these into empty macros, which breaks ordinary identifiers.
 #undef near
@@ -41,6 +44,6 @@ using Gdiplus::GpSolidFill;
 using Gdiplus::GpStatus;
 using Gdiplus::GpStringFormat;
 using Gdiplus::GpTexture;
-using Gdiplus::RectF;
 using Gdiplus::PointF;
 using Gdiplus::REAL;
+using Gdiplus::RectF;

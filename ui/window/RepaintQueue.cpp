@@ -11,10 +11,13 @@ void Ex_RepaintQueue::init(HWND window_, Ex_HostRecord* host_, GpGraphics* graph
     graphics = graphics_;
 }
 
-void Ex_RepaintQueue::clear() { items.clear(); }
+void Ex_RepaintQueue::clear() {
+    items.clear();
+}
 
 void Ex_RepaintQueue::add(const ElementRect& rect, int mode) {
-    if (!host) return;
+    if (!host)
+        return;
     if (mode == repaint::kImmediate) {
         composeArea(window, rect, *host, graphics, true);
     } else if (mode == repaint::kFront) {
@@ -22,11 +25,13 @@ void Ex_RepaintQueue::add(const ElementRect& rect, int mode) {
     } else {
         items.push_back({rect, mode});
     }
-    if (!busy) process();
+    if (!busy)
+        process();
 }
 
 void Ex_RepaintQueue::process() {
-    if (!host) return;
+    if (!host)
+        return;
     busy = true;
     const bool layered = host->layered();
     bool composed = false;

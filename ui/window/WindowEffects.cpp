@@ -18,15 +18,16 @@ void clearTo(HDC dc, SIZE size, std::uint32_t pixel) {
     // Every effect surface is a DibSurface; its bits are the selected bitmap.
     DIBSECTION section{};
     HGDIOBJ bitmap = GetCurrentObject(dc, OBJ_BITMAP);
-    if (!bitmap || GetObjectW(bitmap, sizeof(section), &section) != sizeof(section) || !section.dsBm.bmBits) return;
+    if (!bitmap || GetObjectW(bitmap, sizeof(section), &section) != sizeof(section) || !section.dsBm.bmBits)
+        return;
     GdiFlush();
     auto* bits = static_cast<std::uint32_t*>(section.dsBm.bmBits);
     std::fill(bits, bits + static_cast<std::size_t>(size.cx) * size.cy, pixel);
 }
 
-void blend(HDC target, int x, int y, int w, int h, HDC source, int sx, int sy, int sw, int sh, int alpha,
-           BYTE format) {
-    if (w <= 0 || h <= 0 || sw <= 0 || sh <= 0 || alpha <= 0) return;
+void blend(HDC target, int x, int y, int w, int h, HDC source, int sx, int sy, int sw, int sh, int alpha, BYTE format) {
+    if (w <= 0 || h <= 0 || sw <= 0 || sh <= 0 || alpha <= 0)
+        return;
     BLENDFUNCTION function{AC_SRC_OVER, 0, static_cast<BYTE>(std::min(alpha, 255)), format};
     GdiAlphaBlend(target, x, y, w, h, source, sx, sy, sw, sh, function);
 }
@@ -44,7 +45,8 @@ void waitPumping(int ms) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
-        if (GetTickCount64() >= end) break;
+        if (GetTickCount64() >= end)
+            break;
         Sleep(1);
     } while (true);
 }
@@ -82,7 +84,8 @@ void drawOpeningFrame(HDC target, HDC source, SIZE size, int effect, int frame) 
             for (int k = 1; k <= 100; ++k) {
                 const int at = e + k - 1;
                 const int x = effect == 3 ? at : W - 1 - at;
-                if (x >= 0 && x < W) copyAt(target, source, x, 0, 1, H, static_cast<int>(a / 100.0 * (101 - k)));
+                if (x >= 0 && x < W)
+                    copyAt(target, source, x, 0, 1, H, static_cast<int>(a / 100.0 * (101 - k)));
             }
             break;
         }
@@ -99,7 +102,8 @@ void drawOpeningFrame(HDC target, HDC source, SIZE size, int effect, int frame) 
             for (int k = 1; k <= 100; ++k) {
                 const int at = e + k - 1;
                 const int y = effect == 5 ? at : H - 1 - at;
-                if (y >= 0 && y < H) copyAt(target, source, 0, y, W, 1, static_cast<int>(a / 100.0 * (101 - k)));
+                if (y >= 0 && y < H)
+                    copyAt(target, source, 0, y, W, 1, static_cast<int>(a / 100.0 * (101 - k)));
             }
             break;
         }
@@ -116,19 +120,24 @@ void drawOpeningFrame(HDC target, HDC source, SIZE size, int effect, int frame) 
 }
 
 int closingFrameCount(int kind) {
-    if (kind == 2) return 20;
+    if (kind == 2)
+        return 20;
     return kind >= 1 && kind <= 7 ? 15 : 0;
 }
 
 int closingFrameWaitMs(int kind, int frame) {
     switch (kind) {
-        case 2: return std::max(16 - frame, 10);
-        case 7: return std::max(13 - frame, 1);
+        case 2:
+            return std::max(16 - frame, 10);
+        case 7:
+            return std::max(13 - frame, 1);
         case 3:
         case 4:
         case 5:
-        case 6: return 8;
-        default: return 10;
+        case 6:
+            return 8;
+        default:
+            return 10;
     }
 }
 
@@ -144,7 +153,9 @@ void drawClosingFrame(HDC target, HDC source, SIZE size, int kind, int frame) {
               W, H, alpha, AC_SRC_ALPHA);
     };
     switch (kind) {
-        case 1: draw(0, 0, W, H, 255 - 17 * i); break;
+        case 1:
+            draw(0, 0, W, H, 255 - 17 * i);
+            break;
         case 2:
             if (1.5 * i <= 5) {
                 draw(-0.75 * i, -0.75 * i, W + 1.5 * i, H + 1.5 * i, 255 - 12 * i);
@@ -153,24 +164,35 @@ void drawClosingFrame(HDC target, HDC source, SIZE size, int kind, int frame) {
                 draw(k - 5, k - 5, W + 10 - 2 * k, H + 10 - 2 * k, 255 - 12 * i);
             }
             break;
-        case 3: draw(-static_cast<double>(W) * i / 15, 0, W, H, 255 - 17 * i); break;
-        case 4: draw(static_cast<double>(W) * i / 15, 0, W, H, 255 - 17 * i); break;
-        case 5: draw(0, -static_cast<double>(H) * i / 15, W, H, 255 - 17 * i); break;
-        case 6: draw(0, static_cast<double>(H) * i / 15, W, H, 255 - 17 * i); break;
+        case 3:
+            draw(-static_cast<double>(W) * i / 15, 0, W, H, 255 - 17 * i);
+            break;
+        case 4:
+            draw(static_cast<double>(W) * i / 15, 0, W, H, 255 - 17 * i);
+            break;
+        case 5:
+            draw(0, -static_cast<double>(H) * i / 15, W, H, 255 - 17 * i);
+            break;
+        case 6:
+            draw(0, static_cast<double>(H) * i / 15, W, H, 255 - 17 * i);
+            break;
         case 7: {
             const int dx = (W / 150) * (i - 1);
             const int dy = (H / 150) * (i - 1);
             draw(dx, dy, W - 2 * dx, H - 2 * dy, 255 - 17 * i);
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
 void Ex_Window::showWindowAnimated(int effect, int durationMs) {
-    if (!window) return;
+    if (!window)
+        return;
     if (effect == 0) {
-        if (blurBehind == 1) enableBlur();
+        if (blurBehind == 1)
+            enableBlur();
         ShowWindow(window, SW_SHOWNORMAL);
     } else {
         const bool wasPlain = !layered();
@@ -185,14 +207,17 @@ void Ex_Window::showWindowAnimated(int effect, int durationMs) {
         DibSurface scratch(size.cx, size.cy);
         presentSurface(window, scratch.dc(), size);
         ShowWindow(window, SW_SHOWNORMAL);
-        if (blurBehind == 1) enableBlur({0, 0, 0, 0}, 6);
+        if (blurBehind == 1)
+            enableBlur({0, 0, 0, 0}, 6);
         for (int i = 1; i <= kOpeningFrames; ++i) {
             drawOpeningFrame(scratch.dc(), memDC(), size, effect, i);
             presentSurface(window, scratch.dc(), size);
             waitPumping(effect == 7 ? 11 - i : durationMs / kOpeningFrames);
         }
-        if (blurBehind == 1) enableBlur();
-        if (wasPlain) SetWindowLongPtrW(window, GWL_EXSTYLE, GetWindowLongPtrW(window, GWL_EXSTYLE) & ~WS_EX_LAYERED);
+        if (blurBehind == 1)
+            enableBlur();
+        if (wasPlain)
+            SetWindowLongPtrW(window, GWL_EXSTYLE, GetWindowLongPtrW(window, GWL_EXSTYLE) & ~WS_EX_LAYERED);
         paintSuspended = outerSuspended;
     }
     presentRect();
@@ -201,11 +226,13 @@ void Ex_Window::showWindowAnimated(int effect, int durationMs) {
 
 void Ex_Window::playCloseEffect() {
     const int frames = closingFrameCount(closeEffect);
-    if (frames == 0 || !window || !memDC()) return;
+    if (frames == 0 || !window || !memDC())
+        return;
     GdiFlush();
     DibSurface picture(size.cx, size.cy);
     DibSurface scratch(size.cx, size.cy);
-    if (!picture || !scratch) return;
+    if (!picture || !scratch)
+        return;
     BitBlt(picture.dc(), 0, 0, size.cx, size.cy, memDC(), 0, 0, SRCCOPY);
     if (!layered()) {
         SetWindowLongPtrW(window, GWL_EXSTYLE, GetWindowLongPtrW(window, GWL_EXSTYLE) | WS_EX_LAYERED);
@@ -213,7 +240,8 @@ void Ex_Window::playCloseEffect() {
     presentSurface(window, picture.dc(), size);
     const int outerSuspended = paintSuspended;
     paintSuspended = 1;
-    if (blurBehind == 1) enableBlur({0, 0, 0, 0}, 6);
+    if (blurBehind == 1)
+        enableBlur({0, 0, 0, 0}, 6);
     for (int i = 1; i <= frames; ++i) {
         drawClosingFrame(scratch.dc(), picture.dc(), size, closeEffect, i);
         presentSurface(window, scratch.dc(), size);

@@ -9,14 +9,17 @@
 namespace ex {
 namespace {
 
-LONG_PTR styleOf(HWND window) { return GetWindowLongPtrW(window, GWL_STYLE); }
+LONG_PTR styleOf(HWND window) {
+    return GetWindowLongPtrW(window, GWL_STYLE);
+}
 
 }  // namespace
 
 Ex_Window::~Ex_Window() {
     // A host that goes before its window must not leave the window calling
     // into freed code.
-    if (oldWindowProc && IsWindow(window)) detach();
+    if (oldWindowProc && IsWindow(window))
+        detach();
 }
 
 ElementRect Ex_Window::wholeWindow() const {
@@ -24,19 +27,24 @@ ElementRect Ex_Window::wholeWindow() const {
 }
 
 int Ex_Window::attachWindow(HWND target, const AttachOptions& options) {
-    if (!IsWindow(target) || target == window) return 0;
+    if (!IsWindow(target) || target == window)
+        return 0;
     // Bound to another window already: re-binding would orphan that window's
     // thunk and buffers.
-    if (oldWindowProc) return 0;
+    if (oldWindowProc)
+        return 0;
 
     LONG_PTR style = styleOf(target);
     const bool layeredMode = options.opacity.value_or(-1) != -1;
     int flags = options.captionFlags.value_or(0);
-    if (!(options.captionFlags && *options.captionFlags == 0)) style |= WS_SYSMENU;
+    if (!(options.captionFlags && *options.captionFlags == 0))
+        style |= WS_SYSMENU;
     if (!options.captionFlags || (flags & caption::kStandard)) {
         flags |= caption::kIcon | caption::kTitle | caption::kClose;
-        if (style & WS_MAXIMIZEBOX) flags |= caption::kMaximize;
-        if (style & WS_MINIMIZEBOX) flags |= caption::kMinimize;
+        if (style & WS_MAXIMIZEBOX)
+            flags |= caption::kMaximize;
+        if (style & WS_MINIMIZEBOX)
+            flags |= caption::kMinimize;
     }
     flags |= caption::kDropShadow;
     style |= WS_POPUP;
@@ -59,8 +67,10 @@ int Ex_Window::attachWindow(HWND target, const AttachOptions& options) {
     SetPropW(window, kHostProperty, static_cast<Ex_HostRecord*>(this));
     windowCursor = engine().defaultCursor;
     style &= ~static_cast<LONG_PTR>(WS_THICKFRAME | WS_DLGFRAME | WS_BORDER);
-    if (!(flags & caption::kMinimize)) style &= ~static_cast<LONG_PTR>(WS_MINIMIZEBOX);
-    if (!(flags & caption::kMaximize)) style &= ~static_cast<LONG_PTR>(WS_MAXIMIZEBOX);
+    if (!(flags & caption::kMinimize))
+        style &= ~static_cast<LONG_PTR>(WS_MINIMIZEBOX);
+    if (!(flags & caption::kMaximize))
+        style &= ~static_cast<LONG_PTR>(WS_MAXIMIZEBOX);
     SetWindowLongPtrW(window, GWL_STYLE, style);
 
     createBuffers();
@@ -79,10 +89,12 @@ int Ex_Window::attachWindow(HWND target, const AttachOptions& options) {
     createCaption();
     paintSuspended = 0;
     redrawSkin({.image = options.skinImage, .colour = backgroundColour, .mode = -1, .quiet = 0});
-    if (layered()) present(window, *this, wholeWindow());
+    if (layered())
+        present(window, *this, wholeWindow());
     reservedSetting = savedReserved;
     createTooltip();
-    if (resizable == 1) SetWindowLongPtrW(window, GWL_STYLE, styleOf(window) | WS_THICKFRAME);
+    if (resizable == 1)
+        SetWindowLongPtrW(window, GWL_STYLE, styleOf(window) | WS_THICKFRAME);
     return 1;
 }
 
@@ -90,7 +102,8 @@ void Ex_Window::createBuffers() {
     RECT rect{};
     GetWindowRect(window, &rect);
     size = {rect.right - rect.left, rect.bottom - rect.top};
-    if (!windowDC) windowDC = WindowDC(window);
+    if (!windowDC)
+        windowDC = WindowDC(window);
     backBuffer = DibSurface(size.cx, size.cy);
     background = DibSurface(size.cx, size.cy);
     growScratchSurface(size.cx, size.cy);
@@ -99,9 +112,10 @@ void Ex_Window::createBuffers() {
 void Ex_Window::createTooltip() {
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
-    tooltipWindow = CreateWindowExW(0, kTooltipClass, L"", WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0, 0, 0,
-                                    nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    if (!tooltipWindow) return;
+    tooltipWindow = CreateWindowExW(0, kTooltipClass, L"", WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0, 0, 0, nullptr,
+                                    nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!tooltipWindow)
+        return;
     SetWindowPos(tooltipWindow, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     SendMessageW(tooltipWindow, TTM_SETMAXTIPWIDTH, 0, 1024);
     toolInfo = {};
@@ -111,17 +125,20 @@ void Ex_Window::createTooltip() {
 }
 
 void Ex_Window::destroyTooltip() {
-    if (!tooltipWindow) return;
+    if (!tooltipWindow)
+        return;
     SendMessageW(tooltipWindow, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&toolInfo));
     DestroyWindow(tooltipWindow);
     tooltipWindow = nullptr;
 }
 
 void Ex_Window::updateTooltip(ElementHandle element, std::optional<std::string> text) {
-    if (!tooltipWindow) return;
+    if (!tooltipWindow)
+        return;
     SendMessageW(tooltipWindow, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&toolInfo));
     tooltipText_ = text ? *text : (element ? element->fields.text : std::string());
-    if (!element || tooltipText_.empty()) return;
+    if (!element || tooltipText_.empty())
+        return;
     const ElementRect& r = element->fields.rect;
     toolInfo.uId = reinterpret_cast<UINT_PTR>(element);
     toolInfo.rect = {static_cast<LONG>(r.x), static_cast<LONG>(r.y), static_cast<LONG>(r.x + r.width),
@@ -136,8 +153,10 @@ void Ex_Window::forgetElement(ElementHandle element) {
     Ex_HostRecord::forgetElement(element);
     std::erase_if(accelerators, [&](const Accelerator& a) { return a.element == element; });
     std::erase(captionButtons, element);
-    if (iconElement == element) iconElement = nullptr;
-    if (titleElement == element) titleElement = nullptr;
+    if (iconElement == element)
+        iconElement = nullptr;
+    if (titleElement == element)
+        titleElement = nullptr;
     if (tooltipWindow && toolInfo.uId == reinterpret_cast<UINT_PTR>(element)) {
         SendMessageW(tooltipWindow, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&toolInfo));
         toolInfo.uId = 0;
@@ -145,13 +164,15 @@ void Ex_Window::forgetElement(ElementHandle element) {
 }
 
 void Ex_Window::detach() {
-    if (!oldWindowProc) return;
+    if (!oldWindowProc)
+        return;
     paintSuspended = 1;
     // The tooltip's TTF_SUBCLASS hook sits above our thunk; removing it puts
     // the thunk back as the window procedure, so it has to go first.
     destroyTooltip();
     const bool ours = GetWindowLongPtrW(window, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(thunk.procedure());
-    if (ours) SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(oldWindowProc));
+    if (ours)
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(oldWindowProc));
     repaintQueue.clear();
     for (ElementHandle e = firstElement; e;) {
         ElementHandle next = e->fields.nextSibling;
@@ -159,9 +180,11 @@ void Ex_Window::detach() {
         e = next;
     }
     clipRegion.reset();
-    if (!skinSource) backgroundImage.reset();
+    if (!skinSource)
+        backgroundImage.reset();
     backgroundImage.release();
-    if (buttonHeld || mouseTracked) ReleaseCapture();
+    if (buttonHeld || mouseTracked)
+        ReleaseCapture();
     focusElement = hotElement = pressedElement = caretOwner = nullptr;
     firstElement = lastElement = nullptr;
     buttonHeld = 0;
@@ -189,13 +212,16 @@ void Ex_Window::detach() {
 }
 
 void Ex_Window::onSize(WPARAM wParam, LPARAM) {
-    if (wParam == SIZE_MINIMIZED || !window) return;
+    if (wParam == SIZE_MINIMIZED || !window)
+        return;
     RECT rect{};
     GetWindowRect(window, &rect);
     const SIZE now{rect.right - rect.left, rect.bottom - rect.top};
-    if (now.cx == size.cx && now.cy == size.cy) return;
+    if (now.cx == size.cx && now.cy == size.cy)
+        return;
     size = now;
-    if (callbacks.onResize) callbacks.onResize(window, size.cx, size.cy);
+    if (callbacks.onResize)
+        callbacks.onResize(window, size.cx, size.cy);
     createBuffers();
     repaintQueue.init(window, this, graphics());
     redrawSkin({.colour = backgroundColour, .mode = 0, .quiet = 1});

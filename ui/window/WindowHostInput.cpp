@@ -19,8 +19,12 @@
 namespace ex {
 namespace {
 
-int lowX(LPARAM lParam) { return static_cast<short>(LOWORD(lParam)); }
-int highY(LPARAM lParam) { return static_cast<short>(HIWORD(lParam)); }
+int lowX(LPARAM lParam) {
+    return static_cast<short>(LOWORD(lParam));
+}
+int highY(LPARAM lParam) {
+    return static_cast<short>(HIWORD(lParam));
+}
 
 // A system cursor id, for LoadCursorW(nullptr, MAKEINTRESOURCEW(id)).
 WORD zoneCursor(ResizeZone zone) {
@@ -44,37 +48,43 @@ bool tabStop(ElementHandle e) {
     return f.visible != 0 && f.focusable != 0 && f.kind != kind::kCaptionButton && f.disabled != 1;
 }
 
-bool clickable(ElementHandle e) { return e && e->fields.visible == 1 && e->fields.disabled == 0; }
+bool clickable(ElementHandle e) {
+    return e && e->fields.visible == 1 && e->fields.disabled == 0;
+}
 
 }  // namespace
 
 void Ex_Window::notify(const ElementCallback& callback, ElementHandle element, WPARAM wParam, LPARAM lParam) {
-    if (callback) callback(window, element, wParam, lParam, element ? element->fields.kind : 0);
+    if (callback)
+        callback(window, element, wParam, lParam, element ? element->fields.kind : 0);
 }
 
 ResizeZone Ex_Window::resizeBorderHit(int x, int y) const {
     const int w = size.cx;
     const int h = size.cy;
     if (y <= 7) {
-        if (x <= 9) return ResizeZone::TopLeft;
+        if (x <= 9)
+            return ResizeZone::TopLeft;
         return x <= w - 10 ? ResizeZone::Top : ResizeZone::TopRight;
     }
     if (y <= h - 10) {
-        if (x <= 7) return ResizeZone::Left;
+        if (x <= 7)
+            return ResizeZone::Left;
         return x > w - 10 ? ResizeZone::Right : ResizeZone::None;
     }
-    if (x <= 9) return ResizeZone::BottomLeft;
+    if (x <= 9)
+        return ResizeZone::BottomLeft;
     return x <= w - 10 ? ResizeZone::Bottom : ResizeZone::BottomRight;
 }
 
 void Ex_Window::onMouse(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (paintSuspended) return;
+    if (paintSuspended)
+        return;
     const int x = lowX(lParam);
     const int y = highY(lParam);
     const auto p1 = static_cast<intptr_t>(wParam);
 
-    if (resizable == 1 && !buttonHeld && !IsZoomed(window) &&
-        (message == WM_MOUSEMOVE || message == WM_LBUTTONDOWN)) {
+    if (resizable == 1 && !buttonHeld && !IsZoomed(window) && (message == WM_MOUSEMOVE || message == WM_LBUTTONDOWN)) {
         const ResizeZone zone = resizeBorderHit(x, y);
         if (zone != ResizeZone::None) {
             SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(zoneCursor(zone))));
@@ -82,7 +92,8 @@ void Ex_Window::onMouse(UINT message, WPARAM wParam, LPARAM lParam) {
                 hotElement = nullptr;
                 dispatchEvent(hot, event::kMouseLeft, p1, 0);
             }
-            if (message == WM_LBUTTONDOWN) SendMessageW(window, WM_SYSCOMMAND, SC_SIZE + static_cast<int>(zone), 0);
+            if (message == WM_LBUTTONDOWN)
+                SendMessageW(window, WM_SYSCOMMAND, SC_SIZE + static_cast<int>(zone), 0);
             return;
         }
     }
@@ -90,7 +101,8 @@ void Ex_Window::onMouse(UINT message, WPARAM wParam, LPARAM lParam) {
     if (buttonHeld) {
         ElementHandle pressed = pressedElement;
         dispatchEvent(pressed, static_cast<int>(message), reinterpret_cast<intptr_t>(pressed), lParam);
-        if (message != WM_LBUTTONUP) return;
+        if (message != WM_LBUTTONUP)
+            return;
         notify(callbacks.onElementMouseUp, nullptr, wParam, lParam);
         ReleaseCapture();
         ElementHandle under = hitTest(*this, x, y);
@@ -120,9 +132,10 @@ void Ex_Window::onMouse(UINT message, WPARAM wParam, LPARAM lParam) {
 
     switch (message) {
         case WM_LBUTTONDOWN: {
-            if (GetFocus() != window) SetFocus(window);
-            const bool pressable =
-                target && (dispatchEvent(target, event::kMayBePressed, 0, 0) != kNotHandled || target->fields.focusable == 1);
+            if (GetFocus() != window)
+                SetFocus(window);
+            const bool pressable = target && (dispatchEvent(target, event::kMayBePressed, 0, 0) != kNotHandled ||
+                                              target->fields.focusable == 1);
             if (!pressable) {
                 pressOnBackground(target, wParam, y);
                 break;
@@ -135,11 +148,13 @@ void Ex_Window::onMouse(UINT message, WPARAM wParam, LPARAM lParam) {
                 focusElement = target;
                 caretOwner = nullptr;
                 dispatchEvent(previous, event::kFocusLost, p1, reinterpret_cast<intptr_t>(target));
-                if (previous) notify(callbacks.onElementBlur, previous, wParam, lParam);
+                if (previous)
+                    notify(callbacks.onElementBlur, previous, wParam, lParam);
                 dispatchEvent(target, event::kFocusGained, p1, reinterpret_cast<intptr_t>(previous));
                 notify(callbacks.onElementFocus, target, wParam, lParam);
             }
-            if (wParam == kDoubleClickMarker) notify(callbacks.onElementDoubleClick, target, wParam, lParam);
+            if (wParam == kDoubleClickMarker)
+                notify(callbacks.onElementDoubleClick, target, wParam, lParam);
             SetCapture(window);
             break;
         }
@@ -165,9 +180,7 @@ void Ex_Window::onMouse(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void Ex_Window::pressOnBackground(ElementHandle target, WPARAM wParam, int y) {
     const bool doubleClick = wParam == kDoubleClickMarker;
-    const auto toggle = [&] {
-        PostMessageW(window, WM_SYSCOMMAND, IsZoomed(window) ? SC_RESTORE : SC_MAXIMIZE, 0);
-    };
+    const auto toggle = [&] { PostMessageW(window, WM_SYSCOMMAND, IsZoomed(window) ? SC_RESTORE : SC_MAXIMIZE, 0); };
     const auto moveWindow = [&] { SendMessageW(window, WM_NCLBUTTONDOWN, HTCAPTION, 0); };
     if (target) {
         const int both = caption::kTitle | caption::kMaximize;
@@ -175,7 +188,8 @@ void Ex_Window::pressOnBackground(ElementHandle target, WPARAM wParam, int y) {
             toggle();
             moveWindow();
         }
-        if (dragAnywhere == 1) moveWindow();
+        if (dragAnywhere == 1)
+            moveWindow();
     } else if (doubleClick) {
         if (y < 30 && (captionFlags & caption::kMaximize)) {
             toggle();
@@ -188,7 +202,8 @@ void Ex_Window::pressOnBackground(ElementHandle target, WPARAM wParam, int y) {
 
 void Ex_Window::onKeyDown(WPARAM wParam, LPARAM lParam) {
     ElementHandle focus = focusElement;
-    if (focus && dispatchEvent(focus, WM_KEYDOWN, static_cast<intptr_t>(wParam), lParam) != kNotHandled) return;
+    if (focus && dispatchEvent(focus, WM_KEYDOWN, static_cast<intptr_t>(wParam), lParam) != kNotHandled)
+        return;
     if (wParam == VK_TAB) {
         tabToNext();
     } else if ((wParam == VK_RETURN || wParam == VK_SPACE) && clickable(focus)) {
@@ -200,16 +215,20 @@ void Ex_Window::onKeyDown(WPARAM wParam, LPARAM lParam) {
 void Ex_Window::tabToNext() {
     ElementHandle focus = focusElement;
     ElementHandle start = focus ? focus : firstElement;
-    if (!start) return;
+    if (!start)
+        return;
     ElementHandle top = start;
-    while (top->fields.parent) top = top->fields.parent;
+    while (top->fields.parent)
+        top = top->fields.parent;
     int count = 0;
-    for (ElementHandle e = firstElement; e; e = e->fields.nextSibling) ++count;
+    for (ElementHandle e = firstElement; e; e = e->fields.nextSibling)
+        ++count;
     // At most one full round of the top-level list, ending where it started.
     ElementHandle candidate = top;
     for (int step = 0; step < count; ++step) {
         candidate = candidate->fields.nextSibling ? candidate->fields.nextSibling : firstElement;
-        if (candidate == focus) return;
+        if (candidate == focus)
+            return;
         if (tabStop(candidate)) {
             setFocusElement(candidate, true);
             return;
@@ -220,11 +239,13 @@ void Ex_Window::tabToNext() {
 bool Ex_Window::onSysChar(WPARAM wParam, LPARAM lParam) {
     dispatchEvent(focusElement, WM_SYSCHAR, static_cast<intptr_t>(wParam), lParam);
     const auto upper = [](int c) {
-        return static_cast<int>(reinterpret_cast<UINT_PTR>(CharUpperW(reinterpret_cast<LPWSTR>(static_cast<UINT_PTR>(c & 0xFFFF)))));
+        return static_cast<int>(
+            reinterpret_cast<UINT_PTR>(CharUpperW(reinterpret_cast<LPWSTR>(static_cast<UINT_PTR>(c & 0xFFFF)))));
     };
     const int key = upper(static_cast<int>(wParam));
     for (const Accelerator& accelerator : accelerators) {
-        if (upper(accelerator.key) != key || !clickable(accelerator.element)) continue;
+        if (upper(accelerator.key) != key || !clickable(accelerator.element))
+            continue;
         ElementHandle element = accelerator.element;
         dispatchEvent(element, event::kClicked, 0, 0);
         notify(callbacks.onElementClick, element, 0, 0);
@@ -234,9 +255,11 @@ bool Ex_Window::onSysChar(WPARAM wParam, LPARAM lParam) {
 }
 
 void Ex_Window::setAccelerator(ElementHandle element, int key) {
-    if (!element) return;
+    if (!element)
+        return;
     for (auto it = accelerators.begin(); it != accelerators.end(); ++it) {
-        if (it->element != element) continue;
+        if (it->element != element)
+            continue;
         if (key == 0) {
             accelerators.erase(it);
         } else {
@@ -244,19 +267,25 @@ void Ex_Window::setAccelerator(ElementHandle element, int key) {
         }
         return;
     }
-    if (key != 0) accelerators.push_back({element, key});
+    if (key != 0)
+        accelerators.push_back({element, key});
 }
 
 void Ex_Window::setFocusElement(ElementHandle element, bool caret) {
-    if (!element) return;
+    if (!element)
+        return;
     const ElementFields& f = element->fields;
-    if (f.disabled != 0 || f.visible != 1 || f.focusable != 1 || f.kind == kind::kCaptionButton) return;
-    if (element == focusElement) return;
+    if (f.disabled != 0 || f.visible != 1 || f.focusable != 1 || f.kind == kind::kCaptionButton)
+        return;
+    if (element == focusElement)
+        return;
     ElementHandle previous = focusElement;
     focusElement = element;
     caretOwner = nullptr;
-    if (previous) previous->sendEvent(event::kFocusLost, 0, reinterpret_cast<intptr_t>(element));
-    if (caret) caretOwner = element;
+    if (previous)
+        previous->sendEvent(event::kFocusLost, 0, reinterpret_cast<intptr_t>(element));
+    if (caret)
+        caretOwner = element;
     element->sendEvent(event::kFocusGained, 0, reinterpret_cast<intptr_t>(previous));
 }
 

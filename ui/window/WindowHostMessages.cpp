@@ -20,7 +20,8 @@ LRESULT Ex_Window::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     const WNDPROC old = oldWindowProc;
     if (callbacks.onMessage) {
         const LRESULT answer = callbacks.onMessage(hwnd, message, wParam, lParam);
-        if (answer != -1) return answer;
+        if (answer != -1)
+            return answer;
     }
     // Everything runs on this one thread, so a busy repaint queue here means we
     // are nested inside its own processing; waiting for it would never end.
@@ -47,7 +48,8 @@ LRESULT Ex_Window::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             PAINTSTRUCT paint{};
             HDC dc = BeginPaint(hwnd, &paint);
             const RECT& r = paint.rcPaint;
-            if (memDC()) BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, memDC(), r.left, r.top, SRCCOPY);
+            if (memDC())
+                BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, memDC(), r.left, r.top, SRCCOPY);
             EndPaint(hwnd, &paint);
             break;
         }
@@ -56,11 +58,13 @@ LRESULT Ex_Window::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             ShowWindow(hwnd, SW_HIDE);
             break;
         case WM_SETCURSOR:
-            if (reinterpret_cast<HWND>(wParam) != hwnd) break;
+            if (reinterpret_cast<HWND>(wParam) != hwnd)
+                break;
             SetCursor(hotElement && hotElement->fields.cursor ? hotElement->fields.cursor : windowCursor);
             return 1;
         case WM_GETMINMAXINFO:
-            if (lParam) fillMinMaxInfo(*reinterpret_cast<MINMAXINFO*>(lParam));
+            if (lParam)
+                fillMinMaxInfo(*reinterpret_cast<MINMAXINFO*>(lParam));
             return 0;
         case WM_STYLECHANGED: {
             const LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE);
@@ -70,7 +74,8 @@ LRESULT Ex_Window::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         }
         case WM_NCCALCSIZE:
-            if (wParam == 1) return 1;  // no non-client area: the whole window is client
+            if (wParam == 1)
+                return 1;  // no non-client area: the whole window is client
             break;
         case WM_NCACTIVATE:
             return 1;
@@ -78,11 +83,13 @@ LRESULT Ex_Window::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             // Only our own elements' timers: an id that names no element of
             // this tree (another component's timer) must not be read as one.
             auto element = reinterpret_cast<ElementHandle>(wParam);
-            if (isElementOf(*this, element)) dispatchEvent(element, event::kTimer, static_cast<intptr_t>(wParam), lParam);
+            if (isElementOf(*this, element))
+                dispatchEvent(element, event::kTimer, static_cast<intptr_t>(wParam), lParam);
             break;
         }
         case WM_SYSCHAR:
-            if (onSysChar(wParam, lParam)) return 0;
+            if (onSysChar(wParam, lParam))
+                return 0;
             break;
         case WM_KEYDOWN:
             onKeyDown(wParam, lParam);
@@ -99,7 +106,8 @@ LRESULT Ex_Window::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_MOUSEMOVE:
             if (!mouseTracked) {
                 TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, hwnd, 0};
-                if (TrackMouseEvent(&track)) mouseTracked = 1;
+                if (TrackMouseEvent(&track))
+                    mouseTracked = 1;
             }
             onMouse(message, wParam, lParam);
             break;
@@ -116,7 +124,8 @@ LRESULT Ex_Window::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             onMouseLeave(wParam, lParam);
             break;
         case msg::kFocusElement:
-            if (lParam) setFocusElement(reinterpret_cast<ElementHandle>(lParam), false);
+            if (lParam)
+                setFocusElement(reinterpret_cast<ElementHandle>(lParam), false);
             break;
         case msg::kRegisterAccessKey:
             setAccelerator(reinterpret_cast<ElementHandle>(wParam), static_cast<int>(lParam));
@@ -125,20 +134,25 @@ LRESULT Ex_Window::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             present(hwnd, *this, wholeWindow());
             break;
         case msg::kQueueRepaint:
-            if (lParam) repaintQueue.add(*reinterpret_cast<const ElementRect*>(lParam), static_cast<int>(wParam));
-            if (wParam == repaint::kImmediate) return 0;
+            if (lParam)
+                repaintQueue.add(*reinterpret_cast<const ElementRect*>(lParam), static_cast<int>(wParam));
+            if (wParam == repaint::kImmediate)
+                return 0;
             break;
         case msg::kElementMoved: {
             auto element = reinterpret_cast<ElementHandle>(wParam);
             dispatchEvent(element, event::kMoved, 0, 0);
-            if (lParam != 1) return 1;
-            if (paintSuspended) return 0;
+            if (lParam != 1)
+                return 1;
+            if (paintSuspended)
+                return 0;
             repaintMoved(element);
             return 1;
         }
         case msg::kDeliverEvent: {
             auto* record = reinterpret_cast<EventRecord*>(lParam);
-            if (!record) return 0;
+            if (!record)
+                return 0;
             std::unique_ptr<EventRecord> owned(record->ownedByReceiver ? record : nullptr);
             return dispatchEvent(reinterpret_cast<ElementHandle>(wParam), record->code, record->p1, record->p2);
         }
@@ -149,12 +163,14 @@ LRESULT Ex_Window::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void Ex_Window::repaintMoved(ElementHandle element) {
-    if (!element) return;
+    if (!element)
+        return;
     const ElementRect now = element->fields.rect;
     const ElementRect before = element->fields.previousRect.value_or(now);
     composeArea(window, before, *this, graphics(), !layered());
     composeArea(window, now, *this, graphics(), !layered());
-    if (layered()) present(window, *this, wholeWindow());
+    if (layered())
+        present(window, *this, wholeWindow());
 }
 
 void Ex_Window::onActivate(WPARAM wParam, LPARAM lParam) {
@@ -198,7 +214,8 @@ void Ex_Window::fillMinMaxInfo(MINMAXINFO& info) const {
 }
 
 void Ex_Window::presentRect(std::optional<ElementRect> rect) {
-    if (!window) return;
+    if (!window)
+        return;
     present(window, *this, rect.value_or(wholeWindow()));
 }
 

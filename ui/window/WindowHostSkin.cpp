@@ -19,8 +19,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -35,7 +35,8 @@ using Region = GdiObject<HRGN>;
 
 RegionPtr gdiplusRegion(HRGN region) {
     GpRegion* out = nullptr;
-    if (region) GdipCreateRegionHrgn(region, &out);
+    if (region)
+        GdipCreateRegionHrgn(region, &out);
     return RegionPtr(out);
 }
 
@@ -65,12 +66,14 @@ int derivedColour(GpImage* image) {
     HBITMAP converted = nullptr;
     GdipCreateHBITMAPFromBitmap(reinterpret_cast<GpBitmap*>(image), &converted, 0);
     GdiObject<HBITMAP> owned(converted);
-    if (!owned) return -1;
+    if (!owned)
+        return -1;
     BITMAP info{};
     GetObjectW(owned.get(), sizeof(info), &info);
     const int w = info.bmWidth;
     const int h = info.bmHeight;
-    if (w <= 0 || h <= 0) return -1;
+    if (w <= 0 || h <= 0)
+        return -1;
     BITMAPINFO header{};
     header.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     header.bmiHeader.biWidth = w;
@@ -95,7 +98,8 @@ int derivedColour(GpImage* image) {
 // translucency is baked into its pixels, since UpdateLayeredWindow presents
 // with a constant alpha of 255.
 void applyOpacity(DibSurface& buffer, int opacity) {
-    if (opacity >= 255 || !buffer.graphics()) return;
+    if (opacity >= 255 || !buffer.graphics())
+        return;
     GdipFlush(buffer.graphics(), Gdiplus::FlushIntentionSync);
     const INT stride = buffer.width() * 4;
     std::vector<BYTE> copy(static_cast<std::size_t>(stride) * buffer.height());
@@ -129,7 +133,8 @@ void Ex_Window::createCaption() {
     // which the engine does not have yet; the installer sets neither.
     int x = size.cx - 12;
     for (int bit : {caption::kClose, caption::kMaximize, caption::kMinimize, 32, 64, 128, 256}) {
-        if (!(captionFlags & bit)) continue;
+        if (!(captionFlags & bit))
+            continue;
         const int width = bit == caption::kClose ? 39 : 28;
         x -= width;
         auto button = std::make_unique<Ex_CaptionButton>();
@@ -141,9 +146,11 @@ void Ex_Window::createCaption() {
 }
 
 void Ex_Window::layoutCaption() {
-    if (!(captionFlags & (caption::kIcon | caption::kTitle | caption::kAllButtons))) return;
+    if (!(captionFlags & (caption::kIcon | caption::kTitle | caption::kAllButtons)))
+        return;
     int x = size.cx - 5;
-    if (captionFlags & caption::kClose) x -= 12;
+    if (captionFlags & caption::kClose)
+        x -= 12;
     for (ElementHandle button : captionButtons) {
         x -= 28;
         button->move({.x = static_cast<float>(x), .y = 7.0f});
@@ -154,9 +161,11 @@ void Ex_Window::layoutCaption() {
 }
 
 void Ex_Window::enableBlur(const RECT& rect, int corner) {
-    if (engine().osMajorVersion != 6 || frameStyle == 1 || !layered() || !window) return;
+    if (engine().osMajorVersion != 6 || frameStyle == 1 || !layered() || !window)
+        return;
     BOOL composition = FALSE;
-    if (FAILED(DwmIsCompositionEnabled(&composition)) || !composition) return;
+    if (FAILED(DwmIsCompositionEnabled(&composition)) || !composition)
+        return;
     Region region(CreateRoundRectRgn(rect.left, rect.top, rect.right, rect.bottom, corner, corner));
     DWM_BLURBEHIND blur{};
     blur.dwFlags = DWM_BB_ENABLE | DWM_BB_BLURREGION;
@@ -165,7 +174,9 @@ void Ex_Window::enableBlur(const RECT& rect, int corner) {
     DwmEnableBlurBehindWindow(window, &blur);
 }
 
-void Ex_Window::enableBlur() { enableBlur({6, 6, size.cx - 5, size.cy - 5}, 6); }
+void Ex_Window::enableBlur() {
+    enableBlur({6, 6, size.cx - 5, size.cy - 5}, 6);
+}
 
 void Ex_Window::renderSkinBackground() {
     GpGraphics* g = graphics();
@@ -178,7 +189,8 @@ void Ex_Window::renderSkinBackground() {
     GdipGraphicsClear(g, 0);
     if (frameStyle != 1) {
         RegionPtr body = roundRegion(6, 6, W - 5, H - 5, frameStyle == 0 ? 0 : 4);
-        if (body) GdipSetClipRegion(g, body.get(), Gdiplus::CombineModeReplace);
+        if (body)
+            GdipSetClipRegion(g, body.get(), Gdiplus::CombineModeReplace);
         if (image) {
             GdipGraphicsClear(g, argbColor(colour));
             const float iw = static_cast<float>(imageWidth(image));
@@ -191,15 +203,18 @@ void Ex_Window::renderSkinBackground() {
                     const float x = static_cast<float>(static_cast<int>((W - iw) / 2));
                     const float y = static_cast<float>(static_cast<int>((H - ih) / 2));
                     drawImagePart(g, image, {x, y, iw, ih});
-                    if (innerBorder == 1) fillEdgeFade(g, {x - 1, y - 1, iw + 1, ih + 1}, colour);
+                    if (innerBorder == 1)
+                        fillEdgeFade(g, {x - 1, y - 1, iw + 1, ih + 1}, colour);
                     break;
                 }
                 default:
                     drawImagePart(g, image, {5, 5, iw, ih});
-                    if (innerBorder == 1) fillEdgeFade(g, {0, 0, iw, ih}, colour);
+                    if (innerBorder == 1)
+                        fillEdgeFade(g, {0, 0, iw, ih}, colour);
                     break;
             }
-            if (layered()) applyOpacity(backBuffer, opacity);
+            if (layered())
+                applyOpacity(backBuffer, opacity);
         } else {
             GdipGraphicsClear(g, plainFill(colour, layered() ? opacity : 255));
         }
@@ -210,15 +225,17 @@ void Ex_Window::renderSkinBackground() {
         GdipGraphicsClear(g, plainFill(colour, layered() ? opacity : 255));
     } else {
         if (IsRectEmpty(&sliceRect)) {
-            drawImagePart(g, image, {0, 0, static_cast<float>(imageWidth(image)), static_cast<float>(imageHeight(image))});
+            drawImagePart(g, image,
+                          {0, 0, static_cast<float>(imageWidth(image)), static_cast<float>(imageHeight(image))});
         } else {
-            drawNineGrid(g, image, {0, 0, static_cast<float>(W), static_cast<float>(H)},
-                         {sliceRect.left, sliceRect.top, sliceRect.right - sliceRect.left,
-                          sliceRect.bottom - sliceRect.top});
+            drawNineGrid(
+                g, image, {0, 0, static_cast<float>(W), static_cast<float>(H)},
+                {sliceRect.left, sliceRect.top, sliceRect.right - sliceRect.left, sliceRect.bottom - sliceRect.top});
         }
     }
 
-    if (callbacks.onPaintBackground) callbacks.onPaintBackground(window, g, W, H);
+    if (callbacks.onPaintBackground)
+        callbacks.onPaintBackground(window, g, W, H);
 
     if (frameStyle != 1) {
         const bool rounded = frameStyle != 0;
@@ -253,24 +270,28 @@ void Ex_Window::renderSkinBackground() {
     GdipFlush(g, Gdiplus::FlushIntentionSync);
     GdiFlush();
     BitBlt(bgDC(), 0, 0, W, H, memDC(), 0, 0, SRCCOPY);
-    if (frameStyle != 1) clipRegion = roundRegion(7, 7, W - 6, H - 6, frameStyle == 0 ? 0 : 3);
+    if (frameStyle != 1)
+        clipRegion = roundRegion(7, 7, W - 6, H - 6, frameStyle == 0 ? 0 : 3);
 }
 
 void Ex_Window::redrawSkin(const SkinRedraw& args) {
-    if (!window || !graphics()) return;
+    if (!window || !graphics())
+        return;
     if (crossFadeRunning_) {
         // A new skin during a cross-fade: the old fade ends here and hands
         // back the painting it suspended.
         KillTimer(window, reinterpret_cast<UINT_PTR>(this));
         crossFadeRunning_ = false;
         fade = {};
-        if (fadeResumesPainting_) paintSuspended = 0;
+        if (fadeResumesPainting_)
+            paintSuspended = 0;
     }
     const int outerSuspended = paintSuspended;
     paintSuspended = 1;
 
     Ex_Window* source = nullptr;
-    if (skinSource && IsWindow(skinSource)) source = dynamic_cast<Ex_Window*>(hostOf(skinSource));
+    if (skinSource && IsWindow(skinSource))
+        source = dynamic_cast<Ex_Window*>(hostOf(skinSource));
     if (source) {
         // Borrowed: the source host owns it, and detach never disposes it.
         backgroundImage.release();
@@ -278,9 +299,11 @@ void Ex_Window::redrawSkin(const SkinRedraw& args) {
         backgroundColour = source->backgroundColour;
     } else if (!args.image.empty()) {
         backgroundImage.reset(loadImageFromMemory(args.image));
-        if (backgroundImage) backgroundColour = derivedColour(backgroundImage.get());
+        if (backgroundImage)
+            backgroundColour = derivedColour(backgroundImage.get());
     }
-    if (args.colour && *args.colour != -1) backgroundColour = *args.colour;
+    if (args.colour && *args.colour != -1)
+        backgroundColour = *args.colour;
 
     const bool crossFade = args.mode == 1;
     if (crossFade && layered()) {
@@ -295,7 +318,8 @@ void Ex_Window::redrawSkin(const SkinRedraw& args) {
     layoutCaption();
     if (!args.quiet) {
         forEachElement(firstElement, [](ElementHandle e) {
-            if (e->fields.visible == 1) dispatchEvent(e, event::kAboutToBeRendered, 0, 0);
+            if (e->fields.visible == 1)
+                dispatchEvent(e, event::kAboutToBeRendered, 0, 0);
         });
     }
     // Composing into the back buffer is part of rendering, even while an
@@ -303,7 +327,8 @@ void Ex_Window::redrawSkin(const SkinRedraw& args) {
     paintSuspended = 0;
     composeArea(window, wholeWindow(), *this, graphics(), false);
     paintSuspended = outerSuspended;
-    if (blurBehind == 1 && layered()) enableBlur();
+    if (blurBehind == 1 && layered())
+        enableBlur();
 
     if (args.mode == 0) {
         present(window, *this, wholeWindow());
@@ -326,7 +351,8 @@ void CALLBACK Ex_Window::crossFadeTimerProc(HWND window, UINT, UINT_PTR id, DWOR
 }
 
 void Ex_Window::crossFadeTick() {
-    if (!window) return;
+    if (!window)
+        return;
     GdiFlush();
     SIZE windowSize = size;
     POINT origin{0, 0};
@@ -344,12 +370,15 @@ void Ex_Window::crossFadeTick() {
         BLENDFUNCTION step{AC_SRC_OVER, 0, static_cast<BYTE>(fadeAlpha), 0};
         GdiAlphaBlend(windowDC.get(), 0, 0, size.cx, size.cy, memDC(), 0, 0, size.cx, size.cy, step);
     }
-    if (fadeAlpha < 255) return;
+    if (fadeAlpha < 255)
+        return;
     KillTimer(window, reinterpret_cast<UINT_PTR>(this));
     crossFadeRunning_ = false;
     fade = {};
-    if (fadeResumesPainting_) paintSuspended = 0;
-    if (layered()) present(window, *this, wholeWindow());
+    if (fadeResumesPainting_)
+        paintSuspended = 0;
+    if (layered())
+        present(window, *this, wholeWindow());
 }
 
 }  // namespace ex

@@ -14,7 +14,8 @@ unsigned char* put(unsigned char* at, T value) {
 }
 
 unsigned char* putBytes(unsigned char* at, std::initializer_list<unsigned char> bytes) {
-    for (unsigned char b : bytes) *at++ = b;
+    for (unsigned char b : bytes)
+        *at++ = b;
     return at;
 }
 
@@ -23,7 +24,8 @@ unsigned char* putBytes(unsigned char* at, std::initializer_list<unsigned char> 
 bool WindowProcThunk::build(void* host, ThunkTarget target) {
     reset();
     void* page = VirtualAlloc(nullptr, kSize, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-    if (!page) return false;
+    if (!page)
+        return false;
     auto* at = static_cast<unsigned char*>(page);
     const auto targetAddress = reinterpret_cast<std::uintptr_t>(target);
     const auto hostAddress = reinterpret_cast<std::uintptr_t>(host);
@@ -54,7 +56,8 @@ bool WindowProcThunk::build(void* host, ThunkTarget target) {
 }
 
 void WindowProcThunk::reset() {
-    if (code_) VirtualFree(code_, 0, MEM_RELEASE);
+    if (code_)
+        VirtualFree(code_, 0, MEM_RELEASE);
     code_ = nullptr;
 }
 

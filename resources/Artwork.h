@@ -1,11 +1,12 @@
-// The installer's embedded, read-only resources: the payload archive, the skin
-// images and the agreement text, linked into the program's constant data.
+// The product's embedded, read-only artwork and agreement text, linked into the
+// program's constant data. The payload archive has a library of its own
+// (resources/Payload.h).
 //
 // Nothing here touches the disk. Every accessor answers a view of bytes that
 // live as long as the process; the bytes are placed by the assembler from the
-// files under resources/ (images, committed) and from the build tree (payload
-// archive and agreement text, produced at build time). All accessors live in
-// one translation unit, so referencing any of them links all the data.
+// files under resources/ (images, committed) and from the build tree (the
+// agreement text, produced at build time). All accessors live in
+// one translation unit, so referencing any of them links all of this data.
 #pragma once
 
 #include <cstdint>
@@ -16,20 +17,17 @@ namespace quillnest::resources {
 
 using Bytes = std::span<const std::uint8_t>;
 
-// The ZIP archive the installer writes into the installation folder and unpacks.
-Bytes payloadArchive();
-
 // PNG files, 450 x 340: background of pages 1 and 3, and of pages 2 and 4 and
 // the agreement viewer.
 Bytes skinImageA();
 Bytes skinImageB();
-Bytes logo();               // 230 x 60
-Bytes folderIcon();         // 32 x 32, drawn at 26 x 26
-Bytes completionIcon();     // 96 x 96
-Bytes messageBoxIcons();    // 200 x 40: stop, exclamation, question, information, style 0x80
+Bytes logo();                  // 230 x 60
+Bytes folderIcon();            // 32 x 32, drawn at 26 x 26
+Bytes completionIcon();        // 96 x 96
+Bytes messageBoxIcons();       // 200 x 40: stop, exclamation, question, information, style 0x80
 Bytes messageBoxBackground();  // 2 x 160
-Bytes pushButtonSkin();     // 55 x 28: 13 x 28 cells at x 0, 14, 28
-Bytes checkMark();          // 20 x 20
+Bytes pushButtonSkin();        // 55 x 28: 13 x 28 cells at x 0, 14, 28
+Bytes checkMark();             // 20 x 20
 
 // These two are stored without the 8-byte PNG signature (they begin at the
 // IHDR chunk); decode them with the prepend-signature option.
