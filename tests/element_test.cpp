@@ -167,6 +167,29 @@ TEST(ElementTree, DestroyGoesDeepestFirstAndClearsEveryHostReference) {
     ReleaseCapture();
 }
 
+TEST(ElementTree, LiveElementsAreThoseCreatedInThatWindowAndNotYetDestroyed) {
+    HostedWindow w, other;
+    ProbeElement a, child, stranger;
+    ex::Ex_Element neverCreated;
+    ASSERT_EQ(a.create(w.window, rectOf(0, 0, 20, 20), 2), &a);
+    ASSERT_EQ(child.create(&a, rectOf(1, 1, 5, 5), 3), &child);
+    ASSERT_EQ(stranger.create(other.window, rectOf(0, 0, 20, 20), 2), &stranger);
+
+    EXPECT_TRUE(ex::isLiveElement(w.window, &a));
+    EXPECT_TRUE(ex::isLiveElement(w.window, &child));
+    EXPECT_FALSE(ex::isLiveElement(w.window, &stranger)) << "an element of another window";
+    EXPECT_FALSE(ex::isLiveElement(w.window, &neverCreated));
+    EXPECT_FALSE(ex::isLiveElement(w.window, nullptr));
+    // A value that is no element at all is never dereferenced.
+    EXPECT_FALSE(ex::isLiveElement(w.window, reinterpret_cast<ElementHandle>(std::uintptr_t{0x10})));
+
+    a.destroy();  // takes its child with it
+    EXPECT_FALSE(ex::isLiveElement(w.window, &a));
+    EXPECT_FALSE(ex::isLiveElement(w.window, &child));
+    DestroyWindow(other.window);
+    EXPECT_FALSE(ex::isLiveElement(other.window, &stranger)) << "gone with its window";
+}
+
 TEST(ElementMove, ShiftsDescendantsWithoutEventsAndRebuildsOnlySizedSurfaces) {
     HostedWindow w;
     ProbeElement parent, child, grandchild;

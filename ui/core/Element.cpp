@@ -46,6 +46,7 @@ ElementHandle Ex_Element::create(HWND window, const ElementRect& rect, int kind,
     }
     fields.parent = nullptr;
     linkLast();
+    host->adopt(this);
     createSurface(true);
     return fields.self;
 }
@@ -65,6 +66,7 @@ ElementHandle Ex_Element::create(ElementHandle parent,
     }
     fields.host = parent->fields.host;
     setParent(parent);
+    fields.host->adopt(this);
     createSurface(true);
     return fields.self;
 }

@@ -9,6 +9,7 @@ void Ex_HostRecord::updateTooltip(ElementHandle, std::optional<std::string>) {}
 void Ex_HostRecord::forgetElement(ElementHandle element) {
     if (!element)
         return;
+    live_.erase(element);
     if (pressedElement == element) {
         pressedElement = nullptr;
         buttonHeld = 0;
@@ -25,6 +26,11 @@ Ex_HostRecord* hostOf(HWND window) {
     if (!window)
         return nullptr;
     return static_cast<Ex_HostRecord*>(GetPropW(window, kHostProperty));
+}
+
+bool isLiveElement(HWND window, ElementHandle element) {
+    const Ex_HostRecord* host = hostOf(window);
+    return host && host->isLive(element);
 }
 
 }  // namespace ex

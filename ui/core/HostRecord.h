@@ -15,6 +15,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_set>
 
 namespace ex {
 
@@ -57,9 +58,24 @@ public:
     // Called by Ex_Element::destroy: every reference the host keeps to the
     // element goes here, in one place.
     virtual void forgetElement(ElementHandle element);
+
+    // Whether `element` is an element created in this host's window and not
+    // destroyed since. Never dereferences `element`, so any value that came
+    // from a message, a timer id or a window property can be checked.
+    bool isLive(ElementHandle element) const { return element && live_.contains(element); }
+    // Called by Ex_Element::create once the element is linked into this host.
+    void adopt(ElementHandle element) { live_.insert(element); }
+
+private:
+    std::unordered_set<ElementHandle> live_;
 };
 
 // The host bound to `window`, or nullptr.
 Ex_HostRecord* hostOf(HWND window);
+
+// Whether `element` is a live element of the host bound to `window`. Check
+// every element handle that arrives from outside the calling code (message
+// parameters, timer ids, window properties) with this before using it.
+bool isLiveElement(HWND window, ElementHandle element);
 
 }  // namespace ex
