@@ -13,6 +13,15 @@ namespace event {
 inline constexpr int kCreated = 1;
 inline constexpr int kDestroyed = 2;
 inline constexpr int kRedraw = 15;
+// A text box's text: set (p1 points to the new text as a std::string, p2 = 1
+// puts the caret at the end) and get (answers the length in bytes).
+inline constexpr int kSetText = 12;
+inline constexpr int kGetText = 13;
+// Keyboard and wheel input for the focus element (wParam in p1, lParam in p2).
+inline constexpr int kKeyDown = WM_KEYDOWN;
+inline constexpr int kChar = WM_CHAR;
+inline constexpr int kImeComposition = WM_IME_COMPOSITION;
+inline constexpr int kMouseWheel = WM_MOUSEWHEEL;
 inline constexpr int kFocusGained = 0x2800;
 inline constexpr int kFocusLost = 0x2801;
 inline constexpr int kMouseEntered = 0x2802;
@@ -104,6 +113,22 @@ inline constexpr int kAllButtons = kClose | kMaximize | kMinimize | kExtraButton
 inline constexpr int kDropShadow = 512;
 inline constexpr int kStandard = 1024;
 }  // namespace caption
+
+// Input types of a text box.
+namespace textinput {
+inline constexpr int kNormal = 0;
+inline constexpr int kReadOnly = 1;
+inline constexpr int kPassword = 2;
+inline constexpr int kInteger = 3;
+inline constexpr int kDecimal = 4;
+}  // namespace textinput
+
+// Scroll-bar bits of a multi-line text box.
+namespace textscroll {
+inline constexpr int kHorizontal = 1;
+inline constexpr int kVertical = 2;
+inline constexpr int kBoth = kHorizontal | kVertical;
+}  // namespace textscroll
 
 // Window properties.
 inline constexpr wchar_t kHostProperty[] = L"Ex_Wnd_Control";
