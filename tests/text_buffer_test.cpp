@@ -232,6 +232,8 @@ struct FakeMeasurer {
             return ex::MeasuredSize{12.9f, 16.5f};
         if (text == L"fail")
             return std::nullopt;
+        if (text.empty())
+            return ex::MeasuredSize{0, 0};  // as GDI+ measures an empty text
         const float width = 7.5f * static_cast<float>(text.size());
         int visualLines = 1;
         float widest = width;
@@ -254,7 +256,7 @@ TEST(TextBufferLayout, LineRectanglesAndContentSizeForEachScrollBarSetting) {
         std::vector<float> tops;     // per line
         int contentWidth, contentHeight;
     };
-    // Lines: "a b" (3 characters, 22.5 wide), "" (0), "0123456789" (75 wide:
+    // Lines: "a b" (3 characters, 22.5 wide), "" (measured as a space, 7.5), "0123456789" (75 wide:
     // two visual lines in a 60-pixel box), "fail" (measurement fails).
     const Case cases[] = {
         {0, 60, 40, {16, 16, 16, 16}, {0, 16, 32, 48}, 60, 64},
@@ -277,7 +279,8 @@ TEST(TextBufferLayout, LineRectanglesAndContentSizeForEachScrollBarSetting) {
             EXPECT_EQ(box.height, c.boxHeight) << what;
         }
         EXPECT_EQ((*measurer.texts)[1], L"a\tb") << what << ": the display form is measured";
-        const float widths[] = {22.5f, 0, c.boxWidth > 0 ? 60.0f : 75.0f, 2};  // a failed line is 2 wide
+        EXPECT_EQ((*measurer.texts)[2], L" ") << what << ": an empty line is measured as a space";
+        const float widths[] = {22.5f, 7.5f, c.boxWidth > 0 ? 60.0f : 75.0f, 2};  // a failed line is 2 wide
         for (int line = 1; line <= 4; ++line) {
             const ex::ElementRect r = buffer.lineRect(line);
             const auto i = static_cast<size_t>(line - 1);

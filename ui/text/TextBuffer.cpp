@@ -90,7 +90,12 @@ void Ex_TextBuffer::layout(const LineMeasurer& measure, const ElementRect& layou
     // A horizontal bar, or none at all, means one visual line per line.
     const bool oneVisualLine = (scrollBars & textscroll::kHorizontal) || scrollBars == 0;
     for (int line = 1; line <= lineCount(); ++line) {
-        const std::wstring shown = toWide(lineText(line, std::nullopt, true));
+        // An empty line is measured as the space it is drawn as: GDI+ gives
+        // an empty text no height, and in a wrapping box (vertical bar only,
+        // which uses measured heights) blank lines would vanish.
+        std::wstring shown = toWide(lineText(line, std::nullopt, true));
+        if (shown.empty())
+            shown = L" ";
         std::optional<MeasuredSize> size = measure(shown, box);
         if (!size)
             size = MeasuredSize{2, reference.height};
