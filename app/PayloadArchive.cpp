@@ -161,6 +161,21 @@ bool writeWhole(HANDLE file, const std::uint8_t* data, std::size_t size) {
     return true;
 }
 
+// The archive in memory, read only; null when it is empty or no ZIP archive.
+ArchivePtr openArchive(std::span<const std::uint8_t> archive) {
+    if (archive.empty())
+        return nullptr;
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(archive.data(), archive.size(), 0, &error);
+    ArchivePtr zip(source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr);
+    zip_error_fini(&error);
+    // On success the archive owns the source; on failure it is still ours.
+    if (source && !zip)
+        zip_source_free(source);
+    return zip;
+}
+
 }  // namespace
 
 std::optional<std::wstring> safeRelativePath(std::string_view entryName) {
@@ -206,20 +221,27 @@ int unpackArchive(std::string_view archivePath, std::string_view destination) {
                               destination);
 }
 
-int unpackArchiveBytes(std::span<const std::uint8_t> archive, std::string_view destination) {
-    if (destination.empty() || archive.empty())
-        return kUnpackFailed;
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(archive.data(), archive.size(), 0, &error);
-    if (!source)
-        return kUnpackFailed;
-    ArchivePtr zip(zip_open_from_source(source, ZIP_RDONLY, &error));
-    zip_error_fini(&error);
-    if (!zip) {
-        zip_source_free(source);
-        return kUnpackFailed;
+std::optional<std::uint64_t> unpackedSize(std::span<const std::uint8_t> archive) {
+    const ArchivePtr zip = openArchive(archive);
+    if (!zip)
+        return std::nullopt;
+    std::uint64_t total = 0;
+    const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
+    for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(std::max<zip_int64_t>(count, 0)); ++i) {
+        zip_stat_t stat;
+        if (zip_stat_index(zip.get(), i, ZIP_FL_ENC_RAW, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+            return std::nullopt;
+        total += stat.size;
     }
+    return total;
+}
+
+int unpackArchiveBytes(std::span<const std::uint8_t> archive, std::string_view destination) {
+    if (destination.empty())
+        return kUnpackFailed;
+    const ArchivePtr zip = openArchive(archive);
+    if (!zip)
+        return kUnpackFailed;
 
     // Every name is judged before anything is written, so a refused archive
     // leaves no trace at all.

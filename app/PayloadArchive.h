@@ -30,6 +30,10 @@ int unpackArchive(std::string_view archivePath, std::string_view destination);
 // The same for an archive already in memory.
 int unpackArchiveBytes(std::span<const std::uint8_t> archive, std::string_view destination);
 
+// The sum of the unpacked sizes of every entry, from the archive's central
+// directory; nothing when the archive cannot be read.
+std::optional<std::uint64_t> unpackedSize(std::span<const std::uint8_t> archive);
+
 // The entry name as a relative path with "\" separators (a directory entry
 // keeps its trailing "\"), or nothing when the name is refused.
 std::optional<std::wstring> safeRelativePath(std::string_view entryName);

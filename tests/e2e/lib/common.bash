@@ -21,6 +21,7 @@ E2E_PIDS=()
 e2e_cleanup() {
     local pid
     for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+    e2e_machine_cleanup
     rm -rf "$E2E_DIR"
 }
 
@@ -73,4 +74,106 @@ press() {
 activate() {
     xdotool windowraise "$1"
     xdotool mousemove --window "$1" "$2" "$3" click 1
+}
+
+# ------------------------------------------------------------------ the machine
+# What the installer writes lands in the shared test prefix; everything below
+# is undone when the script ends (e2e_cleanup).
+
+QN_UNINSTALL_KEY='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Quillnest'
+QN_RUN_KEY='HKLM\software\microsoft\windows\CurrentVersion\Run'
+
+# The prefix's user folders, as Unix paths (the Desktop is a link to $HOME).
+e2e_user_folders() {
+    local users=$WINEPREFIX/drive_c/users profile
+    for profile in "$users"/*; do
+        [ "$(basename "$profile")" = Public ] || break
+    done
+    E2E_DESKTOP=$(readlink -f "$profile/Desktop")
+    E2E_GROUP="$profile/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/墨舟"
+}
+
+# e2e_drive_d: gives the prefix a D: drive, a link under dosdevices to a fresh
+# folder of this run ($E2E_DRIVE_D), so "D:\Quillnest" can be installed into.
+# Whatever D: was before comes back at the end.
+e2e_drive_d() {
+    local link=$WINEPREFIX/dosdevices/d:
+    E2E_DRIVE_D=$E2E_DIR/drive-d
+    mkdir -p "$E2E_DRIVE_D"
+    E2E_SAVED_D=
+    if [ -L "$link" ]; then E2E_SAVED_D=$(readlink "$link"); fi
+    ln -sfn "$E2E_DRIVE_D" "$link"
+    E2E_RESTORE_D=1
+}
+
+# e2e_forget_installation: removes what an installation left outside its
+# folder: the registry entries, the desktop shortcut and the Start-menu group.
+e2e_forget_installation() {
+    "$WINE" reg delete "$QN_UNINSTALL_KEY" /f >/dev/null 2>&1 || true
+    "$WINE" reg delete "$QN_RUN_KEY" /v 墨舟 /f >/dev/null 2>&1 || true
+    e2e_user_folders
+    rm -f "$E2E_DESKTOP/墨舟.lnk"
+    rm -rf "$E2E_GROUP"
+}
+
+e2e_machine_cleanup() {
+    if [ -n "${E2E_RESTORE_D:-}" ]; then
+        local link=$WINEPREFIX/dosdevices/d:
+        rm -f "$link"
+        [ -z "$E2E_SAVED_D" ] || ln -s "$E2E_SAVED_D" "$link"
+    fi
+    [ -z "${E2E_TOUCHES_MACHINE:-}" ] || e2e_forget_installation
+}
+
+# e2e_machine: a D: drive and a clean slate before and after the script.
+e2e_machine() {
+    e2e_drive_d
+    E2E_TOUCHES_MACHINE=1
+    e2e_forget_installation
+}
+
+# ------------------------------------------------------------------ registry
+
+# reg_values KEY: "name<TAB>type<TAB>data" for every value of KEY, in UTF-8;
+# nothing (and status 1) when the key is missing.
+reg_values() {
+    local out
+    out=$("$WINE" reg query "$1" 2>/dev/null | iconv -f GBK -t UTF-8 | tr -d '\r') || return 1
+    printf '%s\n' "$out" | sed -n 's/^    \(.*\)    \(REG_[A-Z_]*\)    \(.*\)$/\1\t\2\t\3/p;s/^    \(.*\)    \(REG_[A-Z_]*\)$/\1\t\2\t/p'
+}
+
+# reg_value KEY NAME: the data of one value; status 1 when it is missing.
+reg_value() {
+    local line
+    line=$(reg_values "$1" | awk -F '\t' -v name="$2" '$1 == name' | head -n 1)
+    [ -n "$line" ] || return 1
+    printf '%s\n' "$line" | cut -f 3-
+}
+
+# ------------------------------------------------------------------ screen
+
+# click WINDOW X Y: a left click at window coordinates.
+click() {
+    xdotool mousemove --window "$1" "$2" "$3" click 1
+}
+
+# region_mean SHOT X Y W H: mean brightness 0..1 of a region of a screenshot.
+region_mean() {
+    convert "$1" -crop "${4}x${5}+${2}+${3}" +repage -colorspace Gray -format '%[fx:mean]' info:
+}
+
+# region_distance SHOT REFERENCE X Y W H: normalised RMSE (0 identical, 1
+# opposite) between the same region of two 450 x 340 pictures.
+region_distance() {
+    local a b
+    a=$(mktemp --suffix=.png) b=$(mktemp --suffix=.png)
+    convert "$1" -crop "${5}x${6}+${3}+${4}" +repage -alpha off "$a"
+    convert "$2" -crop "${5}x${6}+${3}+${4}" +repage -alpha off "$b"
+    compare -metric RMSE "$a" "$b" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p'
+    rm -f "$a" "$b"
+}
+
+# less_than A B: whether the number A is below B.
+less_than() {
+    awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'
 }

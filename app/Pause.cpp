@@ -1,0 +1,48 @@
+#include "app/Pause.h"
+
+#include "ui/core/Win32.h"
+
+#include <algorithm>
+
+namespace quillnest {
+namespace {
+
+DWORD WINAPI sleeper(void* parameter) {
+    Sleep(static_cast<DWORD>(reinterpret_cast<UINT_PTR>(parameter)));
+    return 0;
+}
+
+}  // namespace
+
+bool pumpPendingMessages() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(message.wParam));
+            return false;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return true;
+}
+
+void pauseMs(int ms) {
+    bool pumping = pumpPendingMessages();
+    const UINT_PTR duration = static_cast<UINT_PTR>(std::max(ms, 0));
+    HANDLE thread = CreateThread(nullptr, 0, &sleeper, reinterpret_cast<void*>(duration), 0, nullptr);
+    if (!thread) {
+        Sleep(static_cast<DWORD>(duration));
+    } else {
+        // Once WM_QUIT is waiting, the queue would wake this wait at once,
+        // over and over: then only the sleeper is waited for.
+        while (pumping && MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0 + 1)
+            pumping = pumpPendingMessages();
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+    }
+    if (pumping)
+        pumpPendingMessages();
+}
+
+}  // namespace quillnest

@@ -1,0 +1,534 @@
+// The installation's work on a machine, without the wizard: registry items,
+// the folder removal that never follows links, shortcuts, and the whole
+// procedure into a scratch folder with scratch desktop, Start-menu folders and
+// a scratch registry key standing in for HKEY_LOCAL_MACHINE.
+#include "app/Installation.h"
+#include "app/FolderTree.h"
+#include "app/InstallPaths.h"
+#include "app/InstalledItems.h"
+#include "app/PayloadArchive.h"
+#include "app/Registry.h"
+#include "app/Shortcut.h"
+#include "resources/Payload.h"
+#include "tests/support/FileTree.h"
+#include "tests/support/TestSupport.h"
+#include "ui/core/Text.h"
+
+#include <gtest/gtest.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace quillnest;
+
+std::string scratchName(const char* stem) {
+    return std::string(stem) + "-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount());
+}
+
+// A folder under the temporary folder, removed with everything in it.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const char* stem) {
+        char temp[MAX_PATH];
+        GetTempPathA(MAX_PATH, temp);
+        path_ = std::string(temp) + scratchName(stem);
+        CreateDirectoryA(path_.c_str(), nullptr);
+    }
+    ~ScratchFolder() { qn::test::removeTree(ex::toWide(path_)); }
+    const std::string& path() const { return path_; }
+    std::string operator/(std::string_view name) const { return pathIn(path_, name); }
+
+private:
+    std::string path_;
+};
+
+// A key under HKEY_CURRENT_USER in place of a registry root, deleted afterwards.
+class ScratchKey {
+public:
+    ScratchKey() : path_("Software\\QuillnestTests\\" + scratchName("root")) {
+        RegCreateKeyExA(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_, nullptr);
+    }
+    ~ScratchKey() {
+        RegCloseKey(key_);
+        RegDeleteTreeA(HKEY_CURRENT_USER, path_.c_str());
+    }
+    HKEY get() const { return key_; }
+
+private:
+    std::string path_;
+    HKEY key_ = nullptr;
+};
+
+bool exists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void writeFile(const std::string& path, std::string_view content) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+    DWORD written = 0;
+    WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+std::string readFile(const std::string& path) {
+    std::string content;
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return content;
+    char buffer[4096];
+    DWORD read = 0;
+    while (ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read > 0)
+        content.append(buffer, read);
+    CloseHandle(file);
+    return content;
+}
+
+std::optional<DWORD> readDword(HKEY root, const std::string& key, const char* value) {
+    DWORD data = 0;
+    DWORD size = sizeof(data);
+    DWORD type = 0;
+    HKEY opened = nullptr;
+    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS)
+        return std::nullopt;
+    const LONG status = RegQueryValueExA(opened, value, nullptr, &type, reinterpret_cast<BYTE*>(&data), &size);
+    RegCloseKey(opened);
+    if (status != ERROR_SUCCESS || type != REG_DWORD)
+        return std::nullopt;
+    return data;
+}
+
+// Every value name of a key, in no particular order.
+std::vector<std::string> valueNames(HKEY root, const std::string& key) {
+    std::vector<std::string> names;
+    HKEY opened = nullptr;
+    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS)
+        return names;
+    for (DWORD i = 0;; ++i) {
+        char name[256];
+        DWORD length = sizeof(name);
+        if (RegEnumValueA(opened, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        names.emplace_back(name, length);
+    }
+    RegCloseKey(opened);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct ShortcutInfo {
+    std::string target;
+    std::string description;
+};
+
+// Whether a shortcut's read-back target is `target`. Windows parses an
+// address given to SetPath as an address; Wine takes it for a file name
+// relative to the current folder ("https://a.example/b" becomes
+// "<current folder>\https:\a.example\b"), which is accepted here as Wine's
+// reading of the same call.
+bool targetsMatch(const std::string& read, const std::string& target) {
+    if (read == target || target.find("://") == std::string::npos)
+        return read == target;
+    std::string asFile;
+    for (char c : target) {
+        const char mapped = c == '/' ? '\\' : c;
+        if (!(mapped == '\\' && !asFile.empty() && asFile.back() == '\\'))
+            asFile += mapped;
+    }
+    return read.ends_with("\\" + asFile);
+}
+
+std::optional<ShortcutInfo> readShortcut(const std::string& file) {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    std::optional<ShortcutInfo> info;
+    IShellLinkA* link = nullptr;
+    IPersistFile* persist = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                   reinterpret_cast<void**>(&link))) &&
+        SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist))) &&
+        SUCCEEDED(persist->Load(ex::toWide(file).c_str(), STGM_READ))) {
+        char target[MAX_PATH * 2] = {};
+        char description[INFOTIPSIZE] = {};
+        ShortcutInfo read;
+        link->GetPath(target, sizeof(target), nullptr, SLGP_RAWPATH);
+        link->GetDescription(description, sizeof(description));
+        read.target = target;
+        read.description = description;
+        info = read;
+    }
+    if (persist)
+        persist->Release();
+    if (link)
+        link->Release();
+    CoUninitialize();
+    return info;
+}
+
+// Files below `folder`, relative, with their sizes; folders end in "\".
+std::map<std::string, std::uint64_t> listTree(const std::string& folder, const std::string& prefix = "") {
+    std::map<std::string, std::uint64_t> entries;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return entries;
+    do {
+        const std::string name = found.cFileName;
+        if (name == "." || name == "..")
+            continue;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            entries[prefix + name + "\\"] = 0;
+            entries.merge(listTree(folder + "\\" + name, prefix + name + "\\"));
+        } else {
+            entries[prefix + name] = (std::uint64_t(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+        }
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return entries;
+}
+
+// ---------------------------------------------------------------- registry
+
+TEST(RegistryItems, WriteCreatesTheKeyAndDeleteTakesTheValueBeforeTheKey) {
+    ScratchKey root;
+    EXPECT_TRUE(writeRegistryText(root.get(), "A\\B\\名称", "墨舟"));
+    EXPECT_TRUE(writeRegistryDword(root.get(), "A\\B\\Size", 9573));
+    EXPECT_EQ(readRegistryText(root.get(), "A\\B\\名称"), "墨舟");
+    EXPECT_EQ(readDword(root.get(), "A\\B", "Size"), 9573u);
+    EXPECT_EQ(readRegistryText(root.get(), "A\\B\\Size"), std::nullopt) << "not a text";
+    EXPECT_FALSE(writeRegistryText(root.get(), "A\\B\\", "no value name"));
+
+    // A value of that name goes, and only it.
+    EXPECT_TRUE(deleteRegistryItem(root.get(), "A\\B\\名称"));
+    EXPECT_FALSE(registryValueExists(root.get(), "A\\B\\名称"));
+    EXPECT_TRUE(registryValueExists(root.get(), "A\\B\\Size"));
+    // No such value: the path goes as a key, with its values and subkeys.
+    EXPECT_TRUE(writeRegistryText(root.get(), "A\\B\\C\\Deep", "x"));
+    EXPECT_TRUE(deleteRegistryItem(root.get(), "A\\B"));
+    EXPECT_FALSE(registryKeyExists(root.get(), "A\\B"));
+    EXPECT_TRUE(registryKeyExists(root.get(), "A"));
+    EXPECT_FALSE(deleteRegistryItem(root.get(), "A\\Missing"));
+    EXPECT_FALSE(deleteRegistryItem(root.get(), "")) << "an empty path would clear the root";
+    EXPECT_TRUE(registryKeyExists(root.get(), "A"));
+}
+
+// ---------------------------------------------------------------- folders
+
+TEST(FolderTree, VolumeRootsAndEmptyPathsAreNeverRemoved) {
+    for (const char* path : {"", "C:", "C:\\", "c:\\", "C:/", "Z:\\", "C:\\.", "C:\\windows\\.."})
+        EXPECT_TRUE(isProtectedFromRemoval(path)) << "'" << path << "'";
+    for (const char* path : {"C:\\windows\\temp\\x", "C:\\users", "Z:\\tmp"})
+        EXPECT_FALSE(isProtectedFromRemoval(path)) << path;
+    EXPECT_FALSE(removeFolderTree(""));
+    EXPECT_FALSE(removeFolderTree("C:\\"));
+    EXPECT_TRUE(exists("C:\\windows\\system32"));
+}
+
+TEST(FolderTree, RemovesNestedContentReadOnlyFilesIncluded) {
+    ScratchFolder scratch("tree");
+    const std::string group = scratch / "Programs";
+    CreateDirectoryA(group.c_str(), nullptr);
+    CreateDirectoryA((group + "\\墨舟").c_str(), nullptr);
+    CreateDirectoryA((group + "\\墨舟\\旧的").c_str(), nullptr);
+    writeFile(group + "\\墨舟\\旧的\\a.lnk", "old");
+    writeFile(group + "\\墨舟\\b.lnk", "old");
+    SetFileAttributesA((group + "\\墨舟\\b.lnk").c_str(), FILE_ATTRIBUTE_READONLY);
+    writeFile(group + "\\sibling.lnk", "stays");
+
+    EXPECT_TRUE(removeFolderTree(group + "\\墨舟\\"));
+    EXPECT_FALSE(exists(group + "\\墨舟"));
+    EXPECT_TRUE(exists(group + "\\sibling.lnk"));
+    EXPECT_TRUE(removeFolderTree(group + "\\墨舟")) << "a missing folder is already removed";
+    writeFile(scratch / "file", "x");
+    EXPECT_FALSE(removeFolderTree(scratch / "file")) << "not a folder";
+    EXPECT_TRUE(exists(scratch / "file"));
+}
+
+// Under Wine a directory link is a Unix symbolic link (CreateSymbolicLinkW is
+// a stub there that creates nothing), made here by running ln itself: Wine
+// starts Unix programs through CreateProcess. Answers whether the link exists.
+// Elsewhere CreateSymbolicLink makes it.
+bool makeDirectoryLink(const std::string& link, const std::string& target) {
+    using UnixName = char*(CDECL*)(LPCWSTR);
+    const auto unixName = reinterpret_cast<UnixName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name")));
+    if (!unixName)
+        return CreateSymbolicLinkA(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY) && exists(link);
+    // The Unix names come back as UTF-8.
+    const auto utf8 = [](char* name) {
+        std::wstring wide(static_cast<size_t>(MultiByteToWideChar(CP_UTF8, 0, name, -1, nullptr, 0)), L'\0');
+        MultiByteToWideChar(CP_UTF8, 0, name, -1, wide.data(), static_cast<int>(wide.size()));
+        HeapFree(GetProcessHeap(), 0, name);
+        wide.pop_back();
+        return wide;
+    };
+    std::wstring wide = L"Z:\\bin\\ln -s \"" + utf8(unixName(ex::toWide(target).c_str())) + L"\" \"" +
+                        utf8(unixName(ex::toWide(link).c_str())) + L"\"";
+    STARTUPINFOW startup{sizeof(startup)};
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, wide.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return false;
+    // A Unix process has no handle that can be waited for: watch for the link.
+    return qn::test::pumpUntil([&] {
+        const DWORD attributes = GetFileAttributesA(link.c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    });
+}
+
+TEST(FolderTree, RemovesLinksWithoutFollowingThem) {
+    ScratchFolder scratch("links");
+    const std::string target = scratch / "用户的书稿";
+    CreateDirectoryA(target.c_str(), nullptr);
+    writeFile(target + "\\第一章.txt", "mine");
+    const std::string group = scratch / "墨舟";
+    CreateDirectoryA(group.c_str(), nullptr);
+    ASSERT_TRUE(makeDirectoryLink(group + "\\书稿", target));
+    writeFile(group + "\\墨舟.lnk", "old");
+
+    // Windows removes a junction or a directory link itself. Wine cannot
+    // remove a link to a folder that has content (RemoveDirectory answers
+    // "not empty" for the link), so there the link, and with it the group
+    // folder, stays; whatever the link points at stays in both.
+    removeFolderTree(group);
+    EXPECT_FALSE(exists(group + "\\墨舟.lnk"));
+    EXPECT_EQ(readFile(target + "\\第一章.txt"), "mine") << "the link's target is untouched";
+
+    // The group folder itself a link: its target stays whole.
+    const std::string linkedGroup = scratch / "linked";
+    ASSERT_TRUE(makeDirectoryLink(linkedGroup, target));
+    removeFolderTree(linkedGroup);
+    EXPECT_EQ(readFile(target + "\\第一章.txt"), "mine");
+}
+
+// ---------------------------------------------------------------- shortcuts
+
+TEST(Shortcuts, SavedWithLnkTargetDescriptionAndShowCommand) {
+    ScratchFolder scratch("links");
+    const std::string dotted = scratch / "j.doe";
+    CreateDirectoryA(dotted.c_str(), nullptr);
+    ASSERT_TRUE(createShortcut(dotted + "\\墨舟", "D:\\Quillnest\\Quillnest.exe", "澄岚 - WWW"));
+    ASSERT_TRUE(createShortcut(scratch / "新浪微博", items::kMicroblogUrl, ""));
+
+    const auto app = readShortcut(dotted + "\\墨舟.lnk");
+    ASSERT_TRUE(app) << "saved as 墨舟.lnk although the folder name has a dot";
+    EXPECT_EQ(app->target, "D:\\Quillnest\\Quillnest.exe");
+    EXPECT_EQ(app->description, "澄岚 - WWW");
+    // Readers normalise every show command but three to SW_SHOWNORMAL, so
+    // the stored field (offset 60 of the link header) is read directly.
+    const std::string bytes = readFile(dotted + "\\墨舟.lnk");
+    ASSERT_GE(bytes.size(), 64u);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[60]), SW_SHOW);
+    EXPECT_FALSE(exists(dotted + "\\墨舟"));
+    const auto web = readShortcut(scratch / "新浪微博.lnk");
+    ASSERT_TRUE(web);
+    EXPECT_EQ(web->description, "");
+    EXPECT_FALSE(createShortcut(scratch / "missing\\墨舟", "C:\\x.exe", "")) << "no folder to save into";
+}
+
+// ---------------------------------------------------------------- the whole procedure
+
+struct Machine {
+    ScratchFolder drive{"drive"};
+    ScratchFolder desktop{"desktop"};
+    ScratchFolder startMenu{"startmenu"};
+    ScratchKey registry;
+    std::string folder = drive / "Quillnest";
+
+    Machine() { CreateDirectoryA((startMenu.path() + "\\Programs").c_str(), nullptr); }
+    InstallTargets targets() const { return {registry.get(), desktop.path() + "\\", startMenu.path() + "\\"}; }
+    std::string group() const { return startMenu.path() + "\\Programs\\墨舟"; }
+};
+
+struct Bar {
+    int position = 0;
+    int pauses = 0;
+    ProgressHooks hooks() {
+        return {[this] { return position; }, [this](int value) { position = value; }, [this](int) { ++pauses; },
+                &randomBetween};
+    }
+};
+
+std::vector<std::string> contentLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find("\r\n", start);
+        end = end == std::string::npos ? text.size() : end;
+        if (end > start)
+            lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+std::string configOfPayload() {
+    ScratchFolder unpacked("config");
+    EXPECT_EQ(unpackArchiveBytes(resources::payloadArchive(), unpacked.path()), 1);
+    return readFile(unpacked / "config.ini");
+}
+
+TEST(InstallPayload, EverythingTickedWritesEveryItem) {
+    Machine machine;
+    ASSERT_TRUE(createInstallFolder(machine.folder));
+    EXPECT_FALSE(createInstallFolder(machine.folder)) << "the folder exists now";
+    Bar bar;
+    ASSERT_EQ(installPayload(machine.folder, resources::payloadArchive(), {}, machine.targets(), bar.hooks()),
+              InstallOutcome::Installed);
+
+    // Unpacked, archive gone; EstimatedSize is what the files take.
+    const auto tree = listTree(machine.folder);
+    std::uint64_t bytes = 0;
+    for (const auto& [name, size] : tree)
+        bytes += size;
+    EXPECT_FALSE(tree.contains("压缩文件.zip"));
+    EXPECT_TRUE(tree.contains("Quillnest.exe"));
+    EXPECT_TRUE(tree.contains("Backup\\自动备份\\")) << "empty folders too";
+
+    // Shortcuts.
+    const std::string app = machine.folder + "\\Quillnest.exe";
+    const auto own = readShortcut(machine.folder + "\\墨舟.lnk");
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->target, app);
+    EXPECT_EQ(own->description, items::kPublisherDescription);
+    const auto desk = readShortcut(machine.desktop / "墨舟.lnk");
+    ASSERT_TRUE(desk);
+    EXPECT_EQ(desk->target, app);
+    struct GroupLink {
+        const char* name;
+        std::string target;
+        const char* description;
+    };
+    const GroupLink links[] = {
+        {"墨舟", app, "墨舟"},
+        {"新浪微博", items::kMicroblogUrl, "新浪微博"},
+        {"官方网站", items::kProductSiteUrl, items::kPublisherDescription},
+        {"卸载程序", machine.folder + "\\uninst.exe", "卸载程序"},
+    };
+    for (const GroupLink& link : links) {
+        const auto read = readShortcut(machine.group() + "\\" + link.name + ".lnk");
+        ASSERT_TRUE(read) << link.name;
+        EXPECT_EQ(read->description, link.description) << link.name;
+        EXPECT_TRUE(targetsMatch(read->target, link.target)) << link.name << ": " << read->target;
+    }
+    EXPECT_EQ(listTree(machine.group()).size(), 4u);
+
+    // Registry: the Uninstall key with quoted UninstallString, the quoted Run value.
+    const HKEY root = machine.registry.get();
+    const std::string key = items::kUninstallKey;
+    const std::map<std::string, std::string> texts = {
+        {"DisplayIcon", app},
+        {"DisplayName", "墨舟"},
+        {"DisplayVersion", "v1.3.12.3"},
+        {"UninstallString", "\"" + machine.folder + "\\uninst.exe\""},
+        {"Publisher", "澄岚"},
+        {"URLInfoAbout", items::kPublisherSiteUrl},
+        {"InstallLocation", machine.folder},
+    };
+    for (const auto& [name, value] : texts)
+        EXPECT_EQ(readRegistryText(root, key + "\\" + name), value) << name;
+    EXPECT_EQ(readDword(root, key, "EstimatedSize"), (bytes + 1023) / 1024);
+    EXPECT_EQ(valueNames(root, key).size(), 8u);
+    EXPECT_EQ(readRegistryText(root, std::string(items::kRunKey) + "\\墨舟"), "\"" + app + "\"");
+
+    // The start-up entry joins the end of its existing section; every other
+    // line stays where it was. (Wine's profile writer drops blank lines, which
+    // Windows keeps, so only the lines with content are compared.)
+    std::vector<std::string> expected = contentLines(configOfPayload());
+    const auto nextSection = std::find_if(std::find(expected.begin(), expected.end(), "[基本配置]") + 1, expected.end(),
+                                          [](const std::string& line) { return line[0] == '['; });
+    expected.insert(nextSection, "开机启动=真");
+    EXPECT_EQ(contentLines(readFile(machine.folder + "\\config.ini")), expected);
+
+    // Three archive steps of 5..25 and five item steps of 1..3.
+    EXPECT_GE(bar.position, 20);
+    EXPECT_LE(bar.position, 90);
+    fillProgress(bar.hooks());
+    EXPECT_EQ(bar.position, 100);
+}
+
+TEST(InstallPayload, NothingTickedLeavesTheFolderShortcutAndTheUninstallKeyOnly) {
+    Machine machine;
+    ASSERT_TRUE(createInstallFolder(machine.folder));
+    Bar bar;
+    const InstallOptions none{false, false, true, false};
+    ASSERT_EQ(installPayload(machine.folder, resources::payloadArchive(), none, machine.targets(), bar.hooks()),
+              InstallOutcome::Installed);
+    EXPECT_TRUE(readShortcut(machine.folder + "\\墨舟.lnk"));
+    EXPECT_TRUE(listTree(machine.desktop.path()).empty());
+    EXPECT_FALSE(exists(machine.group()));
+    EXPECT_EQ(valueNames(machine.registry.get(), items::kUninstallKey).size(), 8u);
+    EXPECT_FALSE(registryKeyExists(machine.registry.get(), items::kRunKey));
+    EXPECT_EQ(readFile(machine.folder + "\\config.ini"), configOfPayload()) << "no value for an unticked box";
+    // The item steps advance whether their box is ticked or not.
+    EXPECT_GE(bar.position, 20);
+}
+
+TEST(InstallPayload, ASecondInstallationReplacesTheGroupTheUninstallKeyAndTheRunValue) {
+    Machine machine;
+    const HKEY root = machine.registry.get();
+    const std::string key = items::kUninstallKey;
+    // Left from an earlier installation elsewhere.
+    CreateDirectoryA(machine.group().c_str(), nullptr);
+    writeFile(machine.group() + "\\旧版说明.lnk", "stale");
+    ScratchFolder outside("outside");
+    writeFile(outside / "keep.txt", "mine");
+    writeRegistryText(root, key + "\\DisplayName", "墨舟");
+    writeRegistryText(root, key + "\\QuietUninstallString", "old");
+    writeRegistryText(root, std::string(items::kRunKey) + "\\墨舟", "C:\\old\\Quillnest.exe");
+    writeRegistryText(root, std::string(items::kRunKey) + "\\Other", "C:\\other.exe");
+
+    ASSERT_TRUE(createInstallFolder(machine.folder));
+    Bar bar;
+    ASSERT_EQ(installPayload(machine.folder, resources::payloadArchive(), {}, machine.targets(), bar.hooks()),
+              InstallOutcome::Installed);
+    EXPECT_FALSE(exists(machine.group() + "\\旧版说明.lnk"));
+    EXPECT_EQ(listTree(machine.group()).size(), 4u);
+    EXPECT_FALSE(registryValueExists(root, key + "\\QuietUninstallString")) << "the key is rewritten from scratch";
+    EXPECT_EQ(valueNames(root, key).size(), 8u);
+    EXPECT_EQ(readRegistryText(root, std::string(items::kRunKey) + "\\墨舟"),
+              "\"" + machine.folder + "\\Quillnest.exe\"");
+    EXPECT_EQ(readRegistryText(root, std::string(items::kRunKey) + "\\Other"), "C:\\other.exe");
+    EXPECT_EQ(readFile(outside / "keep.txt"), "mine");
+}
+
+TEST(InstallPayload, AnArchiveThatCannotBeUnpackedStopsAndLeavesNothing) {
+    Machine machine;
+    ASSERT_TRUE(createInstallFolder(machine.folder));
+    const auto payload = resources::payloadArchive();
+    // The central directory is at the end: without it no entry can be read.
+    const std::vector<std::uint8_t> truncated(payload.begin(), payload.begin() + payload.size() / 2);
+    Bar bar;
+    EXPECT_EQ(installPayload(machine.folder, truncated, {}, machine.targets(), bar.hooks()),
+              InstallOutcome::ArchiveNotUnpacked);
+    EXPECT_FALSE(exists(machine.folder)) << "the folder this run created is gone again";
+    EXPECT_TRUE(listTree(machine.desktop.path()).empty());
+    EXPECT_FALSE(exists(machine.group()));
+    EXPECT_TRUE(valueNames(machine.registry.get(), items::kUninstallKey).empty());
+    EXPECT_FALSE(registryKeyExists(machine.registry.get(), items::kRunKey));
+    EXPECT_LE(bar.position, 25) << "only the write advanced";
+}
+
+TEST(InstallPayload, AnArchiveThatCannotBeWrittenStopsAndLeavesNothing) {
+    Machine machine;
+    // The folder is not there, so the archive file cannot be created in it.
+    Bar bar;
+    EXPECT_EQ(installPayload(machine.folder, resources::payloadArchive(), {}, machine.targets(), bar.hooks()),
+              InstallOutcome::ArchiveNotWritten);
+    EXPECT_FALSE(exists(machine.folder));
+    EXPECT_TRUE(listTree(machine.desktop.path()).empty());
+    EXPECT_FALSE(registryKeyExists(machine.registry.get(), items::kUninstallKey));
+    EXPECT_EQ(bar.position, 0);
+}
+
+TEST(InstallPayload, TheFolderIsCreatedOneLevelOnly) {
+    ScratchFolder scratch("levels");
+    EXPECT_FALSE(createInstallFolder(scratch / "missing\\Quillnest"));
+    EXPECT_FALSE(exists(scratch / "missing"));
+    EXPECT_FALSE(createInstallFolder(scratch.path())) << "exists";
+}
+
+}  // namespace
