@@ -101,6 +101,26 @@ inline constexpr int kSlideRight = 3;
 inline constexpr int kSlideLeft = 4;
 }  // namespace transition
 
+// What a push button or a check box last drew (its visualState).
+namespace buttonState {
+inline constexpr int kNormal = 0;
+inline constexpr int kHover = 1;
+inline constexpr int kPressed = 2;
+inline constexpr int kFocused = 3;
+inline constexpr int kInactive = -1;
+}  // namespace buttonState
+
+// Where a push button puts its icon and its caption (layoutMode).
+namespace buttonLayout {
+inline constexpr int kIconLeftOfCaption = 0;
+inline constexpr int kCaptionLeftOfIcon = 1;
+inline constexpr int kIconAboveCaption = 2;
+inline constexpr int kCentredOnEachOther = 3;
+inline constexpr int kIconAtLeftEdge = 4;
+inline constexpr int kCaptionAtLeftEdge = 5;
+inline constexpr int kIconAtTop = 6;
+}  // namespace buttonLayout
+
 // Caption flags of a window host.
 namespace caption {
 inline constexpr int kIcon = 1;

@@ -1,0 +1,197 @@
+#include "ui/core/SkinButton.h"
+
+#include "ui/core/DrawingToolkit.h"
+#include "ui/core/Engine.h"
+
+#include <array>
+
+namespace ex {
+namespace {
+
+constexpr UINT kGlowPeriodMs = 100;
+constexpr float kGlowStep = 6;
+constexpr int kCellWidth = 13;
+constexpr int kCellHeight = 28;
+constexpr NineGridCentre kCellCentre{5, 5, 3, 15};
+
+// The three cells, cut once from the skin decoded once; they live as long as
+// the process, like the engine's other shared images.
+struct SkinCells {
+    std::array<BitmapPtr, 3> cells;
+};
+
+const SkinCells& skinCells() {
+    static const SkinCells shared = [] {
+        SkinCells out;
+        BitmapPtr skin = loadBitmap(engine().artwork.pushButtonSkin);
+        for (size_t i = 0; i < out.cells.size() && skin; ++i) {
+            out.cells[i] =
+                cloneImageArea(skin.get(), {static_cast<float>(i * (kCellWidth + 1)), 0, static_cast<float>(kCellWidth),
+                                            static_cast<float>(kCellHeight)});
+        }
+        return out;
+    }();
+    return shared;
+}
+
+}  // namespace
+
+GpBitmap* skinButtonCell(int state) {
+    size_t cell = 0;
+    switch (state) {
+        case buttonState::kHover:
+        case buttonState::kFocused:
+            cell = 1;
+            break;
+        case buttonState::kPressed:
+            cell = 2;
+            break;
+        default:
+            cell = 0;
+            break;
+    }
+    return skinCells().cells[cell].get();
+}
+
+void Ex_SkinButton::startGlowTimer() {
+    if (fields.window)
+        SetTimer(fields.window, elementTimerId(this), kGlowPeriodMs, nullptr);
+}
+
+void Ex_SkinButton::stopGlowTimer() {
+    if (fields.window)
+        KillTimer(fields.window, elementTimerId(this));
+}
+
+int Ex_SkinButton::preEventHook(ElementHandle element, int code, intptr_t, intptr_t) {
+    switch (code) {
+        case event::kCreated:
+            skinCells();
+            fields.kind = kind::kSkinButton;
+            glowDirection_ = glow::kRight;
+            return kNotHandled;
+        case event::kTimer:
+            if (hasFocusGlow_) {
+                glowStep();
+            } else {
+                stopGlowTimer();
+            }
+            redraw();
+            return kNotHandled;
+        case event::kFocusGained:
+            hasFocusGlow_ = 1;
+            startGlowTimer();
+            glowDirection_ = glow::kRight;
+            glowPosition_ = {6, 0};
+            return 0;  // the glow shows focus; the focused face is not drawn
+        case event::kFocusLost:
+            hasFocusGlow_ = 0;
+            stopGlowTimer();
+            redraw();
+            return 0;
+        case event::kTransitionFrame:
+            // The timer is paused; each frame of the transition moves the spot.
+            if (hasFocusGlow_ && fields.surfaceGraphics) {
+                GdipGraphicsClear(fields.surfaceGraphics.get(), 0);
+                glowStep();
+                draw(element, std::nullopt, false);
+            }
+            return kNotHandled;
+        case event::kTransitionStarted:
+            if (hasFocusGlow_)
+                stopGlowTimer();
+            return kNotHandled;
+        case event::kTransitionFinished:
+            if (hasFocusGlow_)
+                startGlowTimer();
+            return kNotHandled;
+        default:
+            return kNotHandled;
+    }
+}
+
+int Ex_SkinButton::drawBackgroundHook(PaintContext& context, int state) {
+    GpGraphics* graphics = context.graphics;
+    const ElementRect area{0, 0, fields.rect.width, fields.rect.height};
+    drawNineGrid(graphics, skinButtonCell(state), area, kCellCentre);
+    if (hasFocusGlow_) {
+        // A one-pixel ring just inside the skin's rounded border.
+        ElementRect r = area;
+        adjustRect(r, 1, 0, -1, -3);
+        RegionPtr outer = roundRectRegion(r);
+        adjustRect(r, 1, 1, -2, -2);
+        RegionPtr inner = roundRectRegion(r);
+        if (outer && inner) {
+            clipToRegion(graphics, outer.get(), Gdiplus::CombineModeReplace);
+            clipToRegion(graphics, inner.get(), Gdiplus::CombineModeExclude);
+            drawRadialHighlight(graphics, glowPosition_.X, glowPosition_.Y);
+            GdipResetClip(graphics);
+        }
+    }
+    return 1;
+}
+
+// The skin's border is thicker at the bottom than the flat face's; content
+// sits a little higher (and, with the icon at the left edge, further in).
+int Ex_SkinButton::adjustContentHook(PaintContext&, int, ElementRect& caption, ElementRect& icon) {
+    switch (layoutMode()) {
+        case buttonLayout::kIconLeftOfCaption:
+        case buttonLayout::kIconAtLeftEdge: {
+            const float dx = layoutMode() == buttonLayout::kIconLeftOfCaption ? -2.0f : 4.0f;
+            adjustRect(icon, dx, -2);
+            adjustRect(caption, dx, -2);
+            break;
+        }
+        case buttonLayout::kIconAboveCaption:
+        case buttonLayout::kIconAtTop: {
+            const float dy = layoutMode() == buttonLayout::kIconAboveCaption ? -4.0f : 2.0f;
+            adjustRect(icon, 0, dy);
+            adjustRect(caption, -1, dy + 2);
+            break;
+        }
+        default:
+            break;
+    }
+    return 1;  // the glow marks the focus: no dashed rectangle
+}
+
+void Ex_SkinButton::glowStep() {
+    const bool horizontal = glowDirection_ == glow::kRight || glowDirection_ == glow::kLeft;
+    const float limit = horizontal ? fields.rect.width - 2 : fields.rect.height - 4;
+    PointF& p = glowPosition_;
+    switch (glowDirection_) {
+        case glow::kRight:
+            p.X += kGlowStep;
+            if (p.X >= limit) {
+                p.X = limit;
+                glowDirection_ = glow::kDown;
+            }
+            break;
+        case glow::kDown:
+            p.Y += kGlowStep;
+            if (p.Y >= limit) {
+                p.Y = limit;
+                glowDirection_ = glow::kLeft;
+            }
+            break;
+        case glow::kLeft:
+            p.X -= kGlowStep;
+            if (p.X <= 0) {
+                p.X = 0;
+                glowDirection_ = glow::kUp;
+            }
+            break;
+        case glow::kUp:
+            p.Y -= kGlowStep;
+            if (p.Y <= 0) {
+                p.Y = 0;
+                glowDirection_ = glow::kRight;
+            }
+            break;
+        default:
+            glowDirection_ = glow::kRight;
+            break;
+    }
+}
+
+}  // namespace ex
