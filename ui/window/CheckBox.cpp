@@ -1,0 +1,107 @@
+#include "ui/window/CheckBox.h"
+
+#include "ui/core/DrawingToolkit.h"
+#include "ui/core/Engine.h"
+
+#include <array>
+
+namespace ex {
+namespace {
+
+constexpr int kCell = 17;
+constexpr float kGlyphLeft = 4;
+constexpr float kGlyphWidth = 20;
+constexpr float kCaptionLeft = kGlyphLeft + kGlyphWidth;
+
+// The sprite and its four cells, decoded and cut once for the process.
+struct CheckBoxArtwork {
+    BitmapPtr sprite;
+    std::array<BitmapPtr, 4> cells;
+};
+
+const CheckBoxArtwork& artwork() {
+    static const CheckBoxArtwork shared = [] {
+        CheckBoxArtwork out;
+        out.sprite = loadBitmap(engine().artwork.checkBoxSprite, true);
+        for (size_t i = 0; i < out.cells.size() && out.sprite; ++i) {
+            out.cells[i] = cloneImageArea(out.sprite.get(), {static_cast<float>(i * kCell), 0, kCell, kCell});
+        }
+        return out;
+    }();
+    return shared;
+}
+
+}  // namespace
+
+int checkBoxCellX(bool checked, int state) {
+    const bool hot = state == buttonState::kHover || state == buttonState::kPressed;
+    return (checked ? 2 * kCell : 0) + (hot ? kCell : 0);
+}
+
+GpBitmap* checkBoxSprite() {
+    return artwork().sprite.get();
+}
+
+int Ex_CheckBox::checked(std::optional<int> value) {
+    if (value) {
+        const int next = *value != 0 ? 1 : 0;
+        if (next != checked_) {
+            checked_ = next;
+            redraw();
+        }
+    }
+    return checked_;
+}
+
+int Ex_CheckBox::preEventHook(ElementHandle, int code, intptr_t, intptr_t) {
+    switch (code) {
+        case event::kCreated:
+            fields.kind = kind::kCheckBox;
+            artwork();
+            break;
+        case event::kDestroyed:
+            checked_ = 0;
+            break;
+        case event::kClicked:
+            // Before the application's handler, which reads the new value.
+            checked_ = (1 - checked_) & 1;
+            redraw();
+            break;
+        default:
+            break;
+    }
+    return kNotHandled;
+}
+
+int Ex_CheckBox::drawBackgroundHook(PaintContext&, int) {
+    return 1;  // no button face
+}
+
+int Ex_CheckBox::adjustContentHook(PaintContext& context, int state, ElementRect& caption, ElementRect&) {
+    GpGraphics* graphics = context.graphics;
+    const float width = fields.rect.width;
+    const ElementRect glyph{kGlyphLeft, 4, kGlyphWidth, fields.rect.height - 8};
+    caption.x = kCaptionLeft;
+    // The base shifts pressed content down; a check box's caption stays put.
+    if (state == buttonState::kPressed)
+        caption.y -= 1;
+
+    RectF saved{};
+    GdipGetVisibleClipBounds(graphics, &saved);
+    clipToRect(graphics, glyph, Gdiplus::CombineModeReplace);
+    const size_t cell = static_cast<size_t>(checkBoxCellX(checked_ != 0, state) / kCell);
+    drawImageCentered(graphics, artwork().cells[cell].get(), glyph, true);
+    GdipFlush(graphics, Gdiplus::FlushIntentionFlush);
+    GdipSetClipRect(graphics, saved.X, saved.Y, saved.Width, saved.Height, Gdiplus::CombineModeReplace);
+
+    if (hasFocus()) {
+        ElementRect focus = caption;
+        adjustRect(focus, -2, -2, 3, 3);
+        if (focus.x + focus.width > width - 8)
+            focus.width = width - 2 - focus.x;
+        drawFrame(graphics, focus, kFrameDashed);
+    }
+    return 1;
+}
+
+}  // namespace ex
