@@ -49,6 +49,8 @@ inline constexpr int kLeftDown = WM_LBUTTONDOWN;
 inline constexpr int kLeftUp = WM_LBUTTONUP;
 inline constexpr int kRightDown = WM_RBUTTONDOWN;
 inline constexpr int kRightUp = WM_RBUTTONUP;
+// A menu command: p1 is the command id (WM_COMMAND's wParam).
+inline constexpr int kCommand = WM_COMMAND;  // 0x111
 }  // namespace event
 
 // wParam of a left button-down that is the second press of a double click.
@@ -152,7 +154,48 @@ inline constexpr int kBoth = kHorizontal | kVertical;
 
 // Window properties.
 inline constexpr wchar_t kHostProperty[] = L"Ex_Wnd_Control";
+// What kind of engine window it is (windowKind values), read by engineMessageHook.
 inline constexpr wchar_t kFlagsProperty[] = L"Ex_Wnd_Flags";
+// On popup-menu windows: the root menu window of the chain (a window handle).
+inline constexpr wchar_t kMenuRootProperty[] = L"Ex_DirectUI_Host";
+// On the root menu window: the element of the owner window that receives the command.
+inline constexpr wchar_t kMenuTargetProperty[] = L"Ex_DirectUI_Event";
+// On a menu window: the sub-menu window open from it (a window handle).
+inline constexpr wchar_t kSubMenuProperty[] = L"Ex_DirectUI_Sub";
+// On a menu window: its item element whose sub-menu is open.
+inline constexpr wchar_t kActiveItemProperty[] = L"Ex_DirectUI_Act";
+// On a message box: its style (icon and sound selector).
+inline constexpr wchar_t kMessageBoxProperty[] = L"Ex_DirectUI_MsgBox";
+
+// Values of kFlagsProperty.
+namespace windowKind {
+inline constexpr int kPopupMenu = 1;
+inline constexpr int kClosesOnDeactivation = 2;
+inline constexpr int kMessageBox = 3;
+}  // namespace windowKind
+
+// Menu item records: `state`, `kind` and `flags` values.
+namespace menu {
+inline constexpr int kStateDisabled = -1;
+inline constexpr int kStateNormal = 0;
+inline constexpr int kStateChecked = 4;
+inline constexpr int kStateHidden = 5;
+inline constexpr int kKindCommand = 0;
+inline constexpr int kKindSeparator = 1;
+inline constexpr int kKindSubMenu = 2;
+// The chosen command goes to the owner window as WM_COMMAND; without it the
+// item's callback is called.
+inline constexpr int kFlagSendCommand = 1;
+}  // namespace menu
+
+// Command ids of the shared edit menu: the letters of the matching Ctrl
+// shortcuts. They reach the element the menu was opened for as event::kCommand.
+namespace editCommand {
+inline constexpr int kCut = 'X';        // 88
+inline constexpr int kCopy = 'C';       // 67
+inline constexpr int kPaste = 'V';      // 86
+inline constexpr int kSelectAll = 'A';  // 65
+}  // namespace editCommand
 
 // The registered class of the tooltip control every host owns.
 inline constexpr wchar_t kTooltipClass[] = L"tooltips_class32";
