@@ -1,5 +1,6 @@
 #include "app/Installation.h"
 
+#include "app/ComScope.h"
 #include "app/FolderTree.h"
 #include "app/InstallPaths.h"
 #include "app/InstalledItems.h"
@@ -120,6 +121,9 @@ InstallOutcome installPayload(std::string_view folder,
     if (DeleteFileA(archiveFile.c_str()))
         advanceArchiveStep(progress);
 
+    // One apartment for all six shortcuts: entering and leaving COM for each
+    // would load and unload the shell's link code every time.
+    ComScope com;
     const std::string application = pathIn(folder, items::kMainExecutable);
     createShortcut(pathIn(folder, items::kAppShortcut), application, items::kPublisherDescription);
     advanceItemStep(progress);

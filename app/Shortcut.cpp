@@ -1,5 +1,6 @@
 #include "app/Shortcut.h"
 
+#include "app/ComScope.h"
 #include "app/InstalledItems.h"
 #include "ui/core/Text.h"
 #include "ui/core/Win32.h"
@@ -11,23 +12,6 @@
 
 namespace quillnest {
 namespace {
-
-// One apartment for the calls of this scope. Where the thread already has
-// one (S_FALSE) it is balanced too; a thread in another apartment model
-// (RPC_E_CHANGED_MODE) still may use COM, and is left as it was.
-class ComScope {
-public:
-    ComScope() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-    ComScope(const ComScope&) = delete;
-    ComScope& operator=(const ComScope&) = delete;
-    ~ComScope() {
-        if (SUCCEEDED(result_))
-            CoUninitialize();
-    }
-
-private:
-    HRESULT result_;
-};
 
 template <typename T>
 class ComPtr {

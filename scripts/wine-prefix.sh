@@ -7,7 +7,19 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 marker=$WINEPREFIX/.project-ready
 version=1   # bump when the settings below change
-[ "$(cat "$marker" 2>/dev/null)" = "$version" ] && exit 0
+
+# Saving a shell link makes Wine start its menu builder and wait for it, even
+# with the builder disabled by WINEDLLOVERRIDES: about 150 ms per shortcut,
+# more than the installation's own work. Without its file nothing is started
+# (and no .desktop file is written either).
+drop_menu_builder() {
+    rm -f "$WINEPREFIX"/drive_c/windows/system32/winemenubuilder.exe \
+        "$WINEPREFIX"/drive_c/windows/syswow64/winemenubuilder.exe
+}
+if [ "$(cat "$marker" 2>/dev/null)" = "$version" ]; then
+    drop_menu_builder
+    exit 0
+fi
 
 wineserver -k 2>/dev/null || true
 rm -rf "$WINEPREFIX"
@@ -48,4 +60,5 @@ wineserver -w
     exit 1
 }
 wineserver -w
+drop_menu_builder
 echo "$version" >"$marker"
