@@ -1,0 +1,247 @@
+#include "ui/window/Panel.h"
+
+#include "ui/core/Color.h"
+#include "ui/core/Engine.h"
+#include "ui/core/Font.h"
+#include "ui/core/Paint.h"
+#include "ui/core/StringFormat.h"
+#include "ui/core/Text.h"
+#include "ui/window/WindowHost.h"
+
+#include <cmath>
+#include <utility>
+
+namespace ex {
+namespace {
+
+constexpr float kCaptionIndent = 8;
+constexpr float kRoundedCorner = 6;
+
+ElementRect rectFromInts(int x, int y, int width, int height) {
+    return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(width), static_cast<float>(height)};
+}
+
+// An absent `rounded` follows the frame style of the window the box goes into.
+int roundedFor(const std::optional<int>& given, Ex_HostRecord* host) {
+    if (given)
+        return *given;
+    const auto* window = dynamic_cast<const Ex_Window*>(host);
+    return window ? window->frameStyle : 0;
+}
+
+}  // namespace
+
+// ---- Ex_Panel ----------------------------------------------------------------
+
+ElementHandle Ex_Panel::create(HWND parent, int x, int y, int width, int height, std::optional<int> visible) {
+    return Ex_Element::create(parent, rectFromInts(x, y, width, height), kind::kPanel,
+                              {.visible = visible.value_or(1), .focusable = 0});
+}
+
+ElementHandle Ex_Panel::create(ElementHandle parent, int x, int y, int width, int height, std::optional<int> visible) {
+    return Ex_Element::create(parent, rectFromInts(x, y, width, height), kind::kPanel,
+                              {.visible = visible.value_or(1), .focusable = 0});
+}
+
+int Ex_Panel::eventProc(ElementHandle, int, intptr_t, intptr_t) {
+    return kNotHandled;
+}
+
+// ---- Ex_GroupBox -------------------------------------------------------------
+
+Ex_GroupBox::~Ex_GroupBox() {
+    destroy();
+}
+
+template <typename Parent>
+ElementHandle Ex_GroupBox::createIn(Parent parent,
+                                    int x,
+                                    int y,
+                                    int width,
+                                    int height,
+                                    const std::string& caption,
+                                    const GroupBoxOptions& options,
+                                    Ex_HostRecord* host) {
+    if (fields.self == this)
+        return this;
+    ownedFont_.reset();
+    if (!options.fontName && !options.fontSize && !options.fontStyle) {
+        font_ = engine().defaultFont;
+    } else {
+        ownedFont_ = createFont(options.fontName.value_or(fontFamilyName(engine().defaultFont)),
+                                options.fontSize.value_or(12.0f), options.fontStyle.value_or(0));
+        font_ = ownedFont_.get();
+    }
+    caption_ = toWide(caption);
+    alignment_ = options.alignment;
+    textColour_ = options.textColour.value_or(argbColor(RGB(0, 0, 0), 210));
+    textEffect_ = options.textEffect;
+    effectColour_ = options.effectColour;
+    fillColour_ = options.fillColour;
+    frameColour_ = options.frameColour.value_or(argbColor(RGB(0, 0, 0), 80));
+    rounded_ = roundedFor(options.rounded, host);
+    Ex_StringFormat holder;
+    holder.createFormat(Gdiplus::StringFormatFlagsNoWrap, 0, false);
+    format_.reset(holder.handle());
+    return Ex_Element::create(parent, rectFromInts(x, y, width, height), kind::kGroupBox,
+                              {.visible = options.visible.value_or(1), .focusable = 0});
+}
+
+ElementHandle Ex_GroupBox::create(HWND parent,
+                                  int x,
+                                  int y,
+                                  int width,
+                                  int height,
+                                  const std::string& caption,
+                                  const GroupBoxOptions& options) {
+    return createIn(parent, x, y, width, height, caption, options, hostOf(parent));
+}
+
+ElementHandle Ex_GroupBox::create(ElementHandle parent,
+                                  int x,
+                                  int y,
+                                  int width,
+                                  int height,
+                                  const std::string& caption,
+                                  const GroupBoxOptions& options) {
+    return createIn(parent, x, y, width, height, caption, options, parent ? parent->fields.host : nullptr);
+}
+
+void Ex_GroupBox::measureCaption() {
+    GpGraphics* graphics = fields.surfaceGraphics.get();
+    if (!graphics || !font_) {
+        captionWidth = captionHeight = 0;
+        return;
+    }
+    REAL lineHeight = 0;
+    GdipGetFontHeight(font_, graphics, &lineHeight);
+    const ElementRect& r = fields.rect;
+    const RectF layout(r.x + kCaptionIndent, r.y, r.width - 2 * kCaptionIndent, lineHeight);
+    RectF box;
+    GdipMeasureString(graphics, caption_.c_str(), -1, font_, &layout, format_.get(), &box, nullptr, nullptr);
+    captionWidth = static_cast<int>(std::lround(box.Width));
+    captionHeight = static_cast<int>(std::lround(box.Height));
+}
+
+void Ex_GroupBox::storeCaption(std::wstring value) {
+    if (value == caption_)
+        return;
+    caption_ = std::move(value);
+    measureCaption();
+    redraw();
+}
+
+std::string Ex_GroupBox::caption(std::optional<std::string> value) {
+    if (value)
+        storeCaption(toWide(*value));
+    return toAnsi(caption_);
+}
+
+std::wstring Ex_GroupBox::captionW(std::optional<std::wstring> value) {
+    if (value)
+        storeCaption(std::move(*value));
+    return caption_;
+}
+
+ARGB Ex_GroupBox::textColour(std::optional<ARGB> value) {
+    if (value) {
+        textColour_ = *value;
+        redraw();
+    }
+    return textColour_;
+}
+
+ARGB Ex_GroupBox::fillColour(std::optional<ARGB> value) {
+    if (value) {
+        fillColour_ = *value;
+        redraw();
+    }
+    return fillColour_;
+}
+
+int Ex_GroupBox::alignment(std::optional<int> value) {
+    if (value) {
+        alignment_ = *value;
+        redraw();
+    }
+    return alignment_;
+}
+
+ARGB Ex_GroupBox::frameColour(std::optional<ARGB> value) {
+    if (value) {
+        frameColour_ = *value;
+        redraw();
+    }
+    return frameColour_;
+}
+
+ElementRect Ex_GroupBox::captionRect() const {
+    const float width = fields.rect.width;
+    const auto captionW = static_cast<float>(captionWidth);
+    float x = kCaptionIndent;
+    if (alignment_ == groupalign::kCentre)
+        x = (width - 14 - captionW) / 2 + kCaptionIndent;
+    else if (alignment_ == groupalign::kRight)
+        x = width - kCaptionIndent - captionW;
+    return {x, 2, captionW - 1, static_cast<float>(captionHeight)};
+}
+
+void Ex_GroupBox::draw() {
+    PaintContext context;
+    if (!beginDraw(this, context, std::nullopt, 1))
+        return;
+    GpGraphics* graphics = context.graphics;
+    const float width = fields.rect.width;
+    const float height = fields.rect.height;
+    const float half = static_cast<float>(captionHeight / 2);
+    const ElementRect frame{1, half + 1, width - 2, height - half - 2};
+    ElementRect captionBox = captionRect();
+    if (graphics) {
+        PathPtr path = rounded_ ? roundedRectPath(frame, kRoundedCorner) : nullptr;
+        if (fillColour_ != 0) {
+            GpSolidFill* raw = nullptr;
+            GdipCreateSolidFill(fillColour_, &raw);
+            BrushPtr brush = asBrush(raw);
+            if (brush && path)
+                GdipFillPath(graphics, brush.get(), path.get());
+            else if (brush)
+                GdipFillRectangle(graphics, brush.get(), frame.x, frame.y, frame.width, frame.height);
+        }
+        // The line is interrupted where the caption stands on it.
+        clipToRect(graphics, frame, Gdiplus::CombineModeReplace);
+        clipToRect(graphics, captionBox, Gdiplus::CombineModeExclude);
+        if (path) {
+            drawRoundedRect(graphics, frame, kRoundedCorner, frameColour_, Gdiplus::DashStyleSolid);
+        } else {
+            drawFrame(graphics, frame, frameColour_);
+        }
+        GdipFlush(graphics, Gdiplus::FlushIntentionSync);
+        GdipResetClip(graphics);
+        captionBox.width += 5;
+        drawText(graphics, captionBox, std::wstring_view(caption_), font_, textColour_, format_.get(), textEffect_,
+                 effectColour_);
+    }
+    endDraw(this, context);
+}
+
+int Ex_GroupBox::eventProc(ElementHandle, int code, intptr_t, intptr_t) {
+    switch (code) {
+        case event::kCreated:
+        case event::kResized:
+            measureCaption();
+            break;
+        case event::kDestroyed:
+            ownedFont_.reset();
+            font_ = nullptr;
+            format_.reset();
+            break;
+        case event::kRedraw:
+            draw();
+            break;
+        default:
+            break;
+    }
+    return kNotHandled;
+}
+
+}  // namespace ex
