@@ -81,7 +81,8 @@ public:
     // setting: bit 0 (horizontal bar) lifts both limits of the layout box and
     // gives every line the reference height; exactly 2 (vertical bar only)
     // lifts the height limit, so long lines wrap and keep their measured
-    // height; 0 measures inside the box with the reference height.
+    // height; 0 measures inside the box with the reference height. An empty
+    // line is measured as one space, as the text box draws it.
     void layout(const LineMeasurer& measure, const ElementRect& layoutRect, int scrollBars);
 
     // The line's bytes without its CR LF; the first `count` bytes when given.
