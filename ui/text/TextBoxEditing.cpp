@@ -1,0 +1,336 @@
+// Ex_TextBox: keys, typing, input-method results, the clipboard, the context
+// menu, insertion and deletion.
+//
+// Keys (onKeyDown; "Ctrl" also covers a command chosen from the edit menu):
+//
+//   key                  | effect                                              | answer
+//   ---------------------+-----------------------------------------------------+-------
+//   any, password + Ctrl | nothing                                             | 0
+//   Ctrl+A               | select all, caret at the end                        | 0
+//   Ctrl+C               | selection to the clipboard (CF_TEXT)                | 0
+//   Ctrl+V               | clipboard text inserted                             | 0
+//   Ctrl+X               | copy, then delete the selection; read-only: nothing | 0 / -1
+//   other Ctrl+key       | nothing                                             | -1
+//   Backspace            | the selection, or the character / line break before | 0
+//   Delete               | the selection only                                  | 0
+//   Enter                | a line break (multi-line only)                      | 0
+//   Space                | nothing here: the character comes as WM_CHAR        | 0
+//   Home, End, arrows    | move the caret (Shift extends, not in a password)   | 0
+//   anything else        | nothing (Tab goes to the window)                    | -1
+#include "ui/text/TextBox.h"
+
+#include "ui/core/EventCodes.h"
+#include "ui/core/Text.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace ex {
+namespace {
+
+constexpr char kLineBreak[] = "\r\n";
+
+// Command ids: the letters of the Ctrl shortcuts, also what the edit menu sends.
+namespace editCommand {
+constexpr int kCut = 'X';
+constexpr int kCopy = 'C';
+constexpr int kPaste = 'V';
+constexpr int kSelectAll = 'A';
+}  // namespace editCommand
+
+bool keyHeld(int virtualKey) {
+    return (GetKeyState(virtualKey) & 0x8000) != 0;
+}
+
+// CF_TEXT in, the system ANSI code page, like every text of the engine.
+bool putOnClipboard(HWND window, const std::string& text) {
+    if (!OpenClipboard(window))
+        return false;
+    EmptyClipboard();
+    bool placed = false;
+    if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1)) {
+        if (void* bytes = GlobalLock(memory)) {
+            std::memcpy(bytes, text.c_str(), text.size() + 1);
+            GlobalUnlock(memory);
+            placed = SetClipboardData(CF_TEXT, memory) != nullptr;
+        }
+        // The clipboard owns the memory only once SetClipboardData succeeded.
+        if (!placed)
+            GlobalFree(memory);
+    }
+    CloseClipboard();
+    return placed;
+}
+
+// The clipboard's CF_TEXT, or empty when there is none or it cannot be opened.
+std::string clipboardText(HWND window) {
+    if (!IsClipboardFormatAvailable(CF_TEXT) || !OpenClipboard(window))
+        return {};
+    std::string text;
+    if (HANDLE memory = GetClipboardData(CF_TEXT)) {
+        if (const auto* bytes = static_cast<const char*>(GlobalLock(memory))) {
+            // Another program's data need not be terminated inside its block.
+            const size_t size = GlobalSize(memory);
+            text.assign(bytes, strnlen(bytes, size));
+            GlobalUnlock(memory);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+int countLineBreaks(std::string_view text) {
+    int count = 0;
+    for (size_t at = text.find(kLineBreak); at != std::string_view::npos; at = text.find(kLineBreak, at + 2))
+        ++count;
+    return count;
+}
+
+}  // namespace
+
+int Ex_TextBox::bytePosition(int line, int column) const {
+    return buffer.lineStart(line) + columnToByteOffset(buffer.lineText(line), column);
+}
+
+std::string Ex_TextBox::selectedText() const {
+    return buffer.range(bytePosition(anchorLine, anchorColumn), bytePosition(caretLine, caretColumn));
+}
+
+void Ex_TextBox::clampPositions() {
+    caretLine = std::clamp(caretLine, 1, buffer.lineCount());
+    anchorLine = std::clamp(anchorLine, 1, buffer.lineCount());
+    caretColumn = std::clamp(caretColumn, 0, buffer.lineLength(caretLine));
+    anchorColumn = std::clamp(anchorColumn, 0, buffer.lineLength(anchorLine));
+}
+
+void Ex_TextBox::placeCaret() {
+    caretRect = caretRectAt(caretLine, caretColumn - 1, true);
+    placedCaretRect = caretRect;
+    updateScrollBars(false, true);
+    paint(this, false);
+    drawCaret(this, hasFocus() == 1, true);
+}
+
+void Ex_TextBox::onTyping(int code) {
+    // Control characters are keys, and text outside ASCII comes through the
+    // input method (onImeComposition) instead.
+    if (code < 28 || code > 126)
+        return;
+    if (inputType == textinput::kInteger && !((code >= '0' && code <= '9') || code == '-'))
+        return;
+    if (inputType == textinput::kDecimal) {
+        if (code < '-' || code > '9')
+            return;
+        if (code == '.' && buffer.rawBytes().find('.') != std::string::npos)
+            return;
+    }
+    insertText(std::string(1, static_cast<char>(code)));
+}
+
+void Ex_TextBox::onImeComposition(intptr_t p2) {
+    if (!(static_cast<LPARAM>(p2) & GCS_RESULTSTR))
+        return;
+    HIMC context = ImmGetContext(fields.window);
+    if (!context)
+        return;
+    std::string result;
+    const LONG length = ImmGetCompositionStringA(context, GCS_RESULTSTR, nullptr, 0);
+    if (length > 0) {
+        result.assign(static_cast<size_t>(length), ' ');
+        const LONG got = ImmGetCompositionStringA(context, GCS_RESULTSTR, result.data(), static_cast<DWORD>(length));
+        result.resize(static_cast<size_t>(std::clamp<LONG>(got, 0, length)));
+    }
+    ImmReleaseContext(fields.window, context);
+    // Plain ASCII results also arrive as WM_CHAR; only double-byte text is ours.
+    const bool doubleByte =
+        std::any_of(result.begin(), result.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x81; });
+    if (doubleByte)
+        insertText(result);
+}
+
+void Ex_TextBox::insertText(std::string_view text) {
+    if (isReadOnly() || text.empty())
+        return;
+    deleteSelection(true);
+    buffer.insertAt(bytePosition(caretLine, caretColumn), text, multiLine != 0);
+
+    // Where the caret goes is worked out on the text as the buffer keeps it:
+    // LFs without a CR are dropped there, so they must not move the caret.
+    const std::string kept = withoutStrayLineFeeds(text);
+    const size_t firstBreak = kept.find(kLineBreak);
+    if (!multiLine) {
+        caretLine = 1;
+        caretColumn += characterCount(std::string_view(kept).substr(0, firstBreak));
+    } else if (firstBreak == std::string::npos) {
+        caretColumn += characterCount(kept);
+    } else {
+        caretLine += countLineBreaks(kept);
+        caretColumn = characterCount(std::string_view(kept).substr(kept.rfind(kLineBreak) + 2));
+    }
+    // At most the length of the caret line; an insertion that leaves the
+    // caret line empty leaves the caret at its start.
+    clampPositions();
+    anchorLine = caretLine;
+    anchorColumn = caretColumn;
+
+    layoutBuffer();
+    if (caretLine == buffer.lineCount())
+        scrollY = -(buffer.contentHeight() - static_cast<int>(viewport.height));
+    const int margin = multiLine ? measuredHeight(kept) : 0;
+    caretRect = caretRectAt(caretLine, caretColumn - 1, true, margin);
+    placedCaretRect = caretRect;
+    updateScrollBars(false, true);
+    paint(this, false);
+    drawCaret(this, hasFocus() == 1, true);
+    notifyChanged();
+}
+
+bool Ex_TextBox::deleteSelection(bool quiet) {
+    if (isReadOnly())
+        return true;
+    if (selectionEmpty())
+        return false;
+    const int a = bytePosition(anchorLine, anchorColumn);
+    const int b = bytePosition(caretLine, caretColumn);
+    // The later end moves onto the earlier one.
+    if (a >= b) {
+        anchorLine = caretLine;
+        anchorColumn = caretColumn;
+        placedCaretRect = caretRect;
+    } else {
+        caretLine = anchorLine;
+        caretColumn = anchorColumn;
+        caretRect = placedCaretRect;
+    }
+    buffer.removeRange(a, b, multiLine != 0);
+    clampPositions();
+    layoutBuffer();
+    placeCaret();
+    if (!quiet)
+        notifyChanged();
+    return true;
+}
+
+int Ex_TextBox::onCommandKey(int key) {
+    if (isPassword())
+        return 0;
+    switch (key) {
+        case editCommand::kSelectAll:
+            anchorColumn = 0;
+            anchorLine = 1;
+            caretLine = buffer.lineCount();
+            caretColumn = buffer.lineLength(caretLine);
+            scrollY = static_cast<int>(viewport.y) - (buffer.contentHeight() - static_cast<int>(viewport.height));
+            caretRect = caretRectAt(caretLine, caretColumn - 1, true);
+            placedCaretRect = caretRect;
+            paint(this, false);
+            return 0;
+        case editCommand::kCopy:
+            if (const std::string selected = selectedText(); !selected.empty())
+                putOnClipboard(fields.window, selected);
+            return 0;
+        case editCommand::kPaste:
+            if (const std::string pasted = clipboardText(fields.window); !pasted.empty())
+                insertText(pasted);
+            return 0;
+        case editCommand::kCut:
+            if (isReadOnly())
+                return kNotHandled;
+            if (const std::string selected = selectedText(); !selected.empty()) {
+                putOnClipboard(fields.window, selected);
+                deleteSelection(false);
+            }
+            return 0;
+        default:
+            return kNotHandled;
+    }
+}
+
+bool Ex_TextBox::moveCaret(int key, bool extend) {
+    const int length = buffer.lineLength(caretLine);
+    switch (key) {
+        case VK_END:
+            caretColumn = length;
+            break;
+        case VK_HOME:
+            caretColumn = 0;
+            break;
+        case VK_LEFT:
+            if (caretColumn > 0) {
+                --caretColumn;
+            } else if (multiLine && caretLine > 1) {
+                --caretLine;
+                caretColumn = buffer.lineLength(caretLine);
+            }
+            break;
+        case VK_RIGHT:
+            if (caretColumn < length) {
+                ++caretColumn;
+            } else if (multiLine && caretLine < buffer.lineCount()) {
+                ++caretLine;
+                caretColumn = 0;
+            }
+            break;
+        case VK_UP:
+        case VK_DOWN:
+            if (multiLine) {
+                caretLine = std::clamp(caretLine + (key == VK_UP ? -1 : 1), 1, buffer.lineCount());
+                caretColumn = std::min(caretColumn, buffer.lineLength(caretLine));
+            }
+            break;
+        default:
+            return false;
+    }
+    if (!extend) {
+        anchorColumn = caretColumn;
+        anchorLine = caretLine;
+    }
+    return true;
+}
+
+int Ex_TextBox::onKeyDown(int key, intptr_t, bool fromMenu) {
+    if (fromMenu || keyHeld(VK_CONTROL))
+        return onCommandKey(key);
+    switch (key) {
+        case VK_BACK: {
+            if (deleteSelection(false))
+                return 0;
+            anchorColumn = caretColumn;
+            anchorLine = caretLine;
+            // One character back, or over the line break to the end of the
+            // previous line; nothing before line 1 column 0.
+            if (caretColumn > 0 && buffer.lineLength(caretLine) > 0) {
+                --caretColumn;
+            } else if (caretLine > 1) {
+                --caretLine;
+                caretColumn = buffer.lineLength(caretLine);
+            } else {
+                caretColumn = 0;
+            }
+            deleteSelection(false);
+            return 0;
+        }
+        case VK_RETURN:
+            if (multiLine)
+                insertText(kLineBreak);
+            return 0;
+        case VK_DELETE:
+            deleteSelection(false);
+            return 0;
+        case VK_SPACE:
+            return 0;
+        default:
+            break;
+    }
+    if (!moveCaret(key, keyHeld(VK_SHIFT) && !isPassword()))
+        return kNotHandled;
+    placeCaret();
+    return 0;
+}
+
+void Ex_TextBox::showContextMenu() {
+    if (isPassword() || !liveHost())
+        return;
+}
+
+}  // namespace ex
