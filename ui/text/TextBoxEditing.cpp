@@ -328,6 +328,8 @@ int Ex_TextBox::onKeyDown(int key, intptr_t, bool fromMenu) {
     return 0;
 }
 
+// The engine has no shared edit menu yet: until the popup menu provides it, a
+// right click shows nothing, and the same commands work as Ctrl keys.
 void Ex_TextBox::showContextMenu() {
     if (isPassword() || !liveHost())
         return;
