@@ -30,14 +30,6 @@ namespace {
 
 constexpr char kLineBreak[] = "\r\n";
 
-// Command ids: the letters of the Ctrl shortcuts, also what the edit menu sends.
-namespace editCommand {
-constexpr int kCut = 'X';
-constexpr int kCopy = 'C';
-constexpr int kPaste = 'V';
-constexpr int kSelectAll = 'A';
-}  // namespace editCommand
-
 bool keyHeld(int virtualKey) {
     return (GetKeyState(virtualKey) & 0x8000) != 0;
 }
