@@ -253,6 +253,7 @@ int Ex_ButtonBase::eventProc(ElementHandle element, int code, intptr_t p1, intpt
         case event::kDestroyed:
             stringFormat_.reset();
             releaseFont();
+            iconData_.clear();
             icon_.reset();
             break;
         case event::kRedraw:
