@@ -1,0 +1,333 @@
+// showMessageBox and its pieces: button sets, geometry, the paint callback.
+//
+// The box is made of the window host and a label from ui/window and push
+// buttons from here; those files know nothing of message boxes.
+#include "ui/core/MessageBox.h"
+
+#include "ui/core/ButtonBase.h"
+#include "ui/core/Engine.h"
+#include "ui/core/EngineMessageHook.h"
+#include "ui/core/EventCodes.h"
+#include "ui/core/Image.h"
+#include "ui/core/SkinButton.h"
+#include "ui/core/Text.h"
+#include "ui/window/Label.h"
+#include "ui/window/WindowHost.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+namespace ex {
+namespace {
+
+constexpr int kBoxWidth = 320;
+constexpr int kBoxHeight = 150;
+constexpr int kTextTop = 43;
+constexpr int kIconSize = 40;
+constexpr float kIconX = 30;
+constexpr float kIconY = 40;
+constexpr int kButtonWidth = 70;
+constexpr int kFlatButtonHeight = 24;
+constexpr int kSkinButtonHeight = 26;
+constexpr int kDefaultCaptionFlags = caption::kTitle | caption::kClose;
+constexpr COLORREF kDefaultColour = 0xFF8800;
+constexpr int kDefaultOpacity = 210;
+constexpr char kDefaultTitle[] = "提示：";
+
+// Texts in the order they are appended: the first is the right-most button.
+const std::vector<MessageBoxButton>& buttonSet(int set) {
+    static const std::array<std::vector<MessageBoxButton>, 6> sets{{
+        {{"确认", msgbox::kOk}},
+        {{"取消", msgbox::kCancel}, {"确认", msgbox::kOk}},
+        {{"忽略", msgbox::kIgnore}, {"重试", msgbox::kRetry}, {"放弃", msgbox::kAbort}},
+        {{"取消", msgbox::kCancel}, {"否(&N)", msgbox::kNo}, {"是(&Y)", msgbox::kYes}},
+        {{"否(&N)", msgbox::kNo}, {"是(&Y)", msgbox::kYes}},
+        {{"取消", msgbox::kCancel}, {"重试", msgbox::kRetry}},
+    }};
+    return sets[set >= 0 && set < static_cast<int>(sets.size()) ? static_cast<size_t>(set) : 0];
+}
+
+int centred(LONG low, LONG high, int size) {
+    return static_cast<int>(low + ((high - low) - size) / 2);
+}
+
+int intProperty(HWND window, const wchar_t* name) {
+    return static_cast<int>(reinterpret_cast<INT_PTR>(GetPropW(window, name)));
+}
+
+}  // namespace
+
+std::vector<MessageBoxButton> messageBoxButtons(int set, const std::optional<std::vector<std::string>>& texts) {
+    std::vector<MessageBoxButton> buttons = buttonSet(set);
+    if (!texts)
+        return buttons;
+    std::vector<MessageBoxButton> relabelled;
+    for (size_t i = 0; i < texts->size(); ++i) {
+        const int result = i < buttons.size() ? buttons[i].result : static_cast<int>(i);
+        relabelled.push_back({(*texts)[i], result});
+    }
+    return relabelled;
+}
+
+MessageBoxGeometry messageBoxGeometry(const RECT& reference, int style, float measuredWidth, float measuredHeight) {
+    int boxWidth = kBoxWidth;
+    int boxHeight = kBoxHeight;
+    // With an icon the text leaves the icon column free.
+    const int textLeft = style == 0 ? 30 : 85;
+    int textWidth = boxWidth - (style == 0 ? 60 : 120);
+    int textHeight = boxHeight - 100;
+    int textTop = kTextTop;
+    const int marginWidth = boxWidth - textWidth;
+    const int marginHeight = boxHeight - textHeight;
+    int x = centred(reference.left, reference.right, boxWidth);
+    int y = centred(reference.top, reference.bottom, boxHeight);
+    if (static_cast<float>(textWidth) < measuredWidth) {
+        boxWidth = static_cast<int>(measuredWidth + static_cast<float>(marginWidth));
+        x = centred(reference.left, reference.right, boxWidth);
+        textWidth = static_cast<int>(measuredWidth + 10);
+    }
+    if (static_cast<float>(textHeight) < measuredHeight) {
+        boxHeight = static_cast<int>(measuredHeight + static_cast<float>(marginHeight));
+        y = centred(reference.top, reference.bottom, boxHeight);
+        textHeight = static_cast<int>(measuredHeight + 5);
+    }
+    // A single line sits a little lower, level with the icon.
+    if (30.0 - measuredHeight > 1e-7)
+        textTop += 4;
+    return {{x, y, x + boxWidth, y + boxHeight}, {textLeft, textTop, textLeft + textWidth, textTop + textHeight}};
+}
+
+POINT messageBoxButtonPlace(int boxWidth, int boxHeight, int position) {
+    return {boxWidth - 75 * position - 8, boxHeight - 35};
+}
+
+std::optional<int> messageBoxIconX(int style) {
+    switch (style) {
+        case 0:
+            return std::nullopt;
+        case MB_ICONHAND:
+            return 0;
+        case MB_ICONEXCLAMATION:
+            return 40;
+        case MB_ICONQUESTION:
+            return 80;
+        case MB_ICONASTERISK:
+            return 120;
+        case 0x80:
+            return 160;
+        default:
+            return 0;
+    }
+}
+
+void paintMessageBoxBackground(HWND window, GpGraphics* graphics, int width, int height) {
+    // Decoded for each paint and released after it: the strip is a few hundred
+    // bytes, and the engine keeps no images of its own between paints.
+    const BitmapPtr background = loadBitmap(engine().artwork.messageBoxBackground);
+    const auto w = static_cast<float>(width);
+    const auto h = static_cast<float>(height);
+    if (background) {
+        drawImagePart(graphics, background.get(), RectF(7, 7, w - 14, 96), RectF(0, 0, 1, 96));
+        // The 21 rows above row 97, upside down: a source of negative height.
+        drawImagePart(graphics, background.get(), RectF(7, 103, w - 14, h - 145), RectF(0, 97, 1, -21));
+        drawImagePart(graphics, background.get(), RectF(7, h - 42, w - 14, 35), RectF(0, 129, 1, 31));
+    }
+    if (intProperty(window, kFlagsProperty) != windowKind::kMessageBox)
+        return;
+    const std::optional<int> iconX = messageBoxIconX(intProperty(window, kMessageBoxProperty));
+    if (!iconX)
+        return;
+    if (const BitmapPtr icons = loadBitmap(engine().artwork.messageBoxIcons)) {
+        drawImagePart(graphics, icons.get(), RectF(kIconX, kIconY, kIconSize, kIconSize),
+                      RectF(static_cast<float>(*iconX), 0, kIconSize, kIconSize));
+    }
+}
+
+namespace {
+
+// Everything one open box owns. It lives on the stack of showMessageBox, which
+// does not return before the box's window is gone: the host is declared first
+// so that the elements go before it.
+struct MessageBoxRecord {
+    Ex_Window host;
+    Ex_Label text;
+    std::vector<std::unique_ptr<Ex_ButtonBase>> buttons;
+    std::vector<int> results;  // of buttons[i]
+    int result = msgbox::kCancel;
+};
+
+std::vector<std::string> splitBar(const std::string& text) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t bar = text.find('|'); bar != std::string::npos; bar = text.find('|', start)) {
+        parts.push_back(text.substr(start, bar - start));
+        start = bar + 1;
+    }
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+// The buttons keep their places from the right edge when the box changes size.
+void relayoutButtons(MessageBoxRecord& record, int width, int height) {
+    for (const std::unique_ptr<Ex_ButtonBase>& button : record.buttons) {
+        if (!button->handle() || button->fields.kind != kind::kPushButton)
+            continue;
+        const std::vector<std::string> parts = splitBar(button->fields.auxText);
+        int position = 0;
+        if (parts.size() != 3 ||
+            std::from_chars(parts[2].data(), parts[2].data() + parts[2].size(), position).ec != std::errc{}) {
+            continue;
+        }
+        button->move({.x = static_cast<float>(width - 75 * position - 10),
+                      .y = static_cast<float>(height - 35),
+                      .redraw = true});
+    }
+}
+
+// A click on one of the box's own buttons ends the box with that button's
+// result. The element comes from the host's routing; it is looked up among the
+// buttons this box made, never trusted as a pointer in its own right.
+void buttonClicked(MessageBoxRecord& record, HWND window, ElementHandle element, int elementKind) {
+    if (elementKind != kind::kPushButton && elementKind != kind::kSkinButton)
+        return;
+    if (!isLiveElement(window, element))
+        return;
+    for (size_t i = 0; i < record.buttons.size(); ++i) {
+        if (record.buttons[i].get() != element)
+            continue;
+        record.result = record.results[i];
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        return;
+    }
+}
+
+AttachOptions attachOptionsFor(const MessageBoxOptions& options) {
+    AttachOptions attach;
+    attach.captionFlags = options.captionFlags.value_or(kDefaultCaptionFlags);
+    attach.sliceRect = options.marginRect;
+    const auto* ownerHost = dynamic_cast<const Ex_Window*>(hostOf(options.owner));
+    if (options.useImage && !options.skinImage.empty()) {
+        attach.skinImage = options.skinImage;
+        attach.backgroundColour = options.colour;
+        attach.opacity = options.opacity;
+        attach.imageLayout = options.imageLayout;
+        attach.frameStyle = options.frameStyle;
+        attach.innerBorder = options.innerBorder.value_or(1);
+        attach.blur = options.blur.value_or(engine().osMajorVersion > 5 ? 1 : 0);
+    } else if (ownerHost) {
+        // The owner lends its skin image and colour; the box looks like it.
+        attach.skinSource = options.owner;
+        attach.opacity = ownerHost->opacity;
+        attach.imageLayout = ownerHost->imageLayout;
+        attach.frameStyle = ownerHost->frameStyle;
+        attach.reservedSetting = ownerHost->reservedSetting;
+    } else {
+        const int colour = options.colour.value_or(-1);
+        attach.backgroundColour = colour == -1 ? static_cast<int>(kDefaultColour) : colour;
+        attach.opacity = options.opacity.value_or(kDefaultOpacity);
+        attach.imageLayout = options.imageLayout;
+        attach.frameStyle = options.frameStyle;
+        attach.innerBorder = options.innerBorder.value_or(1);
+        attach.blur = options.blur.value_or(engine().osMajorVersion > 5 ? 1 : 0);
+    }
+    return attach;
+}
+
+// The text's size with the default font, unbounded, as the label will show it.
+Gdiplus::SizeF measureMessage(GpGraphics* graphics, std::string_view text) {
+    const std::wstring wide = toWide(text);
+    GpFont* font = engine().defaultFont;
+    if (!graphics || !font || wide.empty())
+        return {0, 0};
+    const RectF unbounded(0, 0, 0, 0);
+    RectF bounds;
+    GdipMeasureString(graphics, wide.c_str(), -1, font, &unbounded, nullptr, &bounds, nullptr, nullptr);
+    return {bounds.Width, bounds.Height};
+}
+
+}  // namespace
+
+int showMessageBox(std::string_view text, const MessageBoxOptions& options) {
+    const int style = options.style.value_or(0);
+    RECT reference{};
+    if (options.owner && IsWindow(options.owner)) {
+        GetWindowRect(options.owner, &reference);
+    } else {
+        SystemParametersInfoA(SPI_GETWORKAREA, 0, &reference, 0);
+    }
+    const MessageBoxGeometry initial = messageBoxGeometry(reference, style, 0, 0);
+
+    MessageBoxRecord record;
+    HWND window = createTopLevelWindow({.owner = options.owner,
+                                        .title = options.title.value_or(kDefaultTitle),
+                                        .x = initial.box.left,
+                                        .y = initial.box.top,
+                                        .width = initial.box.right - initial.box.left,
+                                        .height = initial.box.bottom - initial.box.top});
+    if (!window)
+        return msgbox::kCancel;
+    SetPropW(window, kFlagsProperty, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(windowKind::kMessageBox)));
+    SetPropW(window, kMessageBoxProperty, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(style)));
+
+    HostCallbacks& callbacks = record.host.callbacks;
+    callbacks.onPaintBackground = &paintMessageBoxBackground;
+    callbacks.onMessage = &engineMessageHook;
+    callbacks.onResize = [&record](HWND, int width, int height) { relayoutButtons(record, width, height); };
+    callbacks.onElementClick = [&record](HWND box, ElementHandle element, WPARAM, LPARAM, int elementKind) {
+        buttonClicked(record, box, element, elementKind);
+    };
+    if (!record.host.attachWindow(window, attachOptionsFor(options))) {
+        DestroyWindow(window);
+        return msgbox::kCancel;
+    }
+
+    const Gdiplus::SizeF measured = measureMessage(record.host.graphics(), text);
+    const MessageBoxGeometry g = messageBoxGeometry(reference, style, measured.Width, measured.Height);
+    const int width = g.box.right - g.box.left;
+    const int height = g.box.bottom - g.box.top;
+    if (std::memcmp(&g.box, &initial.box, sizeof(RECT)) != 0)
+        MoveWindow(window, g.box.left, g.box.top, width, height, FALSE);
+
+    record.text.create(window, g.text.left, g.text.top, g.text.right - g.text.left, g.text.bottom - g.text.top,
+                       std::string(text));
+    const std::vector<MessageBoxButton> buttons = messageBoxButtons(options.buttonSet.value_or(0), options.buttonTexts);
+    // The box's result lives in the record; the address in the auxiliary
+    // text only tells outside code which box a button belongs to.
+    const std::string resultAddress = std::to_string(reinterpret_cast<std::uintptr_t>(&record.result));
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        const int position = static_cast<int>(i) + 1;
+        const POINT place = messageBoxButtonPlace(width, height, position);
+        std::unique_ptr<Ex_ButtonBase> button;
+        if (options.skinButtons) {
+            button = std::make_unique<Ex_SkinButton>();
+        } else {
+            button = std::make_unique<Ex_FlatButton>();
+        }
+        button->create(window, place.x, place.y, kButtonWidth,
+                       options.skinButtons ? kSkinButtonHeight : kFlatButtonHeight, buttons[i].text);
+        button->auxText(resultAddress + "|" + std::to_string(buttons[i].result) + "|" + std::to_string(position));
+        record.buttons.push_back(std::move(button));
+        record.results.push_back(buttons[i].result);
+    }
+
+    if (style != 0)
+        MessageBeep(static_cast<UINT>(style));
+    if (options.closeEffect)
+        record.host.setCloseEffect(*options.closeEffect);
+    record.host.showWindowAnimated(options.openingEffect.value_or(0));
+    SetForegroundWindow(window);
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+
+    runWindowLoop(window);
+    // WM_QUIT ends the loop with the box still open; it must not outlive its
+    // record.
+    if (IsWindow(window))
+        DestroyWindow(window);
+    return record.result;
+}
+
+}  // namespace ex
