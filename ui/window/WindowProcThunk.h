@@ -4,10 +4,12 @@
 // its host.
 //
 // The code is written while its page is read-write and only then made
-// execute-read; no page is ever writable and executable at once.
+// execute-read; no page is ever writable and executable at once. The bytes
+// themselves come from WindowProcThunkCode.h.
 #pragma once
 
 #include "ui/core/Win32.h"
+#include "ui/window/WindowProcThunkCode.h"
 
 #include <cstddef>
 
@@ -35,11 +37,9 @@ public:
 
 private:
 #if defined(__x86_64__) || defined(_M_X64)
-    // mov rcx, host; mov rax, target; jmp rax
-    static constexpr std::size_t kSize = 22;
+    static constexpr std::size_t kSize = kWindowProcThunkSizeX64;
 #else
-    // call +4; dd target; pop ecx; mov dword [esp+4], host; jmp [ecx]
-    static constexpr std::size_t kSize = 20;
+    static constexpr std::size_t kSize = kWindowProcThunkSizeI686;
 #endif
     void* code_ = nullptr;
 };
