@@ -12,6 +12,12 @@ deps=$build/deps
 prefix=$deps/$arch
 toolchain=$root/cmake/toolchain-$arch.cmake
 mkdir -p "$deps/src" "$prefix"
+# A library built before the toolchain file last changed is built again.
+for file in "$toolchain" "$root/cmake/toolchain-mingw.cmake"; do
+    for stamp in "$prefix"/.*-done; do
+        if [ -f "$stamp" ] && [ "$file" -nt "$stamp" ]; then rm -f "$stamp"; fi
+    done
+done
 
 fetch_source() {   # package -> prints the unpacked source folder
     local package=$1 dir
