@@ -1,6 +1,6 @@
 #include "app/InstallPaths.h"
 
-#include "app/InstalledItems.h"
+#include "resources/InstalledItems.h"
 #include "ui/core/Win32.h"
 
 #include <shlobj.h>

@@ -3,10 +3,10 @@
 #include "app/ComScope.h"
 #include "app/FolderTree.h"
 #include "app/InstallPaths.h"
-#include "app/InstalledItems.h"
 #include "app/PayloadArchive.h"
 #include "app/Registry.h"
 #include "app/Shortcut.h"
+#include "resources/InstalledItems.h"
 
 #include <shlobj.h>
 

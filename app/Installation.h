@@ -1,7 +1,7 @@
 // The installation's work on the machine, apart from the wizard: the folder,
 // the archive written, unpacked and deleted, the shortcuts, the registry
 // entries and the configuration entry, with the progress advances between
-// them. The names of everything written are in app/InstalledItems.h.
+// them. The names of everything written are in resources/InstalledItems.h.
 //
 // Nothing here touches a window; the bar and the pauses are reached through
 // ProgressHooks, and where the installation writes outside its folder

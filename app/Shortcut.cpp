@@ -1,7 +1,7 @@
 #include "app/Shortcut.h"
 
 #include "app/ComScope.h"
-#include "app/InstalledItems.h"
+#include "resources/InstalledItems.h"
 #include "ui/core/Text.h"
 #include "ui/core/Win32.h"
 
