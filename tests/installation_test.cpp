@@ -11,6 +11,7 @@
 #include "resources/InstalledItems.h"
 #include "resources/Payload.h"
 #include "tests/support/FileTree.h"
+#include "tests/support/Links.h"
 #include "tests/support/TestSupport.h"
 #include "ui/core/Text.h"
 
@@ -248,37 +249,6 @@ TEST(FolderTree, RemovesNestedContentReadOnlyFilesIncluded) {
     EXPECT_TRUE(exists(scratch / "file"));
 }
 
-// Under Wine a directory link is a Unix symbolic link (CreateSymbolicLinkW is
-// a stub there that creates nothing), made here by running ln itself: Wine
-// starts Unix programs through CreateProcess. Answers whether the link exists.
-// Elsewhere CreateSymbolicLink makes it.
-bool makeDirectoryLink(const std::string& link, const std::string& target) {
-    using UnixName = char*(CDECL*)(LPCWSTR);
-    const auto unixName = reinterpret_cast<UnixName>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name")));
-    if (!unixName)
-        return CreateSymbolicLinkA(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY) && exists(link);
-    // The Unix names come back as UTF-8.
-    const auto utf8 = [](char* name) {
-        std::wstring wide(static_cast<size_t>(MultiByteToWideChar(CP_UTF8, 0, name, -1, nullptr, 0)), L'\0');
-        MultiByteToWideChar(CP_UTF8, 0, name, -1, wide.data(), static_cast<int>(wide.size()));
-        HeapFree(GetProcessHeap(), 0, name);
-        wide.pop_back();
-        return wide;
-    };
-    std::wstring wide = L"Z:\\bin\\ln -s \"" + utf8(unixName(ex::toWide(target).c_str())) + L"\" \"" +
-                        utf8(unixName(ex::toWide(link).c_str())) + L"\"";
-    STARTUPINFOW startup{sizeof(startup)};
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, wide.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return false;
-    // A Unix process has no handle that can be waited for: watch for the link.
-    return qn::test::pumpUntil([&] {
-        const DWORD attributes = GetFileAttributesA(link.c_str());
-        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-    });
-}
-
 TEST(FolderTree, RemovesLinksWithoutFollowingThem) {
     ScratchFolder scratch("links");
     const std::string target = scratch / "用户的书稿";
@@ -286,7 +256,7 @@ TEST(FolderTree, RemovesLinksWithoutFollowingThem) {
     writeFile(target + "\\第一章.txt", "mine");
     const std::string group = scratch / "墨舟";
     CreateDirectoryA(group.c_str(), nullptr);
-    ASSERT_TRUE(makeDirectoryLink(group + "\\书稿", target));
+    ASSERT_TRUE(qn::test::makeSymbolicLink(group + "\\书稿", target, true));
     writeFile(group + "\\墨舟.lnk", "old");
 
     // Windows removes a junction or a directory link itself. Wine cannot
@@ -299,7 +269,7 @@ TEST(FolderTree, RemovesLinksWithoutFollowingThem) {
 
     // The group folder itself a link: its target stays whole.
     const std::string linkedGroup = scratch / "linked";
-    ASSERT_TRUE(makeDirectoryLink(linkedGroup, target));
+    ASSERT_TRUE(qn::test::makeSymbolicLink(linkedGroup, target, true));
     removeFolderTree(linkedGroup);
     EXPECT_EQ(readFile(target + "\\第一章.txt"), "mine");
 }

@@ -11,6 +11,11 @@ no data descriptors, no comment); directory entries stored with size 0 and
 names ending in "/"; files deflated (method 8); entry names GBK with "/".
 
     make_payload.py --out payload.zip --app Quillnest.exe --uninst uninst.exe --plugin plugin.dll
+    make_payload.py --list payload_entries.inc
+
+The second form writes only the entries' names, from the same list that builds
+the archive, before any program exists: the uninstaller is built with it and
+then packed into the archive.
 """
 
 import argparse
@@ -253,31 +258,46 @@ SAMPLE_BOOK = """第一章　渡口
 # ---------------------------------------------------------------- the tree
 
 def build_entries(app, uninst, plugin):
-    """Answers the archive's entries in order: (name, data or None for a folder)."""
+    """Answers the archive's entries in order: (name, producer), the producer
+    None for a folder, else a function answering the file's bytes.
+
+    Producers draw from one seeded generator, so they must run in entry order
+    (content() does); the names alone (entry_names()) run none of them. The
+    three program arguments are read only when their producers run.
+    """
     rng = random.Random(20260301)
     entries = []
 
     def folder(name):
         entries.append((name, None))
 
-    def file(name, data):
-        entries.append((name, data))
+    def file(name, produce):
+        entries.append((name, produce))
 
     file("Quillnest.exe", app)
     file("uninst.exe", uninst)
-    file("config.ini", crlf(CONFIG_INI))
-    file("Theme.ini", crlf(THEME_INI))
+    file("config.ini", lambda: crlf(CONFIG_INI))
+    file("Theme.ini", lambda: crlf(THEME_INI))
 
     folder("Plugin/")
     file("Plugin/plugin.dll", plugin)
-    file("Plugin/plugin.ini", crlf(PLUGIN_INI))
+    file("Plugin/plugin.ini", lambda: crlf(PLUGIN_INI))
     folder("Plugin/随机取名/")
     folder("Plugin/随机取名/中文姓名/")
     names = "Plugin/随机取名/中文姓名/"
-    file(names + "姓氏.swd", swd(list(SURNAMES)))
-    file(names + "复姓.swd", swd(COMPOUND))
-    file(names + "男名.swd", swd(word_list(rng, MALE, 6000, lambda r: 1 + int(r.random() * 2))))
-    file(names + "女名.swd", swd(word_list(rng, FEMALE, 6000, lambda r: 1 + int(r.random() * 2))))
+    file(names + "姓氏.swd", lambda: swd(list(SURNAMES)))
+    file(names + "复姓.swd", lambda: swd(COMPOUND))
+    file(names + "男名.swd", lambda: swd(word_list(rng, MALE, 6000, lambda r: 1 + int(r.random() * 2))))
+    file(names + "女名.swd", lambda: swd(word_list(rng, FEMALE, 6000, lambda r: 1 + int(r.random() * 2))))
+
+    def picture(sub, i):
+        if sub == "Browser/":
+            return backdrop_png(rng, 400, 268, 46)
+        if sub == "MenuPicture/":
+            return icon_png(rng, 16 if i % 2 else 20, i % 4)
+        if sub == "Plugin-Icon/":
+            return icon_png(rng, 48, i % 4)
+        return icon_png(rng, 32 if i % 3 else 24, i % 4)
 
     folder("Picture/")
     groups = [("Browser/", "纸纹", 14), ("MenuPicture/", "菜单", 52),
@@ -285,15 +305,7 @@ def build_entries(app, uninst, plugin):
     for sub, stem, count in groups:
         folder("Picture/" + sub)
         for i in range(1, count + 1):
-            if sub == "Browser/":
-                data = backdrop_png(rng, 400, 268, 46)
-            elif sub == "MenuPicture/":
-                data = icon_png(rng, 16 if i % 2 else 20, i % 4)
-            elif sub == "Plugin-Icon/":
-                data = icon_png(rng, 48, i % 4)
-            else:
-                data = icon_png(rng, 32 if i % 3 else 24, i % 4)
-            file(f"Picture/{sub}{stem}{i:02d}.png", data)
+            file(f"Picture/{sub}{stem}{i:02d}.png", lambda sub=sub, i=i: picture(sub, i))
 
     folder("Sound/")
     sounds = [("键盘音1.wav", 0.12, [(0, 1800, 60)], 2400), ("键盘音2.wav", 0.12, [(0, 1400, 50)], 2400),
@@ -302,20 +314,58 @@ def build_entries(app, uninst, plugin):
               ("启动.wav", 8.5, [(0, 392, 0.6), (0.8, 523, 0.6), (1.6, 659, 0.5), (2.4, 784, 0.4), (4.0, 523, 0.5)], 600)]
     for name, seconds, notes, noise in sounds:
         stereo = seconds > 1
-        file("Sound/" + name, wav(rng, seconds, notes, noise, 44100 if stereo else 22050, 2 if stereo else 1))
+        file("Sound/" + name, lambda seconds=seconds, notes=notes, noise=noise, stereo=stereo:
+             wav(rng, seconds, notes, noise, 44100 if stereo else 22050, 2 if stereo else 1))
 
     folder("data/")
     for name, count, title in [("词库.db", 8700, "词库"), ("素材.db", 7000, "素材"), ("名言.dat", 4000, "名言"),
                                ("大纲模板.dat", 1500, "大纲模板"), ("统计.db", 600, "统计")]:
-        file("data/" + name, records(rng, count, title))
+        file("data/" + name, lambda count=count, title=title: records(rng, count, title))
 
     folder("Book/")
     folder("Book/示例作品/")
-    file("Book/示例作品/第一章 渡口.txt", crlf(SAMPLE_BOOK))
+    file("Book/示例作品/第一章 渡口.txt", lambda: crlf(SAMPLE_BOOK))
 
     folder("Backup/")
     folder("Backup/自动备份/")
     return entries
+
+
+def content(entries):
+    """(name, bytes or None for a folder) for every entry, producers run in order."""
+    return [(name, None if produce is None else produce()) for name, produce in entries]
+
+
+def check_name(name):
+    """An entry name as the unpacker and the uninstaller accept it: relative,
+    "/"-separated, no empty, "." or ".." component, nothing a Windows path or
+    a C++ string literal would read differently. The build stops otherwise."""
+    body = name[:-1] if name.endswith("/") else name
+    parts = body.split("/")
+    bad = (not body or any(p in ("", ".", "..") for p in parts)
+           or any(c in name for c in '\\:*?"<>|') or any(ord(c) < 32 for c in name))
+    if bad:
+        raise SystemExit(f"make_payload.py: entry name {name!r} is not a plain relative path")
+    gbk(name)  # raises when the name has no GBK form
+
+
+def entry_names():
+    """The entries' names in archive order, without producing any content."""
+    unused = lambda: b""
+    names = [name for name, _ in build_entries(unused, unused, unused)]
+    for name in names:
+        check_name(name)
+    return names
+
+
+def write_entry_list(path):
+    """The entry names as C++ string literals, one a line, for an array
+    initialiser. The file is UTF-8 like every source; the compiler turns the
+    literals into GBK."""
+    lines = ["// Generated by resources/tools/make_payload.py --list: the payload's entries in archive order."]
+    lines += [f'"{name}",' for name in entry_names()]
+    with open(path, "w", encoding="utf-8", newline="\n") as f:
+        f.write("\n".join(lines) + "\n")
 
 
 # ---------------------------------------------------------------- ZIP writer
@@ -355,14 +405,22 @@ def write_zip(path, entries):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--out", required=True)
-    parser.add_argument("--app", required=True)
-    parser.add_argument("--uninst", required=True)
-    parser.add_argument("--plugin", required=True)
+    parser.add_argument("--out")
+    parser.add_argument("--app")
+    parser.add_argument("--uninst")
+    parser.add_argument("--plugin")
+    parser.add_argument("--list", metavar="OUT.inc", help="write the entry names only; no program is needed")
     parser.add_argument("--verbose", action="store_true")
     args = parser.parse_args()
-    read = lambda p: open(p, "rb").read()
-    entries = build_entries(read(args.app), read(args.uninst), read(args.plugin))
+    if args.list:
+        write_entry_list(args.list)
+        if not args.out:
+            return
+    if not (args.out and args.app and args.uninst and args.plugin):
+        parser.error("--out, --app, --uninst and --plugin are required to build the archive")
+    reader = lambda p: lambda: open(p, "rb").read()
+    entry_names()  # stops the build on a name the unpacker or the uninstaller would refuse
+    entries = content(build_entries(reader(args.app), reader(args.uninst), reader(args.plugin)))
     packed = write_zip(args.out, entries)
     if args.verbose:
         folders = sum(1 for _, d in entries if d is None)

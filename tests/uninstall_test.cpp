@@ -1,0 +1,586 @@
+// The uninstaller's work without its window: the payload list it carries,
+// its path rules, the checks that decide whether a folder is an installation,
+// and the removal itself, run against installations made by the installer's
+// own procedure in scratch folders, with a scratch registry key standing in
+// for HKEY_LOCAL_MACHINE. What the installer writes and what the uninstaller
+// removes are checked against each other here.
+#include "app/Installation.h"
+#include "app/PayloadArchive.h"
+#include "resources/InstalledItems.h"
+#include "resources/Payload.h"
+#include "tests/support/FileTree.h"
+#include "tests/support/Links.h"
+#include "tests/support/TestSupport.h"
+#include "ui/core/Text.h"
+#include "uninst/InstallFolder.h"
+#include "uninst/PathRules.h"
+#include "uninst/PayloadEntries.h"
+#include "uninst/Processes.h"
+#include "uninst/RegistryValues.h"
+#include "uninst/Removal.h"
+
+#include <gtest/gtest.h>
+#include <shellapi.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace quillnest::uninst;
+namespace items = quillnest::items;
+using ex::toWide;
+
+std::wstring scratchName(const wchar_t* stem) {
+    static int counter = 0;
+    return std::wstring(stem) + L"-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount()) +
+           L"-" + std::to_wstring(++counter);
+}
+
+// A folder under the temporary folder, removed with everything in it.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const wchar_t* stem) {
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        path_ = std::wstring(temp) + scratchName(stem);
+        CreateDirectoryW(path_.c_str(), nullptr);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    ~ScratchFolder() { qn::test::removeTree(path_); }
+    const std::wstring& path() const { return path_; }
+    std::wstring operator/(std::wstring_view name) const { return pathIn(path_, name); }
+
+private:
+    std::wstring path_;
+};
+
+// A key under HKEY_CURRENT_USER in place of HKEY_LOCAL_MACHINE, deleted afterwards.
+class ScratchKey {
+public:
+    ScratchKey() : path_(L"Software\\QuillnestTests\\" + scratchName(L"uninst")) {
+        RegCreateKeyExW(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_, nullptr);
+    }
+    ScratchKey(const ScratchKey&) = delete;
+    ScratchKey& operator=(const ScratchKey&) = delete;
+    ~ScratchKey() {
+        RegCloseKey(key_);
+        RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str());
+    }
+    HKEY get() const { return key_; }
+
+private:
+    std::wstring path_;
+    HKEY key_ = nullptr;
+};
+
+bool exists(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void writeFile(const std::wstring& path, std::string_view content) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << ex::toAnsi(path);
+    DWORD written = 0;
+    WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+std::string readFile(const std::wstring& path) {
+    std::string content;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return content;
+    char buffer[4096];
+    DWORD read = 0;
+    while (ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read > 0)
+        content.append(buffer, read);
+    CloseHandle(file);
+    return content;
+}
+
+void writeText(HKEY root, const char* key, const char* value, const std::wstring& text) {
+    HKEY opened = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(root, toWide(key).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &opened, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(opened, toWide(value).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                   static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(opened);
+}
+
+// Every file and folder below `folder`, relative, folders ending in "\".
+std::set<std::wstring> listTree(const std::wstring& folder, const std::wstring& prefix = {}) {
+    std::set<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..")
+            continue;
+        const bool realFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                                !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+        names.insert(prefix + name + (realFolder ? L"\\" : L""));
+        if (realFolder)
+            names.merge(listTree(folder + L"\\" + name, prefix + name + L"\\"));
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return names;
+}
+
+// ---------------------------------------------------------------- the machine
+
+// One installation made by the installer's own procedure, everything ticked
+// unless asked otherwise, into scratch folders standing in for the drive, the
+// desktop and the Start menu.
+struct InstalledMachine {
+    ScratchFolder drive{L"drive"};
+    ScratchFolder desktop{L"desktop"};
+    ScratchFolder startMenu{L"startmenu"};
+    ScratchKey registry;
+    std::wstring folder = drive / L"墨舟 Quillnest";
+
+    explicit InstalledMachine(const quillnest::InstallOptions& options = {}) {
+        CreateDirectoryW((startMenu / L"Programs").c_str(), nullptr);
+        EXPECT_TRUE(quillnest::createInstallFolder(ex::toAnsi(folder)));
+        int position = 0;
+        const quillnest::ProgressHooks quiet{[&] { return position; }, [&](int value) { position = value; }, [](int) {},
+                                             [](int low, int) { return low; }};
+        const quillnest::InstallTargets targets{registry.get(), ex::toAnsi(desktop.path()) + "\\",
+                                                ex::toAnsi(startMenu.path()) + "\\"};
+        EXPECT_EQ(quillnest::installPayload(ex::toAnsi(folder), quillnest::resources::payloadArchive(), options,
+                                            targets, quiet),
+                  quillnest::InstallOutcome::Installed);
+    }
+
+    RemovalTargets targets() const { return {registry.get(), desktop.path(), startMenu.path()}; }
+    std::wstring group() const { return startMenu / L"Programs\\墨舟"; }
+    std::wstring operator/(std::wstring_view name) const { return pathIn(folder, name); }
+    bool uninstallKeyExists() const { return registryKeyExists(registry.get(), toWide(items::kUninstallKey)); }
+    std::optional<std::wstring> runValue() const {
+        return readRegistryText(registry.get(), toWide(items::kRunKey), toWide(items::kRunValue));
+    }
+
+    RemovalReport remove(std::vector<std::pair<int, int>>* steps = nullptr) const {
+        const FolderCheck check = checkInstallFolder(folder, registry.get());
+        EXPECT_EQ(check.verdict, FolderVerdict::Installation);
+        return removeInstallation(check.folder, payloadEntries(), targets(), [&](int done, int total) {
+            if (steps)
+                steps->emplace_back(done, total);
+        });
+    }
+};
+
+// ---------------------------------------------------------------- the list
+
+// The archive's entry names in archive order, read with libzip as stored
+// (GBK), not through the unpacker.
+std::vector<std::string> archiveNames() {
+    const auto archive = quillnest::resources::payloadArchive();
+    std::vector<std::string> names;
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(archive.data(), archive.size(), 0, &error);
+    zip_t* zip = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+    if (!zip) {
+        if (source)
+            zip_source_free(source);
+        zip_error_fini(&error);
+        return names;
+    }
+    const zip_int64_t count = zip_get_num_entries(zip, 0);
+    for (zip_int64_t i = 0; i < count; ++i)
+        names.emplace_back(zip_get_name(zip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW));
+    zip_close(zip);
+    zip_error_fini(&error);
+    return names;
+}
+
+TEST(PayloadEntries, AreTheArchivesEntriesInArchiveOrder) {
+    const std::vector<std::string> archive = archiveNames();
+    ASSERT_FALSE(archive.empty());
+    const auto carried = payloadEntries();
+    EXPECT_EQ(std::vector<std::string>(carried.begin(), carried.end()), archive);
+    for (const char* entry : carried)
+        EXPECT_FALSE(entryRelativePath(entry).empty()) << entry;
+}
+
+// ---------------------------------------------------------------- path rules
+
+TEST(PathRules, CanonicalFormsAndRefusedPaths) {
+    struct Case {
+        const wchar_t* path;
+        const wchar_t* canonical;  // empty: refused
+    };
+    const Case cases[] = {
+        {L"C:\\Quillnest", L"C:\\Quillnest"},
+        {L"C:\\Quillnest\\\\", L"C:\\Quillnest"},
+        {L"C:/Quillnest/墨舟", L"C:\\Quillnest\\墨舟"},
+        {L"C:\\windows\\..\\Quillnest\\.", L"C:\\Quillnest"},
+        {L"C:\\", L"C:"},
+        {L"\\\\server\\share\\Quillnest", L"\\\\server\\share\\Quillnest"},
+        {L"", L""},
+        {L"Quillnest", L""},
+        {L"C:Quillnest", L""},
+        {L"\\Quillnest", L""},
+        {L"\\\\?\\C:\\Quillnest", L""},
+        {L"\\\\.\\C:", L""},
+        {L"C:\\Quill*", L""},
+        {L"C:\\Quillnest:stream", L""},
+        {L"C:\\\"Quillnest\"", L""},
+        {L"C:\\Quill\tnest", L""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(canonicalPath(c.path), c.canonical) << ex::toAnsi(c.path);
+}
+
+TEST(PathRules, RootsInsidenessAndCommandPrograms) {
+    for (const wchar_t* root : {L"C:", L"D:", L"\\\\server\\share", L"\\\\server"})
+        EXPECT_TRUE(isVolumeRoot(root)) << ex::toAnsi(root);
+    for (const wchar_t* folder : {L"C:\\Quillnest", L"\\\\server\\share\\Quillnest"})
+        EXPECT_FALSE(isVolumeRoot(folder)) << ex::toAnsi(folder);
+
+    EXPECT_TRUE(isInside(L"D:\\Quillnest", L"d:\\QUILLNEST\\Book"));
+    EXPECT_FALSE(isInside(L"D:\\Quillnest", L"D:\\Quillnest"));
+    EXPECT_FALSE(isInside(L"D:\\Quillnest", L"D:\\Quillnest2\\Book"));
+    EXPECT_FALSE(isInside(L"D:\\Quillnest", L"D:\\"));
+    EXPECT_TRUE(samePath(L"D:\\墨舟\\Uninst.EXE", L"d:\\墨舟\\uninst.exe"));
+
+    struct Command {
+        const wchar_t* value;
+        const wchar_t* program;
+    };
+    const Command commands[] = {
+        {L"\"D:\\墨舟 Quillnest\\uninst.exe\"", L"D:\\墨舟 Quillnest\\uninst.exe"},
+        {L"  \"D:\\Quillnest\\uninst.exe\" /S", L"D:\\Quillnest\\uninst.exe"},
+        {L"D:\\My Apps\\uninst.exe ", L"D:\\My Apps\\uninst.exe"},
+        {L"\"D:\\Quillnest\\uninst.exe", L"D:\\Quillnest\\uninst.exe"},
+        {L"", L""},
+    };
+    for (const Command& c : commands)
+        EXPECT_EQ(commandProgram(c.value), c.program) << ex::toAnsi(c.value);
+}
+
+TEST(PathRules, EntryNamesBecomeRelativePathsOrNothing) {
+    struct Case {
+        const char* entry;
+        const wchar_t* relative;
+    };
+    const Case cases[] = {
+        {"Quillnest.exe", L"Quillnest.exe"},
+        {"Picture/Browser/", L"Picture\\Browser"},
+        {"Book/示例作品/第一章 渡口.txt", L"Book\\示例作品\\第一章 渡口.txt"},
+        {"", L""},
+        {"/", L""},
+        {"/Quillnest.exe", L""},
+        {"C:/Windows/x", L""},
+        {"../x", L""},
+        {"Book/../../x", L""},
+        {"Book//x", L""},
+        {"Book/./x", L""},
+        {"Book\\x", L""},
+        {"a:stream", L""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(entryRelativePath(c.entry), c.relative) << c.entry;
+    EXPECT_TRUE(isFolderEntry("Backup/"));
+    EXPECT_FALSE(isFolderEntry("Backup"));
+}
+
+TEST(ProgramArguments, QuotedArgumentsReadBackUnchanged) {
+    for (const wchar_t* argument :
+         {L"D:\\Quillnest", L"D:\\墨舟 安装", L"D:\\Quillnest\\", L"D:\\a\\\\", L"say \"hi\"", L"a\\\"b", L""}) {
+        const std::wstring commandLine = L"copy.exe " + quoteArgument(argument);
+        int count = 0;
+        LPWSTR* list = CommandLineToArgvW(commandLine.c_str(), &count);
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(count, 2) << ex::toAnsi(commandLine);
+        EXPECT_EQ(std::wstring(list[1]), argument) << ex::toAnsi(commandLine);
+        LocalFree(list);
+    }
+}
+
+// ---------------------------------------------------------------- the folder check
+
+// The least that makes a folder an installation: the application and the key.
+struct MinimalInstallation {
+    ScratchFolder drive{L"minimal"};
+    ScratchKey registry;
+    std::wstring folder = drive / L"Quillnest";
+
+    MinimalInstallation() {
+        CreateDirectoryW(folder.c_str(), nullptr);
+        writeFile(pathIn(folder, L"Quillnest.exe"), "MZ");
+        writeText(registry.get(), items::kUninstallKey, items::kUninstallString,
+                  L"\"" + pathIn(folder, L"uninst.exe") + L"\"");
+        writeText(registry.get(), items::kUninstallKey, items::kInstallLocation, folder);
+    }
+    FolderVerdict check(const std::wstring& candidate) const {
+        return checkInstallFolder(candidate, registry.get()).verdict;
+    }
+};
+
+TEST(InstallFolder, AnInstallationPassesUnderEverySpellingOfItsFolder) {
+    MinimalInstallation installation;
+    const std::wstring& folder = installation.folder;
+    std::wstring upper = folder;
+    CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
+    std::wstring slashes = folder;
+    std::replace(slashes.begin(), slashes.end(), L'\\', L'/');
+    for (const std::wstring& spelling : {folder, folder + L"\\", upper, slashes, folder + L"\\..\\Quillnest"}) {
+        const FolderCheck check = checkInstallFolder(spelling, installation.registry.get());
+        EXPECT_EQ(check.verdict, FolderVerdict::Installation) << ex::toAnsi(spelling);
+        EXPECT_TRUE(samePath(check.folder, canonicalPath(folder))) << ex::toAnsi(check.folder);
+    }
+    // Earlier installations wrote the command unquoted and no location.
+    writeText(installation.registry.get(), items::kUninstallKey, items::kUninstallString,
+              pathIn(folder, L"uninst.exe"));
+    deleteRegistryValue(installation.registry.get(), toWide(items::kUninstallKey), toWide(items::kInstallLocation));
+    EXPECT_EQ(installation.check(folder), FolderVerdict::Installation);
+}
+
+TEST(InstallFolder, EachRuleRefusesOnItsOwn) {
+    struct Case {
+        const char* name;
+        FolderVerdict verdict;
+        // Breaks one rule of a fresh installation; answers the folder to check.
+        std::function<std::wstring(MinimalInstallation&)> breakRule;
+    };
+    const std::wstring key = toWide(items::kUninstallKey);
+    const Case cases[] = {
+        {"empty path", FolderVerdict::NotAFolderPath, [](auto&) { return std::wstring(); }},
+        {"relative path", FolderVerdict::NotAFolderPath, [](auto&) { return std::wstring(L"Quillnest"); }},
+        {"drive root", FolderVerdict::NotAFolderPath, [](auto&) { return std::wstring(L"C:\\"); }},
+        {"device path", FolderVerdict::NotAFolderPath, [](auto& i) { return L"\\\\?\\" + i.folder; }},
+        {"missing folder", FolderVerdict::NotAFolder, [](auto& i) { return i.drive / L"Elsewhere"; }},
+        {"a file", FolderVerdict::NotAFolder, [](auto& i) { return pathIn(i.folder, L"Quillnest.exe"); }},
+        {"no application", FolderVerdict::NoApplication,
+         [](auto& i) {
+             DeleteFileW(pathIn(i.folder, L"Quillnest.exe").c_str());
+             return i.folder;
+         }},
+        {"application is a folder", FolderVerdict::NoApplication,
+         [](auto& i) {
+             DeleteFileW(pathIn(i.folder, L"Quillnest.exe").c_str());
+             CreateDirectoryW(pathIn(i.folder, L"Quillnest.exe").c_str(), nullptr);
+             return i.folder;
+         }},
+        {"no key", FolderVerdict::NotRegistered,
+         [&](auto& i) {
+             deleteRegistryKey(i.registry.get(), key);
+             return i.folder;
+         }},
+        {"key names another uninstaller", FolderVerdict::NotRegistered,
+         [](auto& i) {
+             writeText(i.registry.get(), items::kUninstallKey, items::kUninstallString,
+                       L"\"" + (i.drive / L"Other\\uninst.exe") + L"\"");
+             return i.folder;
+         }},
+        {"key names another location", FolderVerdict::NotRegistered,
+         [](auto& i) {
+             writeText(i.registry.get(), items::kUninstallKey, items::kInstallLocation, i.drive.path());
+             return i.folder;
+         }},
+        {"key names the folder's parent", FolderVerdict::NotRegistered,
+         [](auto& i) {
+             writeText(i.registry.get(), items::kUninstallKey, items::kUninstallString,
+                       L"\"" + (i.drive / L"uninst.exe") + L"\"");
+             writeFile(i.drive / L"Quillnest.exe", "MZ");
+             return i.drive.path();
+         }},
+    };
+    for (const Case& c : cases) {
+        MinimalInstallation installation;
+        const std::wstring candidate = c.breakRule(installation);
+        EXPECT_EQ(installation.check(candidate), c.verdict) << c.name;
+    }
+
+    // A link to the installation is not the installation.
+    MinimalInstallation installation;
+    const std::wstring link = installation.drive / L"Linked";
+    ASSERT_TRUE(qn::test::makeSymbolicLink(ex::toAnsi(link), ex::toAnsi(installation.folder), true));
+    writeText(installation.registry.get(), items::kUninstallKey, items::kUninstallString,
+              L"\"" + pathIn(link, L"uninst.exe") + L"\"");
+    writeText(installation.registry.get(), items::kUninstallKey, items::kInstallLocation, link);
+    EXPECT_EQ(installation.check(link), FolderVerdict::NotAFolder);
+}
+
+// ---------------------------------------------------------------- removal
+
+TEST(Removal, TakesWhatTheInstallationWroteAndKeepsWhatTheUserMade) {
+    InstalledMachine machine;
+    const HKEY root = machine.registry.get();
+    // The user's own work, in the payload's folders and beside them.
+    writeFile(machine / L"Book\\我的书稿.txt", "第一章");
+    CreateDirectoryW((machine / L"Book\\新书").c_str(), nullptr);
+    writeFile(machine / L"Backup\\自动备份\\备份1.txt", "bak");
+    CreateDirectoryW((machine / L"笔记").c_str(), nullptr);
+    writeFile(machine / L"笔记\\a.txt", "note");
+    // Others' entries beside the product's.
+    writeText(root, items::kRunKey, "Other", L"C:\\other.exe");
+    writeText(root, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Other", "DisplayName", L"Other");
+    writeFile(machine.desktop / L"notes.txt", "desk");
+    writeFile(machine.startMenu / L"Programs\\Other.lnk", "other");
+    ASSERT_TRUE(machine.runValue());
+    ASSERT_TRUE(exists(machine.desktop / L"墨舟.lnk"));
+    ASSERT_EQ(listTree(machine.group()).size(), 4u);
+
+    std::vector<std::pair<int, int>> steps;
+    const RemovalReport report = machine.remove(&steps);
+
+    EXPECT_TRUE(report.notRemoved.empty()) << ex::toAnsi(report.notRemoved.front());
+    EXPECT_TRUE(report.uninstallKeyRemoved);
+    EXPECT_FALSE(report.folderRemoved) << "the user's files are in it";
+    EXPECT_EQ(
+        listTree(machine.folder),
+        (std::set<std::wstring>{L"Book\\", L"Book\\我的书稿.txt", L"Book\\新书\\", L"Backup\\", L"Backup\\自动备份\\",
+                                L"Backup\\自动备份\\备份1.txt", L"笔记\\", L"笔记\\a.txt"}));
+    EXPECT_EQ(readFile(machine / L"Book\\我的书稿.txt"), "第一章");
+    EXPECT_EQ(listTree(machine.desktop.path()), (std::set<std::wstring>{L"notes.txt"}));
+    EXPECT_EQ(listTree(machine.startMenu.path()), (std::set<std::wstring>{L"Programs\\", L"Programs\\Other.lnk"}));
+    EXPECT_FALSE(machine.uninstallKeyExists());
+    EXPECT_FALSE(machine.runValue());
+    EXPECT_EQ(readRegistryText(root, toWide(items::kRunKey), L"Other"), L"C:\\other.exe");
+    EXPECT_EQ(readRegistryText(root, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Other", L"DisplayName"),
+              L"Other");
+
+    // Every step reported once, in order, up to the total.
+    ASSERT_FALSE(steps.empty());
+    for (size_t i = 0; i < steps.size(); ++i) {
+        EXPECT_EQ(steps[i].first, static_cast<int>(i + 1));
+        EXPECT_EQ(steps[i].second, steps.back().second);
+    }
+    EXPECT_EQ(steps.back().first, steps.back().second);
+}
+
+TEST(Removal, WithNothingOfTheUsersTheInstallationFolderGoesToo) {
+    InstalledMachine machine({false, false, true, false});
+    const RemovalReport report = machine.remove();
+    EXPECT_TRUE(report.notRemoved.empty());
+    EXPECT_TRUE(report.folderRemoved);
+    EXPECT_FALSE(exists(machine.folder));
+    EXPECT_TRUE(exists(machine.drive.path()));
+    EXPECT_FALSE(machine.uninstallKeyExists());
+    EXPECT_TRUE(exists(machine.startMenu / L"Programs")) << "the system's folder stays";
+}
+
+TEST(Removal, ALockedFileIsNamedAndTheEntryStaysUntilAnotherRunFinishes) {
+    InstalledMachine machine;
+    const std::wstring locked = machine / L"data\\词库.db";
+    // Open without FILE_SHARE_DELETE, as a program that reads the file does.
+    HANDLE lock = CreateFileW(locked.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+
+    const RemovalReport first = machine.remove();
+    CloseHandle(lock);
+    EXPECT_EQ(first.notRemoved, std::vector<std::wstring>{locked});
+    EXPECT_FALSE(first.uninstallKeyRemoved);
+    EXPECT_TRUE(machine.uninstallKeyExists());
+    // Everything else of the payload went, but the uninstaller and the
+    // application stay with the key, so that the uninstaller can run again.
+    EXPECT_EQ(listTree(machine.folder),
+              (std::set<std::wstring>{L"Quillnest.exe", L"uninst.exe", L"data\\", L"data\\词库.db"}));
+    EXPECT_FALSE(exists(machine.desktop / L"墨舟.lnk"));
+    EXPECT_FALSE(exists(machine.group()));
+    EXPECT_FALSE(machine.runValue());
+    EXPECT_EQ(checkInstallFolder(machine.folder, machine.registry.get()).verdict, FolderVerdict::Installation);
+
+    const RemovalReport second = machine.remove();
+    EXPECT_TRUE(second.notRemoved.empty());
+    EXPECT_TRUE(second.uninstallKeyRemoved);
+    EXPECT_FALSE(exists(machine.folder));
+}
+
+TEST(Removal, ThingsInThePayloadsPlacesThatAreNotThePayloadsStay) {
+    InstalledMachine machine;
+    const HKEY root = machine.registry.get();
+    // The user turned a payload file into a folder of their own.
+    DeleteFileW((machine / L"Theme.ini").c_str());
+    CreateDirectoryW((machine / L"Theme.ini").c_str(), nullptr);
+    writeFile(machine / L"Theme.ini\\mine.txt", "mine");
+    // A read-only payload file is still the payload's.
+    SetFileAttributesW((machine / L"config.ini").c_str(), FILE_ATTRIBUTE_READONLY);
+    // The Run value now starts another copy of the application.
+    writeText(root, items::kRunKey, items::kRunValue, L"\"C:\\Other\\Quillnest.exe\"");
+
+    const RemovalReport report = machine.remove();
+    EXPECT_TRUE(report.notRemoved.empty());
+    EXPECT_TRUE(report.uninstallKeyRemoved);
+    EXPECT_EQ(listTree(machine.folder), (std::set<std::wstring>{L"Theme.ini\\", L"Theme.ini\\mine.txt"}));
+    EXPECT_EQ(machine.runValue(), L"\"C:\\Other\\Quillnest.exe\"");
+}
+
+TEST(Removal, LinksAreNeverFollowed) {
+    InstalledMachine machine;
+    ScratchFolder outside(L"outside");
+    // The user keeps the books elsewhere and linked "Book" there; "Theme.ini"
+    // links to a file of theirs; the Start-menu group is a link to a folder of
+    // theirs holding a file named like one of ours.
+    writeFile(outside / L"第一章.txt", "mine");
+    writeFile(outside / L"墨舟.lnk", "theirs");
+    writeFile(outside / L"Theme.ini", "their theme");
+    qn::test::removeTree(machine / L"Book");
+    ASSERT_TRUE(qn::test::makeSymbolicLink(ex::toAnsi(machine / L"Book"), ex::toAnsi(outside.path()), true));
+    DeleteFileW((machine / L"Theme.ini").c_str());
+    ASSERT_TRUE(
+        qn::test::makeSymbolicLink(ex::toAnsi(machine / L"Theme.ini"), ex::toAnsi(outside / L"Theme.ini"), false));
+    qn::test::removeTree(machine.group());
+    ASSERT_TRUE(qn::test::makeSymbolicLink(ex::toAnsi(machine.group()), ex::toAnsi(outside.path()), true));
+
+    const RemovalReport report = machine.remove();
+
+    EXPECT_EQ(listTree(outside.path()), (std::set<std::wstring>{L"第一章.txt", L"墨舟.lnk", L"Theme.ini"}));
+    EXPECT_EQ(readFile(outside / L"Theme.ini"), "their theme");
+    const std::vector<std::wstring> links = {machine / L"Theme.ini", machine.group(), machine / L"Book"};
+    if (qn::test::runningUnderWine()) {
+        // Wine can open a link only as what it points at, so no link can be
+        // removed as itself there: each stays, is named, and keeps the entry.
+        std::vector<std::wstring> named = report.notRemoved;
+        std::sort(named.begin(), named.end());
+        std::vector<std::wstring> expected = links;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(named, expected);
+        EXPECT_TRUE(machine.uninstallKeyExists());
+    } else {
+        EXPECT_TRUE(report.notRemoved.empty());
+        for (const std::wstring& link : links)
+            EXPECT_FALSE(exists(link)) << ex::toAnsi(link);
+        EXPECT_FALSE(machine.uninstallKeyExists());
+    }
+}
+
+// ---------------------------------------------------------------- processes
+
+TEST(ApplicationRunning, OnlyTheApplicationOfThisFolderCounts) {
+    ScratchFolder running(L"running");
+    ScratchFolder idle(L"idle");
+    ASSERT_EQ(quillnest::unpackArchiveBytes(quillnest::resources::payloadArchive(), ex::toAnsi(running.path())), 1);
+    ASSERT_EQ(quillnest::unpackArchiveBytes(quillnest::resources::payloadArchive(), ex::toAnsi(idle.path())), 1);
+    const std::wstring runningFolder = canonicalPath(running.path());
+    const std::wstring idleFolder = canonicalPath(idle.path());
+    EXPECT_FALSE(applicationRunning(runningFolder));
+
+    const std::wstring program = running / L"Quillnest.exe";
+    std::wstring commandLine = quoteArgument(program);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &process));
+    WaitForInputIdle(process.hProcess, 20000);
+    EXPECT_TRUE(applicationRunning(runningFolder));
+    EXPECT_FALSE(applicationRunning(idleFolder)) << "the same name in another folder";
+    // The test ends the program; the uninstaller never does.
+    TerminateProcess(process.hProcess, 0);
+    WaitForSingleObject(process.hProcess, 20000);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    EXPECT_FALSE(applicationRunning(runningFolder));
+}
+
+}  // namespace

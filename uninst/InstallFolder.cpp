@@ -1,0 +1,39 @@
+#include "uninst/InstallFolder.h"
+
+#include "resources/InstalledItems.h"
+#include "ui/core/Text.h"
+#include "uninst/PathRules.h"
+#include "uninst/RegistryValues.h"
+
+namespace quillnest::uninst {
+
+bool uninstallKeyNames(HKEY registryRoot, const std::wstring& folder) {
+    const std::wstring key = ex::toWide(items::kUninstallKey);
+    const auto command = readRegistryText(registryRoot, key, ex::toWide(items::kUninstallString));
+    if (!command)
+        return false;
+    const std::wstring program = canonicalPath(commandProgram(*command));
+    if (program.empty() || !samePath(program, pathIn(folder, ex::toWide(items::kUninstaller))))
+        return false;
+    const auto location = readRegistryText(registryRoot, key, ex::toWide(items::kInstallLocation));
+    return !location || samePath(canonicalPath(*location), folder);
+}
+
+FolderCheck checkInstallFolder(std::wstring_view candidate, HKEY registryRoot) {
+    const std::wstring folder = canonicalPath(candidate);
+    if (folder.empty() || isVolumeRoot(folder))
+        return {FolderVerdict::NotAFolderPath, {}};
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return {FolderVerdict::NotAFolder, {}};
+    const DWORD application = GetFileAttributesW(pathIn(folder, ex::toWide(items::kMainExecutable)).c_str());
+    if (application == INVALID_FILE_ATTRIBUTES ||
+        (application & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+        return {FolderVerdict::NoApplication, {}};
+    if (!uninstallKeyNames(registryRoot, folder))
+        return {FolderVerdict::NotRegistered, {}};
+    return {FolderVerdict::Installation, folder};
+}
+
+}  // namespace quillnest::uninst

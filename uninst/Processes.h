@@ -1,0 +1,83 @@
+// The processes the uninstaller must know of: a running copy of the
+// application from the installation folder (which it never ends itself), the
+// uninstaller's own program and arguments, and the temporary copy that
+// removes the original.
+//
+// Why a copy: a running program's file cannot be deleted. Like the
+// uninstallers people know, the original copies itself into the temporary
+// folder and starts the copy with the installation folder as its only
+// argument; the copy waits for the original to end, removes the installation
+// (the original's file with it) and asks the system to delete the copy itself
+// at the next restart (MOVEFILE_DELAY_UNTIL_REBOOT).
+#pragma once
+
+#include "ui/core/Win32.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace quillnest::uninst {
+
+// Whether "Quillnest.exe" from `folder` (canonical) runs: a process of that
+// file name whose image is that file. A process of that name whose image
+// cannot be read counts as running, since it may be.
+bool applicationRunning(const std::wstring& folder);
+
+// The full path of this program's file.
+std::wstring ownProgramPath();
+
+// This program's arguments, after its own name. Read from the wide command
+// line: the narrow one arrives in the ANSI code page and loses every
+// character outside it.
+std::vector<std::wstring> programArguments();
+
+// One argument as CommandLineToArgvW reads it back: quoted, inner quotes and
+// the backslashes before them escaped.
+std::wstring quoteArgument(std::wstring_view argument);
+
+// A process handle, closed when it goes.
+class ProcessHandle {
+public:
+    ProcessHandle() = default;
+    explicit ProcessHandle(HANDLE handle) : handle_(handle) {}
+    ProcessHandle(ProcessHandle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+    ProcessHandle& operator=(ProcessHandle&& other) noexcept {
+        if (this != &other) {
+            reset();
+            handle_ = std::exchange(other.handle_, nullptr);
+        }
+        return *this;
+    }
+    ProcessHandle(const ProcessHandle&) = delete;
+    ProcessHandle& operator=(const ProcessHandle&) = delete;
+    ~ProcessHandle() { reset(); }
+    HANDLE get() const { return handle_; }
+    explicit operator bool() const { return handle_ != nullptr; }
+
+private:
+    void reset() {
+        if (handle_)
+            CloseHandle(handle_);
+        handle_ = nullptr;
+    }
+    HANDLE handle_ = nullptr;
+};
+
+// Copies this program into the temporary folder under a new name and starts
+// the copy there, with `folder` as its argument and the temporary folder as
+// its current folder (so that it holds nothing of the installation open).
+// Answers the copy's process; nothing when it could not be copied or started
+// (a copy made is deleted again).
+std::optional<ProcessHandle> startTemporaryCopy(const std::wstring& folder);
+
+// The process that started this one when it still runs the uninstaller of
+// `folder` (its image is that folder's uninst.exe); empty otherwise.
+ProcessHandle originalUninstaller(const std::wstring& folder);
+
+// Asks the system to delete `path` at the next restart.
+bool deleteAtRestart(const std::wstring& path);
+
+}  // namespace quillnest::uninst

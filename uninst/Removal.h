@@ -1,0 +1,65 @@
+// Removing one installation: what its payload placed in the installation
+// folder, the shortcuts it made, its Uninstall key and its Run value; nothing
+// the user made and nothing else in the registry.
+//
+// The folder must have passed checkInstallFolder() (uninst/InstallFolder.h).
+// Every removal stays inside the folder or touches one of the named shortcuts:
+//   - a payload file is deleted; a payload folder only when it is empty
+//     afterwards, deepest first, so folders holding the user's files stay with
+//     those files, and so does the installation folder;
+//   - a link or junction found where the payload had a file or folder is
+//     removed as a link, never followed, and nothing below it is touched.
+//     Every item is opened as itself and deleted through that handle only
+//     when the handle reached exactly the path meant; where the system cannot
+//     open a link as itself (Wine), the link stays and is reported;
+//   - something else found in a payload file's place (a folder the user made)
+//     is not the payload's and stays.
+// Order: the payload's files, the folder shortcut and a leftover archive; the
+// desktop shortcut and the Start-menu group's four shortcuts, then the group
+// folder when it is empty; the Run value when it starts this installation's
+// application; the payload's folders. Only when all of that went: the
+// uninstaller and the application, the installation folder when it is empty,
+// and last the Uninstall key. So after any failure the key, the uninstaller
+// and the application stay, and the uninstaller can be run again once the
+// cause is gone.
+#pragma once
+
+#include "ui/core/Win32.h"
+
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace quillnest::uninst {
+
+// Where the installation wrote besides its own folder.
+struct RemovalTargets {
+    HKEY registryRoot = HKEY_LOCAL_MACHINE;
+    std::wstring desktopFolder;    // empty when unknown: nothing is removed there
+    std::wstring startMenuFolder;  // likewise
+
+    // The current user's desktop and Start Menu folders, and HKEY_LOCAL_MACHINE.
+    static RemovalTargets forCurrentUser();
+};
+
+struct RemovalReport {
+    // What could not be removed, in the order met: full paths of files,
+    // folders and links, or the registry value's full name.
+    std::vector<std::wstring> notRemoved;
+    bool uninstallKeyRemoved = false;
+    // The installation folder itself went: nothing of the user's was in it.
+    bool folderRemoved = false;
+};
+
+// Told after every step: how many steps are done and how many there are.
+using RemovalProgress = std::function<void(int done, int total)>;
+
+// `entries` are the payload's entry names (GBK, "/"-separated, folders
+// ending in "/"), as payloadEntries() answers them.
+RemovalReport removeInstallation(const std::wstring& folder,
+                                 std::span<const char* const> entries,
+                                 const RemovalTargets& targets,
+                                 const RemovalProgress& progress = {});
+
+}  // namespace quillnest::uninst
