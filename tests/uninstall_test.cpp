@@ -13,6 +13,7 @@
 #include "tests/support/TestSupport.h"
 #include "ui/core/Text.h"
 #include "uninst/InstallFolder.h"
+#include "uninst/Messages.h"
 #include "uninst/PathRules.h"
 #include "uninst/PayloadEntries.h"
 #include "uninst/Processes.h"
@@ -169,10 +170,11 @@ struct InstalledMachine {
     RemovalReport remove(std::vector<std::pair<int, int>>* steps = nullptr) const {
         const FolderCheck check = checkInstallFolder(folder, registry.get());
         EXPECT_EQ(check.verdict, FolderVerdict::Installation);
-        return removeInstallation(check.folder, payloadEntries(), targets(), [&](int done, int total) {
-            if (steps)
-                steps->emplace_back(done, total);
-        });
+        return removeInstallation(check.folder, payloadEntries(), targets(),
+                                  [&](int done, int total, const std::wstring&) {
+                                      if (steps)
+                                          steps->emplace_back(done, total);
+                                  });
     }
 };
 
@@ -303,6 +305,59 @@ TEST(ProgramArguments, QuotedArgumentsReadBackUnchanged) {
         EXPECT_EQ(std::wstring(list[1]), argument) << ex::toAnsi(commandLine);
         LocalFree(list);
     }
+}
+
+TEST(ProgramArguments, OnlyOneFolderOtherThanItsOwnMakesTheTemporaryCopy) {
+    const std::wstring original = L"D:\\Quillnest\\uninst.exe";
+    const std::wstring copy = L"C:\\Temp\\Quillnest-uninst-1.exe";
+    struct Case {
+        std::vector<std::wstring> arguments;
+        std::wstring program;
+        bool isCopy;
+    };
+    const Case cases[] = {
+        {{}, original, false},
+        {{L"D:\\Quillnest"}, copy, true},
+        {{L"D:\\Quillnest\\"}, copy, true},
+        {{L"D:\\Quillnest"}, original, false},
+        {{L"d:\\QUILLNEST"}, original, false},
+        {{L"/S"}, original, false},
+        {{L"Quillnest"}, copy, false},
+        {{L""}, copy, false},
+        {{L"D:\\Quillnest", L"/S"}, copy, false},
+    };
+    for (const Case& c : cases) {
+        const StartMode mode = startMode(c.arguments, c.program);
+        EXPECT_EQ(mode.copy, c.isCopy) << (c.arguments.empty() ? "" : ex::toAnsi(c.arguments[0]));
+        if (c.isCopy) {
+            EXPECT_EQ(mode.folder, c.arguments[0]);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- messages
+
+TEST(Messages, TheEndNamesWhatStayedRelativeToTheFolder) {
+    const std::wstring folder = L"D:\\墨舟";
+    EXPECT_EQ(displayPath(L"D:\\墨舟\\data\\词库.db", folder), "data\\词库.db");
+    EXPECT_EQ(displayPath(L"D:\\墨舟2\\x", folder), "D:\\墨舟2\\x");
+    EXPECT_EQ(displayPath(folder, folder), "D:\\墨舟");
+
+    RemovalReport done{{}, true, true};
+    EXPECT_EQ(finishedText(done, folder), "墨舟 已从您的电脑中卸载。");
+    done.folderRemoved = false;
+    EXPECT_NE(finishedText(done, folder).find("D:\\墨舟"), std::string::npos) << "where the user's files are";
+
+    RemovalReport partial;
+    for (int i = 1; i <= 10; ++i)
+        partial.notRemoved.push_back(folder + L"\\data\\" + std::to_wstring(i) + L".db");
+    const std::string text = finishedText(partial, folder);
+    for (int i = 1; i <= 10; ++i) {
+        const std::string name = "\r\n    data\\" + std::to_string(i) + ".db";
+        EXPECT_EQ(text.find(name) != std::string::npos, i <= static_cast<int>(kNamedItems)) << name;
+    }
+    EXPECT_NE(text.find("另有 2 项"), std::string::npos);
+    EXPECT_NE(text.find("再次运行卸载程序"), std::string::npos) << "the entry stayed, so it can run again";
 }
 
 // ---------------------------------------------------------------- the folder check

@@ -175,6 +175,15 @@ ProcessHandle originalUninstaller(const std::wstring& folder) {
     return process;
 }
 
+StartMode startMode(const std::vector<std::wstring>& arguments, const std::wstring& ownProgram) {
+    if (arguments.size() != 1)
+        return {};
+    const std::wstring folder = canonicalPath(arguments[0]);
+    if (folder.empty() || samePath(folder, canonicalPath(parentFolder(ownProgram))))
+        return {};
+    return {true, arguments[0]};
+}
+
 bool deleteAtRestart(const std::wstring& path) {
     return MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
 }

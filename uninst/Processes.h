@@ -77,6 +77,15 @@ std::optional<ProcessHandle> startTemporaryCopy(const std::wstring& folder);
 // `folder` (its image is that folder's uninst.exe); empty otherwise.
 ProcessHandle originalUninstaller(const std::wstring& folder);
 
+// How a start with these arguments runs: as the temporary copy for the folder
+// given (exactly one argument, a path the rules accept, other than the
+// program's own folder), or as the original, which ignores any arguments.
+struct StartMode {
+    bool copy = false;
+    std::wstring folder;  // the argument, for the copy
+};
+StartMode startMode(const std::vector<std::wstring>& arguments, const std::wstring& ownProgram);
+
 // Asks the system to delete `path` at the next restart.
 bool deleteAtRestart(const std::wstring& path);
 

@@ -93,6 +93,14 @@ bool isAbsent(DWORD error) {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
+// What the user reads for an item: empty where there is no anchor folder
+// (nothing was looked for), the anchor itself for an empty relative path.
+std::wstring fullPath(const Anchor& anchor, const std::wstring& relative) {
+    if (anchor.path.empty())
+        return {};
+    return relative.empty() ? anchor.path : pathIn(anchor.path, relative);
+}
+
 // Removes `relative` below the anchor, and only that.
 //
 // The item is opened as itself (FILE_FLAG_OPEN_REPARSE_POINT: a link as the
@@ -179,9 +187,10 @@ public:
     // One step each. An empty relative path is the anchor folder itself.
     Outcome item(const Anchor& anchor, const std::wstring& relative, Kind kind) {
         const Outcome outcome = behindLink(anchor, relative) ? Outcome::Kept : removeItem(anchor, relative, kind);
+        const std::wstring path = fullPath(anchor, relative);
         if (outcome == Outcome::Failed)
-            report_.notRemoved.push_back(relative.empty() ? anchor.path : pathIn(anchor.path, relative));
-        advance();
+            report_.notRemoved.push_back(path);
+        advance(path);
         return outcome;
     }
 
@@ -197,7 +206,7 @@ public:
             command && samePath(canonicalPath(commandProgram(*command)), pathIn(folder_, wide(items::kMainExecutable)));
         if (ours && !deleteRegistryValue(targets_.registryRoot, key, name))
             report_.notRemoved.push_back(registryName(key, name));
-        advance();
+        advance(registryName(key, name));
     }
 
     void uninstallKey() {
@@ -208,12 +217,12 @@ public:
             if (!report_.uninstallKeyRemoved)
                 report_.notRemoved.push_back(registryName(key, {}));
         }
-        advance();
+        advance(registryName(key, {}));
     }
 
     void skip(int steps) {
         for (int i = 0; i < steps; ++i)
-            advance();
+            advance({});
     }
 
     bool complete() const { return report_.notRemoved.empty(); }
@@ -227,10 +236,10 @@ private:
         return name;
     }
 
-    void advance() {
+    void advance(const std::wstring& item) {
         ++done_;
         if (progress_)
-            progress_(done_, total_);
+            progress_(done_, total_, item);
     }
 
     const std::wstring& folder_;

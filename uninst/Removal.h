@@ -52,8 +52,10 @@ struct RemovalReport {
     bool folderRemoved = false;
 };
 
-// Told after every step: how many steps are done and how many there are.
-using RemovalProgress = std::function<void(int done, int total)>;
+// Told after every step: how many steps are done, how many there are, and
+// what the step was about (a full path, a registry name, or empty for a step
+// that had nothing to do).
+using RemovalProgress = std::function<void(int done, int total, const std::wstring& item)>;
 
 // `entries` are the payload's entry names (GBK, "/"-separated, folders
 // ending in "/"), as payloadEntries() answers them.
