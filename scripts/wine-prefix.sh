@@ -6,7 +6,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/wine-env.sh"
 
 marker=$WINEPREFIX/.project-ready
-version=1   # bump when the settings below change
+version=2   # bump when the settings below change
 
 # Saving a shell link makes Wine start its menu builder and wait for it, even
 # with the builder disabled by WINEDLLOVERRIDES: about 150 ms per shortcut,
@@ -48,8 +48,10 @@ reg=$(mktemp --suffix=.reg)
         printf '"%s"="%s"\r\n' "$face" "$font"
     done
     printf '\r\n'
-    # Addresses the programs open are recorded, not browsed.
-    printf '[HKEY_CURRENT_USER\\Software\\Wine\\WineBrowser]\r\n"Browsers"="%s"\r\n\r\n' "$here/record-url.sh"
+    # Addresses the programs open are recorded, not browsed. Wine's browser
+    # hands "mailto:" addresses to its mailers instead, so those record too.
+    printf '[HKEY_CURRENT_USER\\Software\\Wine\\WineBrowser]\r\n"Browsers"="%s"\r\n"Mailers"="%s"\r\n\r\n' \
+        "$here/record-url.sh" "$here/record-url.sh"
 } | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } >"$reg"
 "$WINE" reg import "$(winepath -w "$reg" 2>/dev/null || echo "Z:${reg//\//\\}")" >/dev/null 2>&1
 rm -f "$reg"

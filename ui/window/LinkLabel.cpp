@@ -1,0 +1,110 @@
+#include "ui/window/LinkLabel.h"
+
+#include "ui/core/Color.h"
+
+#include <shellapi.h>
+
+namespace ex {
+namespace {
+
+constexpr int kUnderline = Gdiplus::FontStyleUnderline;
+constexpr char kMailPrefix[] = "mailto:";
+
+}  // namespace
+
+Ex_LinkLabel::~Ex_LinkLabel() {
+    destroy();
+}
+
+void Ex_LinkLabel::afterCreate(ElementHandle) {
+    normalColour_ = textColour();
+    target_.clear();
+    isUrl_ = 1;
+    visited_ = 0;
+    visitedColour_ = argbColor(0x000080, 210);
+    hoverColour_ = argbColor(0xC06000, 210);
+    // No redraw here: the element is being created, and its first redraw
+    // follows this event.
+    resetLayout(0, valign::kCentre);
+    fields.kind = kind::kLinkLabel;
+    fields.focusable = 1;
+}
+
+std::string Ex_LinkLabel::target(std::optional<std::string> value) {
+    if (value)
+        target_ = *value;
+    return target_;
+}
+
+int Ex_LinkLabel::isUrl(std::optional<int> value) {
+    if (value)
+        isUrl_ = *value == 1 ? 1 : 0;
+    return isUrl_;
+}
+
+ARGB Ex_LinkLabel::normalColour(std::optional<ARGB> value) {
+    if (value) {
+        normalColour_ = *value;
+        textColour(*value);
+    }
+    return normalColour_;
+}
+
+ARGB Ex_LinkLabel::hoverColour(std::optional<ARGB> value) {
+    if (value)
+        hoverColour_ = *value;
+    return hoverColour_;
+}
+
+ARGB Ex_LinkLabel::visitedColour(std::optional<ARGB> value) {
+    if (value) {
+        visitedColour_ = *value;
+        if (visited_)
+            textColour(*value);
+    }
+    return visitedColour_;
+}
+
+std::string Ex_LinkLabel::shellAddress() const {
+    if (target_.empty())
+        return {};
+    return isUrl_ == 1 ? target_ : kMailPrefix + target_;
+}
+
+void Ex_LinkLabel::click() {
+    visited_ = 1;
+    const std::string address = shellAddress();
+    if (!address.empty()) {
+        // The shell may run a message loop while it starts the handler; the
+        // link could be destroyed meanwhile, so it is checked afterwards.
+        ShellExecuteA(nullptr, "open", address.c_str(), nullptr, "", SW_SHOWNORMAL);
+        if (!fields.self)
+            return;
+    }
+    textColour(visitedColour_);
+}
+
+int Ex_LinkLabel::eventHook(ElementHandle, int code, intptr_t, intptr_t) {
+    switch (code) {
+        case event::kDestroyed:
+            visited_ = 0;
+            target_.clear();
+            break;
+        case event::kMouseEntered:
+            fontStyle(fontStyle() | kUnderline);
+            textColour(hoverColour_);
+            break;
+        case event::kMouseLeft:
+            fontStyle(fontStyle() & ~kUnderline);
+            textColour(visited_ ? visitedColour_ : normalColour_);
+            break;
+        case event::kClicked:
+            click();
+            break;
+        default:
+            break;
+    }
+    return kNotHandled;
+}
+
+}  // namespace ex
