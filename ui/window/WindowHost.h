@@ -175,6 +175,9 @@ private:
     std::string tooltipText_;
     // The host owns the caption buttons it creates; the tree only links them.
     std::vector<std::unique_ptr<Ex_Element>> ownedCaptionButtons_;
+    // The caption's icon (a picture) and title (a label), when the flags ask.
+    std::unique_ptr<Ex_Element> ownedIcon_;
+    std::unique_ptr<Ex_Element> ownedTitle_;
     bool crossFadeRunning_ = false;
     bool fadeResumesPainting_ = false;
 };

@@ -4,6 +4,7 @@
 #include "ui/core/Dispatch.h"
 #include "ui/core/Paint.h"
 #include "ui/core/Text.h"
+#include "ui/window/Label.h"
 
 #include <bit>
 #include <memory>
@@ -39,9 +40,9 @@ LRESULT Ex_Window::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         case WM_SETTEXT: {
             const LRESULT answer = passOn();
-            if (answer == 1 && (captionFlags & caption::kTitle) && titleElement && lParam) {
-                titleElement->text(toAnsi(reinterpret_cast<const wchar_t*>(lParam)));
-            }
+            auto* title = dynamic_cast<Ex_Label*>(titleElement);
+            if (answer == 1 && (captionFlags & caption::kTitle) && title && lParam)
+                title->text(toAnsi(reinterpret_cast<const wchar_t*>(lParam)));
             return answer;
         }
         case WM_PAINT: {

@@ -14,6 +14,9 @@
 #include "ui/core/Engine.h"
 #include "ui/core/Image.h"
 #include "ui/core/Paint.h"
+#include "ui/core/Text.h"
+#include "ui/window/Label.h"
+#include "ui/window/Picture.h"
 
 #include <dwmapi.h>
 
@@ -124,13 +127,41 @@ ARGB plainFill(COLORREF colour, int alpha) {
            (static_cast<std::uint32_t>(GetGValue(colour)) << 8) | GetBValue(colour);
 }
 
+// The window's title as GBK text.
+std::string windowTitle(HWND window) {
+    const int length = GetWindowTextLengthW(window);
+    std::wstring title(static_cast<std::size_t>(std::max(length, 0)) + 1, L'\0');
+    title.resize(static_cast<std::size_t>(GetWindowTextW(window, title.data(), length + 1)));
+    return toAnsi(title);
+}
+
 }  // namespace
 
 void Ex_Window::createCaption() {
     ownedCaptionButtons_.clear();
     captionButtons.clear();
-    // Icon (flag 1) and title (flag 2) need the picture and label elements,
-    // which the engine does not have yet; the installer sets neither.
+    ownedIcon_.reset();
+    ownedTitle_.reset();
+    iconElement = titleElement = nullptr;
+    if (captionFlags & caption::kIcon) {
+        auto icon = std::make_unique<Ex_Picture>();
+        // Not focusable: Tab and clicks belong to the controls, and a click on
+        // the icon drags the window like one on the caption.
+        if (icon->createFromIcon(window, 11, 11, 16, 16, getWindowIcon(window, false))) {
+            icon->focusable(0);
+            iconElement = icon.get();
+            ownedIcon_ = std::move(icon);
+        }
+    }
+    if (captionFlags & caption::kTitle) {
+        auto title = std::make_unique<Ex_Label>();
+        const int x = (captionFlags & caption::kIcon) ? 28 : 11;
+        if (title->create(window, x, 10, std::max(static_cast<int>(size.cx) - x - 12, 1), 18, windowTitle(window),
+                          {.textColour = argbColor(RGB(255, 255, 255), 250)})) {
+            titleElement = title.get();
+            ownedTitle_ = std::move(title);
+        }
+    }
     int x = size.cx - 12;
     for (int bit : {caption::kClose, caption::kMaximize, caption::kMinimize, 32, 64, 128, 256}) {
         if (!(captionFlags & bit))
@@ -156,7 +187,11 @@ void Ex_Window::layoutCaption() {
         button->move({.x = static_cast<float>(x), .y = 7.0f});
     }
     if (titleElement) {
-        titleElement->move({.x = (captionFlags & caption::kIcon) ? 28.0f : 11.0f, .y = 10.0f, .height = 20.0f});
+        // The title runs up to the left-most caption button, so that a long
+        // one is cut there instead of running under the buttons.
+        const float titleX = (captionFlags & caption::kIcon) ? 28.0f : 11.0f;
+        const float right = captionButtons.empty() ? static_cast<float>(size.cx - 12) : static_cast<float>(x);
+        titleElement->move({.x = titleX, .y = 10.0f, .width = std::max(right - titleX, 1.0f), .height = 20.0f});
     }
 }
 
