@@ -16,7 +16,7 @@ for _ in $(seq 1 600); do
     sleep 0.05
 done
 [ -n "$window" ] || { echo "demo-screenshot: the window did not appear" >&2; kill "$demo"; exit 1; }
-sleep 2   # the opening effect, and the progress bar some way along
+sleep 4   # the opening effect (slower on a busy machine), and the progress bar some way along
 eval "$(xdotool getwindowgeometry --shell "$window")"
 import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$root/docs/engine-demo.png"
 echo "demo-screenshot: ${WIDTH} x ${HEIGHT} at ($X, $Y) -> docs/engine-demo.png"
