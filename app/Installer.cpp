@@ -4,6 +4,7 @@
 #include "resources/EngineArtwork.h"
 #include "ui/core/Engine.h"
 #include "ui/core/Text.h"
+#include "ui/text/EditMenu.h"
 
 namespace quillnest {
 
@@ -63,6 +64,7 @@ void onMainWindowDestroyed() {
 }
 
 int runInstaller() {
+    ex::setEditMenuBuilder(&ex::buildEditMenu);
     ex::engineStartup(resources::engineArtwork());
     checkSingleInstance();
     MSG message;

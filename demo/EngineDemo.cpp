@@ -14,6 +14,7 @@
 #include "ui/core/Color.h"
 #include "ui/core/Engine.h"
 #include "ui/core/SkinButton.h"
+#include "ui/text/EditMenu.h"
 #include "ui/text/ProgressBar.h"
 #include "ui/text/ScrollBar.h"
 #include "ui/window/CheckBox.h"
@@ -100,6 +101,7 @@ void buildControls(Demo& demo, HWND window) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    ex::setEditMenuBuilder(&ex::buildEditMenu);
     ex::engineStartup(quillnest::resources::engineArtwork());
     HWND window = ex::createTopLevelWindow({.title = "engine demo",
                                             .width = 450,

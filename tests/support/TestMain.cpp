@@ -4,6 +4,7 @@
 
 #include "resources/EngineArtwork.h"
 #include "ui/core/Engine.h"
+#include "ui/text/EditMenu.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (int code = qn::test::runChildModeIfAsked(argc, argv); code >= 0)
         return code;
+    ex::setEditMenuBuilder(&ex::buildEditMenu);
     ex::engineStartup(quillnest::resources::engineArtwork());
     return RUN_ALL_TESTS();
 }

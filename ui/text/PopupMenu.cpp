@@ -1,0 +1,348 @@
+#include "ui/text/PopupMenu.h"
+
+#include "ui/core/Color.h"
+#include "ui/core/Dispatch.h"
+#include "ui/core/DrawingToolkit.h"
+#include "ui/core/Engine.h"
+#include "ui/core/EngineMessageHook.h"
+#include "ui/core/Paint.h"
+#include "ui/core/Text.h"
+#include "ui/window/WindowHost.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace ex {
+namespace {
+
+// Style bits a menu window must not keep once its host is attached: the
+// system menu among them, which would otherwise make Alt+Space open it.
+constexpr LONG_PTR kStrippedStyle = 0x804B0;
+constexpr int kSubMenuEffect = 3;         // wipe from the left
+constexpr int kFlippedSubMenuEffect = 4;  // wipe from the right
+
+RECT workArea() {
+    RECT area{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+    return area;
+}
+
+int effectiveMinimumWidth(int minimumWidth) {
+    if (minimumWidth <= 0)
+        return 0;
+    return std::max(minimumWidth, popupmenu::kSmallestWidth);
+}
+
+// Everything one showing of a menu needs, copied out of the menu object.
+struct ShowRequest {
+    HWND owner = nullptr;  // context mode: the owner window; sub-menu mode: the parent menu window
+    int x = 0;
+    int y = 0;
+    int minimumWidth = 0;
+    std::vector<MenuItem> items;
+    bool contextMode = true;
+    MenuInitHandler initHandler;
+    MenuPaintHandler paintHandler;
+    ElementHandle target = nullptr;
+};
+
+// The owner's element that the commands go to: the given target when it is
+// one of the owner's live elements, else the element under the pointer.
+ElementHandle commandTarget(HWND owner, ElementHandle target) {
+    const Ex_HostRecord* host = hostOf(owner);
+    if (!host)
+        return nullptr;
+    if (target)
+        return host->isLive(target) ? target : nullptr;
+    POINT pointer{};
+    GetCursorPos(&pointer);
+    ScreenToClient(owner, &pointer);
+    return hitTest(*host, pointer.x, pointer.y);
+}
+
+void showMenu(const ShowRequest& request) {
+    const RECT work = workArea();
+    const int minimumWidth = effectiveMinimumWidth(request.minimumWidth);
+    SIZE size{};
+    {
+        WindowDC screen(nullptr);
+        size = measureMenu(request.items, minimumWidth, screen.get());
+    }
+
+    MenuPlacement place;
+    if (request.contextMode) {
+        POINT at{request.x, request.y};
+        if (at.x == 0 && at.y == 0)
+            GetCursorPos(&at);
+        place = placeContextMenu(at, size, work);
+    } else {
+        const Ex_HostRecord* parentHost = hostOf(request.owner);
+        if (!parentHost || !parentHost->focusElement)
+            return;
+        RECT parent{};
+        GetWindowRect(request.owner, &parent);
+        place = placeSubMenu(parent, parentHost->focusElement->fields.rect, size, work);
+    }
+
+    const HWND window = createTopLevelWindow({.owner = request.owner,
+                                              .title = popupmenu::kWindowTitle,
+                                              .x = place.x,
+                                              .y = place.y,
+                                              .width = static_cast<int>(size.cx),
+                                              .height = static_cast<int>(size.cy),
+                                              .style = WS_POPUP,
+                                              .exStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW});
+    if (!window)
+        return;
+    SetPropW(window, kFlagsProperty, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(windowKind::kPopupMenu)));
+    if (request.contextMode) {
+        SetPropW(window, kMenuRootProperty, window);
+        if (request.owner) {
+            ElementHandle target = commandTarget(request.owner, request.target);
+            SetPropW(window, kMenuTargetProperty, target);
+            if (target)
+                SendMessageW(request.owner, msg::kFocusElement, 0, reinterpret_cast<LPARAM>(target));
+        }
+    } else {
+        SetPropW(window, kMenuRootProperty, GetPropW(request.owner, kMenuRootProperty));
+        SetPropW(request.owner, kSubMenuProperty, window);
+    }
+
+    // Declared before the items: they go first, while the host still exists.
+    Ex_Window host;
+    if (request.paintHandler) {
+        host.callbacks.onPaintBackground = request.paintHandler;
+    } else {
+        host.callbacks.onPaintBackground = &paintMenuBackground;
+    }
+    host.callbacks.onMessage = &engineMessageHook;
+    host.attachWindow(window, {.backgroundColour = static_cast<int>(RGB(255, 255, 255)),
+                               .captionFlags = 0,
+                               .opacity = 240,
+                               .frameStyle = 1,
+                               .resizable = 0,
+                               .dragAnywhere = 0});
+    SetWindowLongPtrW(window, GWL_STYLE, GetWindowLongPtrW(window, GWL_STYLE) & ~kStrippedStyle);
+
+    std::vector<std::unique_ptr<Ex_MenuItem>> elements;
+    int top = popupmenu::kMargin;
+    const int width = static_cast<int>(size.cx);
+    for (const MenuItem& item : request.items) {
+        if (item.state == menu::kStateHidden)
+            continue;
+        auto& element = elements.emplace_back(std::make_unique<Ex_MenuItem>());
+        if (item.kind == menu::kKindSeparator) {
+            element->create(window, 33, top, width - 40, popupmenu::kSeparatorHeight, item);
+            top += popupmenu::kSeparatorHeight;
+        } else {
+            element->create(window, popupmenu::kMargin, top, width - 2 * popupmenu::kMargin, popupmenu::kItemHeight,
+                            item);
+            top += popupmenu::kItemHeight;
+        }
+        if (item.state == menu::kStateDisabled)
+            element->disabled(1);
+    }
+
+    if (request.initHandler)
+        request.initHandler(window, request.contextMode);
+
+    if (IsWindow(window)) {
+        // Changes such as disabling an entry post their repaint, which a
+        // sub-menu's opening effect would drop while it suspends painting:
+        // compose what the window shows now.
+        composeArea(window, {0, 0, static_cast<float>(size.cx), static_cast<float>(size.cy)}, host, host.graphics(),
+                    false);
+        const int effect = request.contextMode ? 0 : (place.flipped ? kFlippedSubMenuEffect : kSubMenuEffect);
+        host.showWindowAnimated(effect, popupmenu::kOpeningMs);
+        SetForegroundWindow(window);
+    }
+
+    // Unlike the window loop, input for other windows is not dropped: the
+    // menu closes itself when the activation moves elsewhere.
+    MSG message;
+    while (IsWindow(window)) {
+        if (GetMessageW(&message, nullptr, 0, 0) <= 0)
+            break;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+
+    // Left by WM_QUIT: the window still refers to this host and these items.
+    if (IsWindow(window))
+        DestroyWindow(window);
+    if (!request.contextMode && GetPropW(request.owner, kSubMenuProperty) == window)
+        RemovePropW(request.owner, kSubMenuProperty);
+}
+
+}  // namespace
+
+MenuPlacement placeContextMenu(POINT at, SIZE size, const RECT& work) {
+    MenuPlacement place{at.x, at.y, false};
+    if (place.x + size.cx - 5 > work.right)
+        place.x -= size.cx;
+    if (place.y + size.cy > work.bottom)
+        place.y = place.y - size.cy + 5;
+    return place;
+}
+
+MenuPlacement placeSubMenu(const RECT& parent, const ElementRect& item, SIZE size, const RECT& work) {
+    MenuPlacement place{parent.right - 10, parent.top + static_cast<int>(item.y) - 7, false};
+    if (place.x + size.cx - 5 > work.right) {
+        place.x = parent.left - size.cx + 10;
+        place.flipped = true;
+    }
+    if (place.y + size.cy > work.bottom)
+        place.y = parent.top + static_cast<int>(item.y + item.height) - size.cy + 7;
+    return place;
+}
+
+SIZE measureMenu(const std::vector<MenuItem>& items, int minimumWidth, HDC dc) {
+    const int minimum = effectiveMinimumWidth(minimumWidth);
+    SIZE size{minimum, 0};
+    bool subMenus = false;
+    for (const MenuItem& item : items) {
+        if (item.state == menu::kStateHidden)
+            continue;
+        if (item.kind == menu::kKindSeparator) {
+            size.cy += popupmenu::kSeparatorHeight;
+            continue;
+        }
+        size.cy += popupmenu::kItemHeight;
+        if (minimum == 0) {
+            SIZE extent{};
+            GetTextExtentPoint32W(dc, item.caption.c_str(), static_cast<int>(item.caption.size()), &extent);
+            size.cx = std::max<LONG>(size.cx, extent.cx + popupmenu::kCaptionPadding);
+        }
+        subMenus = subMenus || item.kind == menu::kKindSubMenu;
+    }
+    size.cy += 2 * popupmenu::kMargin;
+    if (subMenus)
+        size.cx += popupmenu::kArrowRoom;
+    return size;
+}
+
+void paintMenuBackground(HWND, GpGraphics* graphics, int width, int height) {
+    GdipGraphicsClear(graphics, 0x00FFFFFF);
+    ElementRect panel{6, 6, static_cast<float>(width - 12), static_cast<float>(height - 12)};
+    fillRoundedRect(graphics, panel, 4, argbColor(RGB(255, 255, 255), 234));
+    drawRoundedRect(graphics, panel, 4, argbColor(RGB(0, 0, 0), 125), Gdiplus::DashStyleSolid);
+    struct Ring {
+        int alpha;
+        float d;
+    };
+    for (const Ring ring : {Ring{35, 7}, Ring{15, 10}, Ring{5, 13}}) {
+        adjustRect(panel, -1, -1, 2, 2);
+        drawRoundedRect(graphics, panel, ring.d, argbColor(RGB(0, 0, 0), ring.alpha), Gdiplus::DashStyleSolid);
+    }
+    PathPtr column = roundedRectPath({8, 8, 24, static_cast<float>(height - 16)}, 3);
+    const ARGB columnColour = argbColor(RGB(209, 228, 236));
+    GpSolidFill* rawBrush = nullptr;
+    GdipCreateSolidFill(columnColour, &rawBrush);
+    BrushPtr brush = asBrush(rawBrush);
+    GpPen* rawPen = nullptr;
+    GdipCreatePen1(columnColour, 1.0f, Gdiplus::UnitWorld, &rawPen);
+    PenPtr pen(rawPen);
+    if (column && brush)
+        GdipFillPath(graphics, brush.get(), column.get());
+    if (column && pen)
+        GdipDrawPath(graphics, pen.get(), column.get());
+}
+
+void Ex_PopupMenu::popupSubmenu(HWND parentMenuWindow) {
+    if (!parentMenuWindow || !IsWindow(parentMenuWindow))
+        return;
+    showMenu({.owner = parentMenuWindow,
+              .minimumWidth = minimumWidth,
+              .items = items_,
+              .contextMode = false,
+              .initHandler = initHandler,
+              .paintHandler = paintHandler});
+}
+
+void Ex_PopupMenu::popupAt(HWND owner, int x, int y, ElementHandle target) {
+    showMenu({.owner = owner,
+              .x = x,
+              .y = y,
+              .minimumWidth = minimumWidth,
+              .items = items_,
+              .contextMode = true,
+              .initHandler = initHandler,
+              .paintHandler = paintHandler,
+              .target = target});
+}
+
+void Ex_PopupMenu::addItem(std::string_view caption, const MenuItemOptions& options) {
+    MenuItem item;
+    item.caption = toWide(caption);
+    item.icon = options.icon;
+    item.state = options.state.value_or(menu::kStateNormal);
+    item.kind = options.kind.value_or(menu::kKindCommand);
+    item.flags = options.flags.value_or(0);
+    item.commandId = options.commandId.value_or(0);
+    item.callback = options.callback;
+    item.subMenu = options.subMenu;
+    if (options.textColour)
+        item.textColour = *options.textColour;
+    item.extra1 = options.extra1.value_or(0);
+    item.extra2 = options.extra2.value_or(0);
+    if (options.highlightColour)
+        item.highlightColour = *options.highlightColour;
+    items_.push_back(std::move(item));
+}
+
+bool Ex_PopupMenu::removeItem(int index) {
+    if (!isValidIndex(index))
+        return false;
+    items_.erase(items_.begin() + (index - 1));
+    return true;
+}
+
+int Ex_PopupMenu::itemState(int index, std::optional<int> value) {
+    MenuItem* item = at(index);
+    if (!item)
+        return 0;
+    if (value)
+        item->state = *value;
+    return item->state;
+}
+
+std::string Ex_PopupMenu::itemText(int index, std::optional<std::string> text) {
+    MenuItem* item = at(index);
+    if (!item)
+        return {};
+    if (text)
+        item->caption = toWide(*text);
+    return toAnsi(item->caption);
+}
+
+std::vector<std::uint8_t> Ex_PopupMenu::itemTextBytes(int index, std::optional<std::vector<std::uint8_t>> bytes) {
+    MenuItem* item = at(index);
+    if (!item)
+        return {};
+    if (bytes) {
+        // An odd trailing byte is not half a character: it is dropped, and so
+        // is a terminator the bytes may carry.
+        std::wstring caption(bytes->size() / sizeof(wchar_t), L'\0');
+        if (!caption.empty())
+            std::memcpy(caption.data(), bytes->data(), caption.size() * sizeof(wchar_t));
+        while (!caption.empty() && caption.back() == L'\0')
+            caption.pop_back();
+        item->caption = std::move(caption);
+    }
+    std::vector<std::uint8_t> out(item->caption.size() * sizeof(wchar_t));
+    if (!out.empty())
+        std::memcpy(out.data(), item->caption.data(), out.size());
+    return out;
+}
+
+std::vector<std::uint8_t> Ex_PopupMenu::itemIcon(int index, std::optional<std::vector<std::uint8_t>> bytes) {
+    MenuItem* item = at(index);
+    if (!item)
+        return {};
+    if (bytes)
+        item->icon = std::move(*bytes);
+    return item->icon;
+}
+
+}  // namespace ex
