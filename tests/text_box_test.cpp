@@ -8,9 +8,11 @@
 // Time: the double-click timing reads the box's tickCount, which the tests
 // replace, so no test waits for the clock.
 #include "tests/support/HostedWindow.h"
+#include "tests/support/MenuDriver.h"
 #include "tests/support/TestSupport.h"
 #include "ui/core/Color.h"
 #include "ui/core/Dispatch.h"
+#include "ui/core/HostRecord.h"
 #include "ui/text/TextBox.h"
 
 #include <gtest/gtest.h>
@@ -681,6 +683,149 @@ TEST(TextBoxFocus, NonTextTypesDetachTheInputMethodWhileFocused) {
     // A focused password box that goes away gives the input method back too.
     password.destroy();
     EXPECT_TRUE(attached());
+}
+
+// ---- The context menu ------------------------------------------------------
+
+// Whether each entry of a menu window is disabled, top to bottom.
+std::vector<int> disabledEntries(HWND menuWindow) {
+    std::vector<int> disabled;
+    if (const ex::Ex_HostRecord* host = ex::hostOf(menuWindow)) {
+        for (ex::ElementHandle e = host->firstElement; e; e = e->fields.nextSibling)
+            disabled.push_back(e->fields.disabled);
+    }
+    return disabled;
+}
+
+// Right-clicks the box in the middle of its first line while `steps` drive
+// the menu that opens; answers whether they all ran.
+bool rightClickWithMenu(BoxFixture& f, std::vector<qn::test::MenuDriver::Step> steps, int deadlineMs = 30000) {
+    qn::test::MenuDriver driver(std::move(steps), deadlineMs);
+    const int x = f.windowX(f.box.viewport.x + 10);
+    const int y = f.lineMiddle(1);
+    f.w.mouse(WM_RBUTTONDOWN, x, y, MK_RBUTTON);
+    f.w.mouse(WM_RBUTTONUP, x, y);
+    EXPECT_FALSE(driver.timedOut());
+    return driver.finished();
+}
+
+qn::test::MenuDriver::Step waitForMenu(HWND& root) {
+    return [&root] {
+        root = qn::test::rootMenu();
+        return qn::test::menuReady(root);
+    };
+}
+
+// Clicks the n-th entry (from 0) of the open menu.
+qn::test::MenuDriver::Step choose(HWND& root, int n) {
+    return [&root, n] {
+        const ex::Ex_HostRecord* host = ex::hostOf(root);
+        ex::ElementHandle e = host ? host->firstElement : nullptr;
+        for (int i = 0; e && i < n; ++i)
+            e = e->fields.nextSibling;
+        if (!e)
+            return false;
+        const ex::ElementRect& r = e->fields.rect;
+        qn::test::postClick(root, static_cast<int>(r.x + r.width / 2), static_cast<int>(r.y + r.height / 2));
+        return true;
+    };
+}
+
+TEST(TextBoxContextMenu, EntriesAreEnabledForWhatTheBoxCanDo) {
+    struct Case {
+        const char* what;
+        int inputType;
+        std::string text;
+        bool selectAll;
+        const char* clipboard;      // nullptr: no CF_TEXT at all
+        std::vector<int> disabled;  // cut, copy, paste, separator, select all
+    };
+    const Case cases[] = {
+        {"selection and clipboard text", textinput::kNormal, "hello", true, "clip", {0, 0, 0, 0, 0}},
+        {"no selection", textinput::kNormal, "hello", false, "clip", {1, 1, 0, 0, 0}},
+        {"no clipboard text", textinput::kNormal, "hello", true, nullptr, {0, 0, 1, 0, 0}},
+        {"read-only: copy and select all only", textinput::kReadOnly, "hello", true, "clip", {1, 0, 1, 0, 0}},
+        {"empty box: paste only", textinput::kNormal, "", false, "clip", {1, 1, 0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        BoxFixture f({.text = c.text, .inputType = c.inputType});
+        if (c.selectAll) {
+            f.box.anchorColumn = 0;
+            f.box.caretColumn = static_cast<int>(c.text.size());
+        }
+        if (c.clipboard) {
+            putOnClipboard(c.clipboard);
+        } else {
+            ASSERT_TRUE(OpenClipboard(nullptr));
+            EmptyClipboard();
+            CloseClipboard();
+        }
+        HWND root = nullptr;
+        std::vector<int> disabled;
+        RECT placed{};
+        EXPECT_TRUE(rightClickWithMenu(f, {waitForMenu(root),
+                                           [&] {
+                                               disabled = disabledEntries(root);
+                                               GetWindowRect(root, &placed);
+                                               PostMessageW(root, WM_KEYDOWN, VK_ESCAPE, 0);
+                                               return true;
+                                           }}))
+            << c.what;
+        EXPECT_EQ(disabled, c.disabled) << c.what;
+        // At the point of the click, in screen coordinates.
+        POINT click{f.windowX(f.box.viewport.x + 10), f.lineMiddle(1)};
+        ClientToScreen(f.w.window, &click);
+        EXPECT_EQ(placed.left, click.x) << c.what;
+        EXPECT_EQ(placed.top, click.y) << c.what;
+        EXPECT_EQ(placed.bottom - placed.top, 107) << c.what;
+        EXPECT_EQ(f.box.text(), c.text) << c.what << ": Esc chose nothing";
+        EXPECT_TRUE(f.changes.empty()) << c.what;
+    }
+}
+
+TEST(TextBoxContextMenu, ChosenEntriesActOnTheRightClickedBox) {
+    BoxFixture f({.text = "hello world"});
+    // Another box has the focus: the menu's command still reaches this one.
+    Ex_TextBox other;
+    other.create(f.w.window, 20, 100, 100, 26);
+    f.w.host.setFocusElement(&other, false);
+    f.box.anchorColumn = 0;
+    f.box.caretColumn = 6;
+    putOnClipboard("before");
+
+    HWND root = nullptr;
+    EXPECT_TRUE(rightClickWithMenu(f, {waitForMenu(root), choose(root, 0)}));  // cut
+    EXPECT_FALSE(IsWindow(root)) << "choosing closes the menu";
+    EXPECT_EQ(f.box.text(), "world");
+    EXPECT_EQ(clipboardText(), "hello ");
+    EXPECT_EQ(f.w.host.focusElement, &f.box) << "the right-clicked box took the focus";
+    EXPECT_EQ(f.changes.size(), 1u);
+
+    EXPECT_TRUE(rightClickWithMenu(f, {waitForMenu(root), choose(root, 4)}));  // select all
+    EXPECT_EQ(f.box.selectedText(), "world");
+    EXPECT_TRUE(rightClickWithMenu(f, {waitForMenu(root), choose(root, 1)}));  // copy
+    EXPECT_EQ(clipboardText(), "world");
+    putOnClipboard("again");
+    EXPECT_TRUE(rightClickWithMenu(f, {waitForMenu(root), choose(root, 2)}));  // paste over it
+    EXPECT_EQ(f.box.text(), "again");
+    EXPECT_EQ(f.changes.size(), 2u);
+    EXPECT_EQ(other.text(), "") << "the box that had the focus before was left alone";
+}
+
+TEST(TextBoxContextMenu, APasswordBoxHasNone) {
+    BoxFixture f({.text = "secret", .inputType = textinput::kPassword});
+    bool opened = false;
+    // Had a menu opened, this step would have seen and closed it.
+    rightClickWithMenu(f, {[&] {
+                           HWND root = qn::test::rootMenu();
+                           opened = opened || root != nullptr;
+                           if (root)
+                               PostMessageW(root, WM_KEYDOWN, VK_ESCAPE, 0);
+                           return root != nullptr;
+                       }},
+                       5000);
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(qn::test::menuWindows(true).empty());
 }
 
 }  // namespace

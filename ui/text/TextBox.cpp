@@ -173,7 +173,7 @@ int Ex_TextBox::eventProc(ElementHandle element, int code, intptr_t p1, intptr_t
             drawCaret(this, true, true);
             break;
         case event::kRightUp:
-            showContextMenu();
+            showContextMenu(p2);
             break;
         case event::kMouseWheel:
             onWheel(p1);

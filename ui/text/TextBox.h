@@ -199,7 +199,8 @@ private:
     void onWheel(intptr_t p1);
     void onTyping(int code);
     void onImeComposition(intptr_t p2);
-    void showContextMenu();
+    // Right button released at window point p2 (low word x, high word y).
+    void showContextMenu(intptr_t p2);
     int onCommandKey(int key);
     void selectWord();
     // Moves the caret for a navigation key; false when the key is none.

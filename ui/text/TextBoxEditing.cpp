@@ -21,6 +21,7 @@
 
 #include "ui/core/EventCodes.h"
 #include "ui/core/Text.h"
+#include "ui/text/EditMenu.h"
 
 #include <algorithm>
 #include <cstring>
@@ -29,6 +30,13 @@ namespace ex {
 namespace {
 
 constexpr char kLineBreak[] = "\r\n";
+
+int pointX(intptr_t p2) {
+    return static_cast<short>(LOWORD(static_cast<LPARAM>(p2)));
+}
+int pointY(intptr_t p2) {
+    return static_cast<short>(HIWORD(static_cast<LPARAM>(p2)));
+}
 
 bool keyHeld(int virtualKey) {
     return (GetKeyState(virtualKey) & 0x8000) != 0;
@@ -320,11 +328,22 @@ int Ex_TextBox::onKeyDown(int key, intptr_t, bool fromMenu) {
     return 0;
 }
 
-// The engine has no shared edit menu yet: until the popup menu provides it, a
-// right click shows nothing, and the same commands work as Ctrl keys.
-void Ex_TextBox::showContextMenu() {
+// The shared edit menu at the pointer, its entries enabled for what this box
+// can do now. The chosen entry comes back as event 0x111 (onKeyDown from the
+// menu). The menu runs its own loop: the box may be gone when it returns, so
+// nothing of it is read afterwards.
+void Ex_TextBox::showContextMenu(intptr_t p2) {
     if (isPassword() || !liveHost())
         return;
+    const bool selected = !selectedText().empty();
+    const EditMenuEntries entries{.cut = selected && !isReadOnly(),
+                                  .copy = selected,
+                                  .paste = !isReadOnly() && !clipboardText(fields.window).empty(),
+                                  .selectAll = buffer.byteLength() != 0};
+    // Where the button was released, which the pointer may have left since.
+    POINT at{pointX(p2), pointY(p2)};
+    ClientToScreen(fields.window, &at);
+    showEditMenu(this, at, entries);
 }
 
 }  // namespace ex
