@@ -613,6 +613,67 @@ TEST(TextBoxScrolling, EndAndHomeOnALongLineScrollSideways) {
     EXPECT_EQ(f.box.horizontalBar.positionOf(), 0);
 }
 
+TEST(TextBoxScrolling, ACaretLeavingTheBottomScrollsOneCaretHeightAtATime) {
+    std::string text;
+    for (int i = 0; i < 12; ++i)
+        text += "row" + std::to_string(i) + "\r\n";
+    text += "last";
+    // Both bars: every line has the reference height.
+    BoxFixture f(multiLine(text), 200, 90);
+    const int caretHeight = f.box.buffer.lineHeight() + 1;
+    const int lowest = -(f.box.buffer.contentHeight() - static_cast<int>(f.box.viewport.height));
+    ASSERT_LT(lowest, -2 * caretHeight) << "the text must be several lines taller than the view";
+    const ex::ElementRect& v = f.box.viewport;
+    std::vector<int> steps;
+    while (f.caret().first < f.box.buffer.lineCount()) {
+        const int before = f.box.scrollY;
+        f.key(VK_DOWN);
+        if (f.box.scrollY != before)
+            steps.push_back(before - f.box.scrollY);
+        const ex::ElementRect& c = f.box.caretRect;
+        EXPECT_GE(c.y + 2, v.y) << "line " << f.caret().first;
+        EXPECT_LE(c.y + c.height, v.y + v.height) << "line " << f.caret().first;
+    }
+    EXPECT_EQ(f.box.scrollY, lowest);
+    EXPECT_EQ(f.box.verticalBar.positionOf(), -lowest) << "the bar follows";
+    ASSERT_GE(steps.size(), 2u);
+    // One caret height per line that leaves the view; the last step may stop
+    // short at the end of the content.
+    for (size_t i = 0; i + 1 < steps.size(); ++i)
+        EXPECT_EQ(steps[i], caretHeight) << "step " << i;
+    EXPECT_LE(steps.back(), caretHeight);
+    EXPECT_GT(steps.back(), 0);
+}
+
+TEST(TextBoxMouse, DraggingPastAnEdgeScrollsTheLongLine) {
+    BoxFixture f(multiLine(std::string(80, 'm'), ex::textscroll::kHorizontal), 150, 60);
+    const ex::ElementRect e = f.box.fields.rect;
+    const int y = f.lineMiddle(1);
+    f.w.mouse(WM_LBUTTONDOWN, f.charLeft(1, 2) + 1, y, MK_LBUTTON);
+    ASSERT_EQ(f.caret(), std::make_pair(1, 2));
+    // Past the right edge: each move scrolls on, the anchor stays.
+    const int right = static_cast<int>(e.x + e.width) + 5;
+    int previous = f.box.scrollX;
+    for (int i = 0; i < 3; ++i) {
+        f.w.mouse(WM_MOUSEMOVE, right, y, MK_LBUTTON);
+        EXPECT_LT(f.box.scrollX, previous) << "move " << i;
+        previous = f.box.scrollX;
+    }
+    EXPECT_EQ(f.anchor(), std::make_pair(1, 2));
+    EXPECT_GT(f.caret().second, 2);
+    // Past the left edge it scrolls back, down to the line start.
+    for (int i = 0; i < 60 && f.box.scrollX < 0; ++i) {
+        f.w.mouse(WM_MOUSEMOVE, static_cast<int>(e.x) - 15, y, MK_LBUTTON);
+        EXPECT_GT(f.box.scrollX, previous) << "move " << i;
+        previous = f.box.scrollX;
+    }
+    EXPECT_EQ(f.box.scrollX, 0);
+    f.w.mouse(WM_LBUTTONUP, static_cast<int>(e.x) - 15, y);
+    EXPECT_EQ(f.caret(), std::make_pair(1, 0));
+    EXPECT_EQ(f.anchor(), std::make_pair(1, 2));
+    EXPECT_EQ(f.box.selectedText(), "mm");
+}
+
 TEST(TextBoxScrolling, TheWheelScrollsThreeLinesWithinTheContent) {
     std::string text;
     for (int i = 0; i < 30; ++i)
