@@ -1,6 +1,7 @@
 #include "app/Installer.h"
 
 #include "app/SingleInstance.h"
+#include "app/Wizard.h"
 #include "resources/EngineArtwork.h"
 #include "ui/core/Engine.h"
 #include "ui/core/Text.h"
@@ -47,18 +48,20 @@ void checkSingleInstance() {
 }
 
 void onMainWindowCreated() {
-    // Until the wizard's pages exist there is nothing to skin: the bare window
-    // is shown as it is, and the loop keeps the process alive until it closes.
-    ShowWindow(mainWindow, SW_SHOWNORMAL);
-    UpdateWindow(mainWindow);
+    buildWizard();
     ex::runWindowLoop(mainWindow);
 }
 
 void onMainWindowDestroyed() {
     // Ending our own process, rather than the first process in a snapshot that
     // happens to share our file name, cannot touch another copy or an
-    // unrelated program. The forced end also stops any installation step that
-    // is still running further up this thread's stack.
+    // unrelated program.
+    endInstaller();
+}
+
+void endInstaller() {
+    // The forced end also stops any installation step that is still running
+    // further up this thread's stack.
     TerminateProcess(GetCurrentProcess(), 0);
     ExitProcess(0);
 }

@@ -28,6 +28,10 @@ void onMainWindowCreated();
 // Ends the process with exit code 0.
 [[noreturn]] void onMainWindowDestroyed();
 
+// Ends this process at once with exit code 0, whatever is still running on
+// the thread's stack (an installation step, a nested window loop).
+[[noreturn]] void endInstaller();
+
 // Program entry after process start-up; the return value is the exit code.
 int runInstaller();
 

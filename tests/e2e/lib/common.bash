@@ -25,9 +25,9 @@ e2e_cleanup() {
     rm -rf "$E2E_DIR"
 }
 
-# start_program PATH -> sets STARTED_PID
+# start_program PATH [ARGUMENTS...] -> sets STARTED_PID
 start_program() {
-    "$WINE" "$1" </dev/null >/dev/null 2>&1 &
+    "$WINE" "$@" </dev/null >/dev/null 2>&1 &
     STARTED_PID=$!
     E2E_PIDS+=("$STARTED_PID")
 }

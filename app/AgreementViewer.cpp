@@ -1,0 +1,56 @@
+// The user agreement in a second skinned window exactly over the wizard.
+// While it is open its own window loop drops the wizard's input; closing it
+// returns to the agreement page as it was (reading does not tick the box).
+#include "app/Installer.h"
+#include "app/Wizard.h"
+#include "app/WizardHandlers.h"
+#include "resources/Artwork.h"
+#include "ui/core/Engine.h"
+
+namespace quillnest {
+namespace {
+
+constexpr char kViewerTitle[] = "用户协议";
+constexpr int kCaptionClose = 4;
+constexpr int kVerticalBar = 2;
+
+}  // namespace
+
+void showAgreement() {
+    RECT wizardRect{};
+    GetWindowRect(mainWindow, &wizardRect);
+    // A fresh window at every opening, in the same element variables, so the
+    // text starts from its beginning and edits made last time are gone.
+    AgreementViewer& viewer = agreementViewer;
+    viewer.window = ex::createTopLevelWindow(
+        {.owner = mainWindow, .title = kViewerTitle, .x = wizardRect.left, .y = wizardRect.top, .width = 450, .height = 340});
+    viewer.host.attachWindow(viewer.window, {.skinImage = resources::skinImageB(),
+                                             .captionFlags = kCaptionClose,
+                                             .imageLayout = 1,
+                                             .frameStyle = 7,
+                                             .resizable = 0,
+                                             .dragAnywhere = 0,
+                                             .innerBorder = 1,
+                                             .blur = 1,
+                                             .skinSource = mainWindow});
+    // The 230 x 60 logo drawn into the smaller rectangle.
+    viewer.logo.createFromImage(viewer.window, 15, 20, 153, 40, resources::logo(), {.visible = 1});
+    viewer.panel.create(viewer.window, 15, 70, 420, 250, "",
+                        {.fillColour = 0xFEFFFFFF, .frameColour = 0x96C0C0C0, .rounded = 7});
+    viewer.box.create(viewer.window, 25, 80, 400, 230,
+                      {.text = std::string(resources::agreementText()),
+                       .textColour = 0xFE808080,
+                       .backColour = 0x00FFFFFF,
+                       .fontName = "微软雅黑",
+                       .fontSize = 12,
+                       .fontStyle = 1,
+                       .multiLine = 1,
+                       .scrollBars = kVerticalBar,
+                       .borderColour = 0x00000000});
+    viewer.host.showWindowAnimated(7);
+    viewer.host.setCloseEffect(2);
+    ex::runWindowLoop(viewer.window);
+    viewer.window = nullptr;
+}
+
+}  // namespace quillnest

@@ -1,0 +1,101 @@
+// Moving through the wizard: the agreement gate, next and back with their
+// skins and the logo, and choosing the installation folder.
+#include "app/ComScope.h"
+#include "app/InstallPaths.h"
+#include "app/Wizard.h"
+#include "app/WizardHandlers.h"
+#include "resources/Artwork.h"
+
+#include <shlobj.h>
+
+#include <vector>
+
+namespace quillnest {
+namespace {
+
+constexpr char kBrowseTitle[] = "请选择安装目录";
+
+// Disables the program's enabled top-level windows for the time the folder
+// browser is open, then enables them again and gives the activation and the
+// foreground back to the windows that had them.
+class ModalScope {
+public:
+    ModalScope() : active_(GetActiveWindow()), foreground_(GetForegroundWindow()) {
+        EnumThreadWindows(GetCurrentThreadId(), &ModalScope::disable, reinterpret_cast<LPARAM>(&disabled_));
+    }
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+    ~ModalScope() {
+        for (HWND window : disabled_) {
+            if (IsWindow(window))
+                EnableWindow(window, TRUE);
+        }
+        if (IsWindow(active_))
+            SetActiveWindow(active_);
+        if (IsWindow(foreground_))
+            SetForegroundWindow(foreground_);
+    }
+
+private:
+    static BOOL CALLBACK disable(HWND window, LPARAM list) {
+        if (IsWindowEnabled(window)) {
+            EnableWindow(window, FALSE);
+            reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+        }
+        return TRUE;
+    }
+
+    HWND active_;
+    HWND foreground_;
+    std::vector<HWND> disabled_;
+};
+
+// The folder the user picks, as a file-system path; empty when the browser is
+// cancelled or the item has no path.
+std::string browseForFolder() {
+    ComScope com;
+    HWND owner = GetActiveWindow();
+    ModalScope modal;
+    BROWSEINFOA info{};
+    info.hwndOwner = owner;
+    info.lpszTitle = kBrowseTitle;
+    info.ulFlags = BIF_EDITBOX;
+    PIDLIST_ABSOLUTE item = SHBrowseForFolderA(&info);
+    if (!item)
+        return {};
+    char path[MAX_PATH] = {};
+    const bool hasPath = SHGetPathFromIDListA(item, path);
+    CoTaskMemFree(item);
+    return hasPath ? std::string(path) : std::string();
+}
+
+void hideAllPages() {
+    for (ex::Ex_Panel* page : wizard.pages())
+        page->visible(0);
+}
+
+}  // namespace
+
+void onAgreeToggled() {
+    wizard.next.disabled(wizard.agree.checked() == 1 ? 0 : 1);
+}
+
+void onNext() {
+    hideAllPages();
+    wizard.host.redrawSkin({.image = resources::skinImageB()});
+    wizard.logo.visible(1);
+    wizard.optionsPage.visible(1);
+}
+
+void onBack() {
+    hideAllPages();
+    wizard.host.redrawSkin({.image = resources::skinImageA()});
+    wizard.logo.visible(0);
+    wizard.agreementPage.visible(1);
+}
+
+void onBrowse() {
+    wizard.pathBox.text(folderFromBrowseResult(browseForFolder()), true);
+}
+
+}  // namespace quillnest

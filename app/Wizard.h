@@ -1,0 +1,90 @@
+// The wizard: its element objects and its construction.
+//
+// Every element lives for the whole process in one never-moving global
+// (`wizard`), allocated empty before the engine starts, because the engine
+// names an element by its address. Pages are switched only by visibility;
+// no element is destroyed while the wizard runs. Rectangles are window
+// coordinates (450 x 340, no frame), not relative to the page.
+//
+// The agreement viewer's elements are reused at every opening and live here
+// too; their window is created anew each time (app/AgreementViewer.cpp).
+#pragma once
+
+#include "ui/core/ButtonBase.h"
+#include "ui/core/SkinButton.h"
+#include "ui/text/ProgressBar.h"
+#include "ui/text/TextBox.h"
+#include "ui/window/CheckBox.h"
+#include "ui/window/Label.h"
+#include "ui/window/Panel.h"
+#include "ui/window/Picture.h"
+#include "ui/window/WindowHost.h"
+
+#include <array>
+
+namespace quillnest {
+
+// Each group keeps the order the pages and controls are numbered in, so the
+// name says which one is meant.
+struct Wizard {
+    ex::Ex_Window host;
+
+    // Pages 1 to 4.
+    ex::Ex_Panel agreementPage;
+    ex::Ex_Panel optionsPage;
+    ex::Ex_Panel progressPage;
+    ex::Ex_Panel finishPage;
+
+    ex::Ex_Picture logo;
+    ex::Ex_Picture folderIcon;
+    ex::Ex_Picture completionIcon;
+
+    ex::Ex_GroupBox agreementFooter;
+    ex::Ex_GroupBox optionsFrame;
+    ex::Ex_GroupBox progressFooter;
+
+    // Check boxes 1 to 8.
+    ex::Ex_CheckBox agree;
+    ex::Ex_CheckBox desktopShortcut;
+    ex::Ex_CheckBox startMenuGroup;
+    ex::Ex_CheckBox uninstallEntry;
+    ex::Ex_CheckBox startWithWindows;
+    ex::Ex_CheckBox visitSite;
+    ex::Ex_CheckBox followMicroblog;
+    ex::Ex_CheckBox joinChatGroup;
+
+    ex::Ex_Label agreementLink;
+
+    // Buttons 1 to 5.
+    ex::Ex_SkinButton next;
+    ex::Ex_SkinButton back;
+    ex::Ex_SkinButton install;
+    ex::Ex_SkinButton browse;
+    ex::Ex_SkinButton launch;
+
+    ex::Ex_TextBox pathBox;
+    ex::Ex_Label diskSpaceNote;
+    ex::Ex_Label completionTitle;
+    ex::Ex_ProgressBar progressBar;
+
+    std::array<ex::Ex_Panel*, 4> pages() {
+        return {&agreementPage, &optionsPage, &progressPage, &finishPage};
+    }
+};
+
+struct AgreementViewer {
+    HWND window = nullptr;
+    ex::Ex_Window host;
+    ex::Ex_Picture logo;
+    ex::Ex_GroupBox panel;
+    ex::Ex_TextBox box;
+};
+
+extern Wizard wizard;
+extern AgreementViewer agreementViewer;
+
+// Builds the wizard into mainWindow and shows it with its opening effect;
+// the caller then runs the window loop.
+void buildWizard();
+
+}  // namespace quillnest

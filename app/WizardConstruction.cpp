@@ -1,0 +1,187 @@
+// The wizard as the user first sees it: four stacked pages of which the
+// agreement page shows, the controls of every page with their rectangles,
+// texts, colours and fonts, the click handlers, and the opening effect.
+#include "app/Installer.h"
+#include "app/InstalledItems.h"
+#include "app/Wizard.h"
+#include "app/WizardHandlers.h"
+#include "resources/Artwork.h"
+#include "ui/core/EventCodes.h"
+
+namespace quillnest {
+
+Wizard wizard;
+AgreementViewer agreementViewer;
+
+namespace {
+
+// Colours as final ARGB values.
+constexpr ARGB kOptionTextColour = 0xFE808080;
+constexpr ARGB kButtonTextColour = 0xC8808080;
+constexpr ARGB kFinishBoxTextColour = 0xC8808080;
+constexpr ARGB kLinkColour = 0xFE287AC9;
+constexpr ARGB kNoteColour = 0x640060C0;
+constexpr ARGB kFooterColour = 0x96FFFFFF;
+constexpr ARGB kFrameFill = 0x50FFFFFF;
+constexpr ARGB kFrameBorder = 0x96C0C0C0;
+constexpr ARGB kTransparentWhite = 0x00FFFFFF;
+
+constexpr char kUiFont[] = "微软雅黑";
+constexpr int kBold = 1;
+constexpr int kFrameStyle = 7;
+constexpr int kCaptionCloseAndMinimise = 0x14;
+constexpr int kImageStretched = 1;
+constexpr int kOpeningGrow = 7;
+constexpr int kCloseZoomOut = 2;
+
+// The window host shows an element's own text as its tool-tip whenever the
+// pointer enters it, so the hint goes there; a check box's caption and a
+// label's shown text are fields of their own.
+void setHint(ex::Ex_Element& element, const char* hint) {
+    element.ex::Ex_Element::text(hint, true);
+}
+
+void onClick(ex::Ex_Element& element, void (*handler)()) {
+    element.setHandler(ex::event::kClicked, [handler](const ex::HandlerArgs&) { handler(); });
+}
+
+// A check box of the option style: default family, 12 pixels, bold.
+void createOption(ex::Ex_CheckBox& box,
+                  ex::ElementHandle page,
+                  int x,
+                  int y,
+                  int width,
+                  int height,
+                  const char* text,
+                  ARGB colour,
+                  bool checked) {
+    box.create(page, x, y, width, height, text, {.textColour = colour, .fontSize = 12, .fontStyle = kBold});
+    if (checked)
+        box.checked(1);
+}
+
+void createButton(ex::Ex_SkinButton& button,
+                  ex::ElementHandle page,
+                  int x,
+                  int y,
+                  int width,
+                  int height,
+                  const char* text,
+                  float size,
+                  void (*handler)()) {
+    button.create(page, x, y, width, height, text,
+                  {.textColour = kButtonTextColour,
+                   .fontName = kUiFont,
+                   .fontSize = size,
+                   .fontStyle = 0,
+                   .rounded = kFrameStyle});
+    onClick(button, handler);
+}
+
+void createPages(HWND window) {
+    wizard.agreementPage.create(window, 0, 50, 450, 290, 1);
+    wizard.optionsPage.create(window, 0, 30, 450, 310, 0);
+    wizard.progressPage.create(window, 0, 50, 450, 290, 0);
+    wizard.finishPage.create(window, 0, 50, 450, 290, 0);
+    wizard.logo.createFromImage(window, 15, 20, 230, 60, resources::logo(), {.visible = 0});
+    wizard.logo.focusable(0);
+}
+
+void createAgreementPage() {
+    const ex::ElementHandle page = wizard.agreementPage.handle();
+    wizard.agreementFooter.create(page, 0, 270, 450, 70, "",
+                                  {.fillColour = kFooterColour, .frameColour = kFooterColour});
+    createOption(wizard.agree, page, 15, 285, 115, 32, "同意用户协议", kOptionTextColour, false);
+    setHint(wizard.agree, "如果你接受协议中的条款，方可进行下一步安装");
+    onClick(wizard.agree, &onAgreeToggled);
+    wizard.agreementLink.create(page, 118, 285, 70, 32, "用户协议",
+                                {.textColour = kLinkColour, .fontName = kUiFont, .fontSize = 12, .fontStyle = kBold});
+    setHint(wizard.agreementLink, "单击查看本软件用户协议内容！");
+    onClick(wizard.agreementLink, &showAgreement);
+    createButton(wizard.next, page, 335, 287, 100, 32, "下一步", 11, &onNext);
+    wizard.next.disabled(1);
+}
+
+void createOptionsPage() {
+    const ex::ElementHandle page = wizard.optionsPage.handle();
+    createButton(wizard.back, page, 225, 287, 100, 32, "上一步", 11, &onBack);
+    createButton(wizard.install, page, 335, 287, 100, 32, "开始安装", 11, &runInstallation);
+    wizard.optionsFrame.create(page, 15, 92, 420, 180, "",
+                               {.fillColour = kFrameFill, .frameColour = kFrameBorder, .rounded = kFrameStyle});
+    // The 32 x 32 icon drawn into 26 x 26.
+    wizard.folderIcon.createFromImage(page, 40, 120, 26, 26, resources::folderIcon(), {.visible = 1});
+    wizard.pathBox.create(page, 75, 120, 275, 26,
+                          {.text = items::kDefaultInstallDir,
+                           .textColour = kOptionTextColour,
+                           .backColour = kTransparentWhite,
+                           .fontName = kUiFont,
+                           .fontSize = 12,
+                           .fontStyle = kBold,
+                           .multiLine = 0});
+    createButton(wizard.browse, page, 360, 120, 50, 30, "选择", 11, &onBrowse);
+    createOption(wizard.desktopShortcut, page, 70, 160, 130, 28, "桌面快捷方式", kOptionTextColour, true);
+    createOption(wizard.startMenuGroup, page, 215, 160, 130, 28, "开始菜单组件", kOptionTextColour, true);
+    createOption(wizard.uninstallEntry, page, 70, 190, 130, 28, "程序注册表", kOptionTextColour, true);
+    // The uninstall registration is always made: the box shows it but
+    // cannot be cleared.
+    wizard.uninstallEntry.disabled(1);
+    createOption(wizard.startWithWindows, page, 215, 190, 130, 28, "开机启动项", kOptionTextColour, true);
+    wizard.diskSpaceNote.create(page, 73, 225, 240, 28, "至少需要大约8M以上的可用磁盘空间！",
+                                {.textColour = kNoteColour, .fontName = kUiFont, .fontSize = 12, .fontStyle = kBold});
+}
+
+void createProgressPage() {
+    const ex::ElementHandle page = wizard.progressPage.handle();
+    wizard.progressFooter.create(page, 0, 270, 450, 70, "",
+                                 {.fillColour = kFooterColour, .frameColour = kFooterColour});
+    wizard.progressBar.create(page, 15, 285, 420, 30,
+                              {.value = 0,
+                               .minimum = 0,
+                               .maximum = 100,
+                               .vertical = 0,
+                               .barColour = 0x9680E000,
+                               .barColour2 = 0x9650ADC7,
+                               .borderColour = 0x96C0C0C0,
+                               .backColour = 0xC8FFFFFF,
+                               .rounded = kFrameStyle,
+                               .visible = 1});
+}
+
+void createFinishPage() {
+    const ex::ElementHandle page = wizard.finishPage.handle();
+    wizard.completionIcon.createFromImage(page, 177, 50, 96, 96, resources::completionIcon(), {.visible = 1});
+    wizard.completionTitle.create(page, 0, 160, 450, 34, "安装完成",
+                                  {.textColour = kNoteColour,
+                                   .fontName = kUiFont,
+                                   .fontSize = 26,
+                                   .fontStyle = kBold,
+                                   .alignment = 1});
+    createOption(wizard.visitSite, page, 60, 210, 105, 28, "访问软件官网", kFinishBoxTextColour, true);
+    createOption(wizard.followMicroblog, page, 170, 210, 105, 28, "关注新浪微博", kFinishBoxTextColour, true);
+    createOption(wizard.joinChatGroup, page, 280, 210, 105, 28, "加入QQ交流群", kFinishBoxTextColour, true);
+    createButton(wizard.launch, page, 75, 260, 300, 50, "立即体验软件", 14, &onLaunch);
+}
+
+}  // namespace
+
+void buildWizard() {
+    HWND window = mainWindow;
+    wizard.host.attachWindow(window, {.skinImage = resources::skinImageA(),
+                                      .captionFlags = kCaptionCloseAndMinimise,
+                                      .opacity = 255,
+                                      .imageLayout = kImageStretched,
+                                      .frameStyle = kFrameStyle,
+                                      .resizable = 0,
+                                      .dragAnywhere = 0,
+                                      .innerBorder = 1,
+                                      .blur = 1});
+    createPages(window);
+    createAgreementPage();
+    createOptionsPage();
+    createProgressPage();
+    createFinishPage();
+    wizard.host.showWindowAnimated(kOpeningGrow);
+    wizard.host.setCloseEffect(kCloseZoomOut);
+}
+
+}  // namespace quillnest
