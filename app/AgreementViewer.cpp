@@ -22,8 +22,12 @@ void showAgreement() {
     // A fresh window at every opening, in the same element variables, so the
     // text starts from its beginning and edits made last time are gone.
     AgreementViewer& viewer = agreementViewer;
-    viewer.window = ex::createTopLevelWindow(
-        {.owner = mainWindow, .title = kViewerTitle, .x = wizardRect.left, .y = wizardRect.top, .width = 450, .height = 340});
+    viewer.window = ex::createTopLevelWindow({.owner = mainWindow,
+                                              .title = kViewerTitle,
+                                              .x = wizardRect.left,
+                                              .y = wizardRect.top,
+                                              .width = 450,
+                                              .height = 340});
     viewer.host.attachWindow(viewer.window, {.skinImage = resources::skinImageB(),
                                              .captionFlags = kCaptionClose,
                                              .imageLayout = 1,

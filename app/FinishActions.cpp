@@ -2,10 +2,10 @@
 // application, then the end of the installer.
 #include "app/ComScope.h"
 #include "app/InstallPaths.h"
-#include "app/InstalledItems.h"
 #include "app/Installer.h"
 #include "app/Wizard.h"
 #include "app/WizardHandlers.h"
+#include "resources/InstalledItems.h"
 
 #include <shellapi.h>
 

@@ -27,8 +27,7 @@ constexpr char kFolderFailedTitle[] = "警告\r\n\r\n否者请先删除/删除�
 constexpr char kFailureTitle[] = "安装失败";
 constexpr char kArchiveNotWrittenText[] =
     "安装未完成：无法把安装文件写入安装目录。\r\n\r\n请检查磁盘空间和写入权限后重新安装。";
-constexpr char kArchiveNotUnpackedText[] =
-    "安装未完成：安装文件解压失败。\r\n\r\n请检查磁盘空间和写入权限后重新安装。";
+constexpr char kArchiveNotUnpackedText[] = "安装未完成：安装文件解压失败。\r\n\r\n请检查磁盘空间和写入权限后重新安装。";
 
 // Hides the wizard and shows the engine's message box where it was (the box
 // takes the wizard's skin, so the appearance arguments beyond the opening

@@ -67,9 +67,7 @@ struct Wizard {
     ex::Ex_Label completionTitle;
     ex::Ex_ProgressBar progressBar;
 
-    std::array<ex::Ex_Panel*, 4> pages() {
-        return {&agreementPage, &optionsPage, &progressPage, &finishPage};
-    }
+    std::array<ex::Ex_Panel*, 4> pages() { return {&agreementPage, &optionsPage, &progressPage, &finishPage}; }
 };
 
 struct AgreementViewer {

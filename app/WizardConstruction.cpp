@@ -2,10 +2,10 @@
 // agreement page shows, the controls of every page with their rectangles,
 // texts, colours and fonts, the click handlers, and the opening effect.
 #include "app/Installer.h"
-#include "app/InstalledItems.h"
 #include "app/Wizard.h"
 #include "app/WizardHandlers.h"
 #include "resources/Artwork.h"
+#include "resources/InstalledItems.h"
 #include "ui/core/EventCodes.h"
 
 namespace quillnest {
@@ -97,6 +97,8 @@ void createAgreementPage() {
     wizard.agreementLink.create(page, 118, 285, 70, 32, "用户协议",
                                 {.textColour = kLinkColour, .fontName = kUiFont, .fontSize = 12, .fontStyle = kBold});
     setHint(wizard.agreementLink, "单击查看本软件用户协议内容！");
+    // A label takes a click only when it can take the focus.
+    wizard.agreementLink.focusable(1);
     onClick(wizard.agreementLink, &showAgreement);
     createButton(wizard.next, page, 335, 287, 100, 32, "下一步", 11, &onNext);
     wizard.next.disabled(1);
@@ -150,12 +152,9 @@ void createProgressPage() {
 void createFinishPage() {
     const ex::ElementHandle page = wizard.finishPage.handle();
     wizard.completionIcon.createFromImage(page, 177, 50, 96, 96, resources::completionIcon(), {.visible = 1});
-    wizard.completionTitle.create(page, 0, 160, 450, 34, "安装完成",
-                                  {.textColour = kNoteColour,
-                                   .fontName = kUiFont,
-                                   .fontSize = 26,
-                                   .fontStyle = kBold,
-                                   .alignment = 1});
+    wizard.completionTitle.create(
+        page, 0, 160, 450, 34, "安装完成",
+        {.textColour = kNoteColour, .fontName = kUiFont, .fontSize = 26, .fontStyle = kBold, .alignment = 1});
     createOption(wizard.visitSite, page, 60, 210, 105, 28, "访问软件官网", kFinishBoxTextColour, true);
     createOption(wizard.followMicroblog, page, 170, 210, 105, 28, "关注新浪微博", kFinishBoxTextColour, true);
     createOption(wizard.joinChatGroup, page, 280, 210, 105, 28, "加入QQ交流群", kFinishBoxTextColour, true);

@@ -152,9 +152,10 @@ reg_value() {
 
 # ------------------------------------------------------------------ screen
 
-# click WINDOW X Y: a left click at window coordinates.
+# click WINDOW X Y: a left click at window coordinates, after the pointer
+# has rested there a moment, as a hand's would.
 click() {
-    xdotool mousemove --window "$1" "$2" "$3" click 1
+    xdotool mousemove --window "$1" "$2" "$3" sleep 0.2 click 1
 }
 
 # region_mean SHOT X Y W H: mean brightness 0..1 of a region of a screenshot.

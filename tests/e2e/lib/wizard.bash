@@ -187,10 +187,10 @@ type_path() {
     xdotool type --delay 60 "$1"
 }
 
-# item NAME: a constant of app/InstalledItems.h, so the tests and the product
+# item NAME: a constant of resources/InstalledItems.h, so the tests and the product
 # share one list of what an installation writes.
 item() {
-    sed -n "s/^inline constexpr char $1\[\] = \"\(.*\)\";.*/\1/p" "$QN_SOURCE_DIR/app/InstalledItems.h" | sed 's/\\\\/\\/g'
+    sed -n "s/^inline constexpr char $1\[\] = \"\(.*\)\";.*/\1/p" "$QN_SOURCE_DIR/resources/InstalledItems.h" | sed 's/\\\\/\\/g'
 }
 
 # check_payload FOLDER WITH_STARTUP_ENTRY: every entry of the payload archive
