@@ -16,6 +16,7 @@
 #include "ui/text/TextBox.h"
 #include "ui/window/CheckBox.h"
 #include "ui/window/Label.h"
+#include "ui/window/LinkLabel.h"
 #include "ui/window/Panel.h"
 #include "ui/window/Picture.h"
 #include "ui/window/WindowHost.h"
@@ -53,7 +54,7 @@ struct Wizard {
     ex::Ex_CheckBox followMicroblog;
     ex::Ex_CheckBox joinChatGroup;
 
-    ex::Ex_Label agreementLink;
+    ex::Ex_LinkLabel agreementLink;
 
     // Buttons 1 to 5.
     ex::Ex_SkinButton next;

@@ -97,8 +97,6 @@ void createAgreementPage() {
     wizard.agreementLink.create(page, 118, 285, 70, 32, "用户协议",
                                 {.textColour = kLinkColour, .fontName = kUiFont, .fontSize = 12, .fontStyle = kBold});
     setHint(wizard.agreementLink, "单击查看本软件用户协议内容！");
-    // A label takes a click only when it can take the focus.
-    wizard.agreementLink.focusable(1);
     onClick(wizard.agreementLink, &showAgreement);
     createButton(wizard.next, page, 335, 287, 100, 32, "下一步", 11, &onNext);
     wizard.next.disabled(1);

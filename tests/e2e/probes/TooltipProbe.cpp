@@ -4,9 +4,11 @@
 // with the same fonts, it looks exactly like the wizard's tooltip for the same
 // text, so a screenshot comparison tells whether the wizard showed that text.
 //   tooltip-probe.exe X Y TEXT
+// windows.h first: the other two need its types.
+#include <windows.h>
+
 #include <commctrl.h>
 #include <shellapi.h>
-#include <windows.h>
 
 #include <cwchar>
 
