@@ -1,7 +1,7 @@
 #include "app/PayloadArchive.h"
 
 #include "ui/core/Text.h"
-#include "ui/core/Win32.h"
+#include "ui/core/UniqueHandle.h"
 
 #include <zip.h>
 
@@ -24,22 +24,6 @@ struct EntryClose {
     void operator()(zip_file_t* file) const noexcept { zip_fclose(file); }
 };
 using EntryPtr = std::unique_ptr<zip_file_t, EntryClose>;
-
-class FileHandle {
-public:
-    explicit FileHandle(HANDLE handle) : handle_(handle) {}
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    ~FileHandle() {
-        if (valid())
-            CloseHandle(handle_);
-    }
-    HANDLE get() const { return handle_; }
-    bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
-
-private:
-    HANDLE handle_;
-};
 
 struct ViewUnmap {
     void operator()(const void* view) const noexcept { UnmapViewOfFile(view); }
@@ -205,14 +189,14 @@ int unpackArchive(std::string_view archivePath, std::string_view destination) {
     // The archive is mapped rather than read: copying megabytes into a fresh
     // buffer costs more than the unpacking itself under Wine. libzip's own file
     // source is not used either, as it would take the path as UTF-8, not GBK.
-    FileHandle file(CreateFileW(ex::toWide(archivePath).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    ex::KernelHandle file(CreateFileW(ex::toWide(archivePath).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     LARGE_INTEGER size{};
-    if (!file.valid() || !GetFileSizeEx(file.get(), &size) || size.QuadPart == 0 || size.QuadPart > 0x7FFFFFFF) {
+    if (!file || !GetFileSizeEx(file.get(), &size) || size.QuadPart == 0 || size.QuadPart > 0x7FFFFFFF) {
         return kUnpackFailed;
     }
-    FileHandle mapping(CreateFileMappingW(file.get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
-    if (!mapping.valid())
+    ex::KernelHandle mapping(CreateFileMappingW(file.get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
+    if (!mapping)
         return kUnpackFailed;
     const std::unique_ptr<const void, ViewUnmap> view(MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0));
     if (!view)
@@ -306,9 +290,9 @@ int unpackArchiveBytes(std::span<const std::uint8_t> archive, std::string_view d
         if (zip_fread(data.get(), &probe, 1) != 0)
             return kUnpackFailed;
 
-        FileHandle file(
+        ex::KernelHandle file(
             CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file.valid() || !writeWhole(file.get(), buffer.get(), size))
+        if (!file || !writeWhole(file.get(), buffer.get(), size))
             return kUnpackFailed;
     }
     return kUnpackSucceeded;

@@ -1,6 +1,6 @@
 #include "app/SingleInstance.h"
 
-#include "ui/core/Win32.h"
+#include "ui/core/UniqueHandle.h"
 
 #include <tlhelp32.h>
 
@@ -8,16 +8,15 @@ namespace quillnest {
 
 std::vector<ProcessRecord> snapshotProcesses() {
     std::vector<ProcessRecord> records;
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE)
+    const ex::KernelHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot)
         return records;
     PROCESSENTRY32 entry{};
     entry.dwSize = sizeof(entry);
-    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+    for (BOOL more = Process32First(snapshot.get(), &entry); more; more = Process32Next(snapshot.get(), &entry)) {
         records.push_back({entry.th32ProcessID, entry.szExeFile, entry.th32ModuleID, entry.th32ParentProcessID,
                            entry.pcPriClassBase, entry.cntThreads});
     }
-    CloseHandle(snapshot);
     return records;
 }
 

@@ -280,7 +280,7 @@ TEST(IsBackgroundDark, OfAWindowReadsItsHostsImageOrColour) {
         // A skin image wins over the colour.
         Canvas image(100, 100);
         image.fill(dark ? argbColor(0xFFFFFF) : argbColor(0x000000));
-        w.host.backgroundImage.reset(image.bitmap.release());
+        w.host.backgroundImage = std::move(image.bitmap);
         EXPECT_EQ(ex::isBackgroundDark(w.window, {10, 10, 50, 50}), !dark) << std::hex << colour;
     }
     HWND plain = ex::createTopLevelWindow({});

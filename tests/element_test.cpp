@@ -241,10 +241,6 @@ TEST(ElementMove, CoordinateSettersMoveQuietlyWhileRectRepaintsBothAreas) {
     e.paint(0xFFFF0000);
     ASSERT_EQ(w.pixel(15, 15) & 0xFFFFFF, 0xFF0000u);
 
-    e.events.clear();
-    e.x(10.00000005f);
-    EXPECT_TRUE(e.events.empty()) << "within 1e-7 nothing moves";
-
     e.x(50);
     EXPECT_EQ(e.fields.rect.x, 50);
     EXPECT_EQ(w.pixel(15, 15) & 0xFFFFFF, 0xFF0000u) << "x moves without repainting";
@@ -253,6 +249,28 @@ TEST(ElementMove, CoordinateSettersMoveQuietlyWhileRectRepaintsBothAreas) {
     e.rect(rectOf(80, 10, 20, 20));
     EXPECT_EQ(w.pixel(55, 15) & 0xFFFFFF, 0xFFFFFFu) << "old area repainted";
     EXPECT_EQ(w.pixel(85, 15) & 0xFFFFFF, 0xFF0000u) << "new area repainted";
+}
+
+TEST(ElementMove, CoordinateSettersIgnoreChangesOfAtMostATenMillionth) {
+    // Near 0, where a float resolves such steps: near 10 it cannot, and
+    // 10.00000005f is exactly 10.0f.
+    const struct {
+        float value;
+        bool moves;
+    } cases[] = {{5e-8f, false}, {-9e-8f, false}, {2e-7f, true}, {-2e-7f, true}};
+    HostedWindow w;
+    for (const auto& c : cases) {
+        ASSERT_NE(c.value, 0.0f);
+        for (bool horizontal : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.value << (horizontal ? " as x" : " as y"));
+            ProbeElement e;
+            e.create(w.window, rectOf(0, 0, 20, 20), 2, {.visible = 1});
+            e.events.clear();
+            const float now = horizontal ? e.x(c.value) : e.y(c.value);
+            EXPECT_EQ(now == c.value, c.moves);
+            EXPECT_EQ(e.received(ex::event::kMoved), c.moves);
+        }
+    }
 }
 
 TEST(ElementProperties, HandlersReplaceInPlaceAndNewCodesAppend) {

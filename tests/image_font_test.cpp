@@ -2,6 +2,7 @@
 // the form its users read it (sprite cells where the controls cut them), the
 // two forms of a loaded image, partial drawing, and the font fallback.
 #include "resources/Artwork.h"
+#include "tests/support/ImportHook.h"
 #include "ui/core/Engine.h"
 #include "ui/core/Font.h"
 #include "ui/core/Image.h"
@@ -97,10 +98,8 @@ TEST(EmbeddedImages, SignaturelessImagesLoadOnlyWithThePrependOption) {
             image.bytes.size() > 8 && std::equal(image.bytes.begin() + 4, image.bytes.begin() + 8, "IHDR");
         EXPECT_EQ(startsAtIhdr, image.signatureless);
         // The wrong choice fails both ways: no signature, or a doubled one.
-        EXPECT_EQ(ex::loadImageFromMemory(image.bytes, !image.signatureless), nullptr);
-        GpImage* right = ex::loadImageFromMemory(image.bytes, image.signatureless);
-        EXPECT_NE(right, nullptr);
-        ex::releaseImage(right);
+        EXPECT_FALSE(ex::loadImageFromMemory(image.bytes, !image.signatureless));
+        EXPECT_TRUE(ex::loadImageFromMemory(image.bytes, image.signatureless));
     }
 }
 
@@ -205,12 +204,11 @@ UINT frameCount(GpImage* image) {
 }
 
 TEST(LoadImageFromMemory, KeptFormKeepsEveryFrameOfAnAnimatedGif) {
-    HGLOBAL block = nullptr;
-    IStream* stream = nullptr;
-    GpImage* image = ex::loadImageFromMemory(kAnimatedGif, false, &block, &stream);
-    ASSERT_NE(image, nullptr);
-    EXPECT_NE(block, nullptr);
-    EXPECT_NE(stream, nullptr);
+    ex::KeptImage kept(kAnimatedGif);
+    ASSERT_TRUE(kept);
+    GpImage* image = kept.get();
+    EXPECT_NE(kept.memoryBlock(), nullptr);
+    EXPECT_NE(kept.stream(), nullptr);
     EXPECT_EQ(frameCount(image), 3u);
 
     UINT size = 0;
@@ -228,12 +226,70 @@ TEST(LoadImageFromMemory, KeptFormKeepsEveryFrameOfAnAnimatedGif) {
         ASSERT_EQ(GdipImageSelectActiveFrame(image, &Gdiplus::FrameDimensionTime, frame), Gdiplus::Ok);
         EXPECT_EQ(pixel(static_cast<GpBitmap*>(image), 1, 1), expected[frame]) << "frame " << frame;
     }
+}
 
-    // Releasing gives up the image's hold on the stream and our reference.
-    stream->AddRef();
-    ex::releaseImage(image, nullptr, stream);
-    EXPECT_EQ(stream->Release(), 0u);
-    EXPECT_EQ(GlobalFree(block), nullptr);
+// What the engine hands to GDI+'s and the kernel's release functions while a
+// Releases is alive, in call order.
+struct Releases {
+    Releases()
+        : dispose("gdiplus.dll", "GdipDisposeImage", reinterpret_cast<void*>(&recordDispose)),
+          globalFree("kernel32.dll", "GlobalFree", reinterpret_cast<void*>(&recordGlobalFree)) {
+        active = this;
+    }
+    ~Releases() { active = nullptr; }
+
+    static GpStatus WINGDIPAPI recordDispose(GpImage* image) {
+        active->log.push_back({"image", image});
+        return active->dispose.original<decltype(&GdipDisposeImage)>()(image);
+    }
+    static HGLOBAL WINAPI recordGlobalFree(HGLOBAL block) {
+        active->log.push_back({"block", block});
+        return active->globalFree.original<decltype(&GlobalFree)>()(block);
+    }
+
+    static inline Releases* active = nullptr;
+    qn::test::ImportHook dispose;
+    qn::test::ImportHook globalFree;
+    std::vector<std::pair<std::string, const void*>> log;
+};
+
+TEST(LoadImageFromMemory, ReleasingAKeptImageDisposesItThenLetsGoOfItsStreamAndFreesItsBlock) {
+    ex::KeptImage kept(kAnimatedGif);
+    ASSERT_TRUE(kept);
+    GpImage* image = kept.get();
+    IStream* stream = kept.stream();
+    HGLOBAL block = kept.memoryBlock();
+    // Hold a reference of our own to watch the count: the owner holds one,
+    // and the decoded image others, which only disposing it gives back.
+    const ULONG before = stream->AddRef() - 1;
+    ASSERT_GE(before, 2u) << "the image holds the stream it decodes from";
+
+    Releases releases;
+    ASSERT_TRUE(releases.dispose.hooked() && releases.globalFree.hooked());
+    kept.reset();
+    EXPECT_FALSE(kept);
+    using Call = std::pair<std::string, const void*>;
+    EXPECT_EQ(releases.log, (std::vector<Call>{{"image", image}, {"block", block}}));
+    EXPECT_EQ(stream->Release(), 0u) << "ours was the last reference";
+}
+
+TEST(LoadImageFromMemory, ACopiedImageLeavesNothingBehindButTheBitmap) {
+    Releases releases;
+    ASSERT_TRUE(releases.dispose.hooked() && releases.globalFree.hooked());
+    GpImage* kept = nullptr;
+    {
+        ex::BitmapPtr copied = ex::loadImageFromMemory(res::logo());
+        ASSERT_TRUE(copied);
+        kept = copied.get();
+        // The decoded image and its block went during the load.
+        ASSERT_EQ(releases.log.size(), 2u);
+        EXPECT_EQ(releases.log[0].first, "image");
+        EXPECT_NE(releases.log[0].second, kept);
+        EXPECT_EQ(releases.log[1].first, "block");
+        releases.log.clear();
+    }
+    using Call = std::pair<std::string, const void*>;
+    EXPECT_EQ(releases.log, (std::vector<Call>{{"image", kept}}));
 }
 
 TEST(LoadImageFromMemory, CopiedFormIsOneFramePremultipliedBitmap) {
@@ -255,14 +311,12 @@ TEST(LoadImageFromMemory, FailuresAnswerNothing) {
     };
     for (const auto& [what, bytes] : cases) {
         SCOPED_TRACE(what);
-        EXPECT_EQ(ex::loadImageFromMemory(bytes), nullptr);
-        HGLOBAL block = reinterpret_cast<HGLOBAL>(1);
-        IStream* stream = reinterpret_cast<IStream*>(1);
-        EXPECT_EQ(ex::loadImageFromMemory(bytes, false, &block, &stream), nullptr);
-        EXPECT_EQ(block, nullptr);
-        EXPECT_EQ(stream, nullptr);
+        EXPECT_FALSE(ex::loadImageFromMemory(bytes));
+        ex::KeptImage kept(bytes);
+        EXPECT_FALSE(kept);
+        EXPECT_EQ(kept.memoryBlock(), nullptr);
+        EXPECT_EQ(kept.stream(), nullptr);
     }
-    ex::releaseImage(nullptr);  // nothing to release is not an error
 }
 
 // The largest difference of any channel of any pixel.

@@ -93,6 +93,7 @@ struct Probe {
     int clicks = 0;
     int paints = 0;
     int timers = 0;
+    int endingTicks = 0;  // rounds of the timer that ends the loop's window
 };
 
 LRESULT CALLBACK probeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -143,8 +144,8 @@ TEST(RunWindowLoop, SwallowsInputForOtherWindowsButKeepsThemAlive) {
     // The loop's window ends itself after a few timer rounds of the other one.
     struct Ender {
         static void CALLBACK tick(HWND window, UINT, UINT_PTR, DWORD) {
-            static int ticks = 0;
-            if (++ticks == 5)
+            auto* probe = reinterpret_cast<Probe*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+            if (++probe->endingTicks == 5)
                 DestroyWindow(window);
         }
     };

@@ -1,4 +1,5 @@
 // Ex_StringFormat: who deletes the format, and the accessors reaching GDI+.
+#include "tests/support/ImportHook.h"
 #include "ui/core/Engine.h"
 #include "ui/core/GdiplusHandles.h"
 #include "ui/core/StringFormat.h"
@@ -25,14 +26,6 @@ public:
     std::vector<GpStringFormat*> destroyed;
 };
 
-// Wine's GDI+ allocates each string format as one block of the process heap,
-// so a deleted format is a block the heap no longer validates, unless a later
-// allocation has reused it. Observed only: nothing here dereferences the
-// handle.
-bool heapBlockLive(GpStringFormat* format) {
-    return HeapValidate(GetProcessHeap(), 0, format) != FALSE;
-}
-
 // A format that can still lay out text proves it was not deleted.
 bool formatUsable(GpStringFormat* format, int expectedFlags) {
     INT flags = -1;
@@ -52,6 +45,8 @@ bool formatUsable(GpStringFormat* format, int expectedFlags) {
 }
 
 TEST(StringFormat, ReleasingANonOwningHolderLeavesTheFormatUsable) {
+    qn::test::DeletedStringFormats deleted;
+    ASSERT_TRUE(deleted.hooked());
     GpStringFormat* kept = nullptr;
     {
         Ex_StringFormat holder;
@@ -60,32 +55,35 @@ TEST(StringFormat, ReleasingANonOwningHolderLeavesTheFormatUsable) {
         kept = holder.handle();
         ASSERT_NE(kept, nullptr);
     }
+    EXPECT_EQ(deleted.count(kept), 0);
     ex::StringFormatPtr control(kept);  // the control deletes it, as controls do
-    EXPECT_TRUE(heapBlockLive(kept));
     EXPECT_TRUE(formatUsable(kept, kNoWrap));
 }
 
 TEST(StringFormat, OwningHolderDeletesItsFormatOnRelease) {
+    qn::test::DeletedStringFormats deleted;
+    ASSERT_TRUE(deleted.hooked());
     GpStringFormat* format = nullptr;
     {
         Ex_StringFormat holder;
         ASSERT_TRUE(holder.createFormat(kNoWrap, 0));  // owns by default
         EXPECT_TRUE(holder.ownsFormat());
         format = holder.handle();
-        EXPECT_TRUE(heapBlockLive(format));
+        EXPECT_TRUE(deleted.objects.empty());
     }
-    EXPECT_FALSE(heapBlockLive(format));
+    EXPECT_EQ(deleted.objects, std::vector<const void*>{format});
 }
 
 TEST(StringFormat, CreatingTwiceWithOwnershipDeletesTheFirstFormat) {
+    qn::test::DeletedStringFormats deleted;
+    ASSERT_TRUE(deleted.hooked());
     RecordingFormat holder;
     ASSERT_TRUE(holder.createFormat(0, 0, true));
     GpStringFormat* first = holder.handle();
     ASSERT_TRUE(holder.createFormat(kNoWrap, 0, true));
     GpStringFormat* second = holder.handle();
     EXPECT_EQ(holder.destroyed, std::vector<GpStringFormat*>{first});
-    // Either the first block is gone, or the new format was given its memory.
-    EXPECT_TRUE(second == first || !heapBlockLive(first));
+    EXPECT_EQ(deleted.objects, std::vector<const void*>{first}) << "GDI+ deleted the first, and only it";
     EXPECT_TRUE(formatUsable(second, kNoWrap));
 }
 
@@ -104,14 +102,20 @@ TEST(StringFormat, CreatingAgainNeverDeletesAFormatTheHolderDidNotOwn) {
 }
 
 TEST(StringFormat, DestroyFormatForgetsTheHandleSoReleaseDoesNotDeleteTwice) {
-    RecordingFormat holder;
-    ASSERT_TRUE(holder.createFormat(0, 0));
-    GpStringFormat* format = holder.handle();
-    holder.destroyFormat();
-    EXPECT_EQ(holder.handle(), nullptr);
-    EXPECT_FALSE(heapBlockLive(format));
-    holder.destroyFormat();
-    EXPECT_EQ(holder.destroyed.size(), 1u);
+    qn::test::DeletedStringFormats deleted;
+    ASSERT_TRUE(deleted.hooked());
+    GpStringFormat* format = nullptr;
+    {
+        RecordingFormat holder;
+        ASSERT_TRUE(holder.createFormat(0, 0));
+        format = holder.handle();
+        holder.destroyFormat();
+        EXPECT_EQ(holder.handle(), nullptr);
+        EXPECT_EQ(deleted.count(format), 1);
+        holder.destroyFormat();
+        EXPECT_EQ(holder.destroyed.size(), 1u);
+    }
+    EXPECT_EQ(deleted.objects, std::vector<const void*>{format}) << "nothing deleted again on release";
 }
 
 TEST(StringFormat, CopiesOfAnOwnerOwnTheirOwnFormatAndCopiesOfANonOwnerShare) {

@@ -242,28 +242,29 @@ TEST(WindowHost, TooltipFollowsTheHoveredElementsText) {
     named.create(w.window, rectOf(10, 10, 30, 20), 2, {.visible = 1});
     silent.create(w.window, rectOf(60, 10, 30, 20), 2, {.visible = 1});
     named.text("保存设置");
-    ASSERT_NE(w.host.tooltipWindow, nullptr);
+    HWND tooltip = w.host.tooltipWindow.get();
+    ASSERT_NE(tooltip, nullptr);
     wchar_t className[64] = {};
-    GetClassNameW(w.host.tooltipWindow, className, 64);
+    GetClassNameW(tooltip, className, 64);
     EXPECT_STREQ(className, L"tooltips_class32");
 
     w.mouse(WM_MOUSEMOVE, 15, 15);
-    EXPECT_EQ(SendMessageW(w.host.tooltipWindow, TTM_GETTOOLCOUNT, 0, 0), 1);
+    EXPECT_EQ(SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0), 1);
     char text[80] = {};
     TTTOOLINFOA info{};
     info.cbSize = TTTOOLINFOA_V1_SIZE;
     info.hwnd = w.window;
     info.uId = reinterpret_cast<UINT_PTR>(&named);
     info.lpszText = text;
-    SendMessageW(w.host.tooltipWindow, TTM_GETTEXTA, sizeof(text), reinterpret_cast<LPARAM>(&info));
+    SendMessageW(tooltip, TTM_GETTEXTA, sizeof(text), reinterpret_cast<LPARAM>(&info));
     EXPECT_STREQ(text, "保存设置");
 
     w.mouse(WM_MOUSEMOVE, 65, 15);
-    EXPECT_EQ(SendMessageW(w.host.tooltipWindow, TTM_GETTOOLCOUNT, 0, 0), 0);
+    EXPECT_EQ(SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0), 0);
     silent.setToolTip("另一个");
-    EXPECT_EQ(SendMessageW(w.host.tooltipWindow, TTM_GETTOOLCOUNT, 0, 0), 1);
+    EXPECT_EQ(SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0), 1);
     silent.setToolTip("");
-    EXPECT_EQ(SendMessageW(w.host.tooltipWindow, TTM_GETTOOLCOUNT, 0, 0), 0);
+    EXPECT_EQ(SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0), 0);
 }
 
 TEST(WindowHost, RepaintMessagesQueueComposeAndAnswer) {
@@ -324,7 +325,7 @@ TEST(WindowHost, DestroyingTheWindowDetachesEverything) {
     EXPECT_EQ(host.window, nullptr);
     EXPECT_EQ(host.oldWindowProc, nullptr);
     EXPECT_EQ(host.firstElement, nullptr);
-    EXPECT_EQ(host.tooltipWindow, nullptr);
+    EXPECT_FALSE(host.tooltipWindow);
     EXPECT_FALSE(host.backBuffer);
     EXPECT_EQ(host.thunk.code(), nullptr);
     MEMORY_BASIC_INFORMATION info{};

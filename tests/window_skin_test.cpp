@@ -3,6 +3,7 @@
 // cross-fade stepped tick by tick, and the frames of the opening and close
 // effects, all read back from real back buffers and surfaces under Wine.
 #include "tests/support/HostedWindow.h"
+#include "tests/support/ImportHook.h"
 #include "tests/support/TestSupport.h"
 
 #include "ui/core/CaptionButton.h"
@@ -231,6 +232,56 @@ TEST(SkinRendering, ElementsHearAboutRenderingUnlessQuiet) {
     e.events.clear();
     w.host.redrawSkin({.colour = RGB(0, 0, 128), .mode = -1, .quiet = 1});
     EXPECT_FALSE(e.received(ex::event::kAboutToBeRendered));
+}
+
+// ---- Skin source ----------------------------------------------------------
+
+TEST(SkinSource, ABorrowedImageOutlivesItsSourceAndEveryImageIsDisposedOnce) {
+    constexpr COLORREF kFirst = RGB(200, 30, 30);
+    constexpr COLORREF kSecond = RGB(30, 200, 30);
+    constexpr COLORREF kOwn = RGB(30, 30, 200);
+    // Frameless, image at (0, 0) and as large as the window: a pixel in the
+    // middle shows which image a window drew.
+    HostedWindow source({}, 200, 150);
+    HostedWindow borrower({}, 200, 150);
+    qn::test::DisposedImages disposed;
+    ASSERT_TRUE(disposed.hooked());
+
+    source.host.redrawSkin({.image = uniformPng(200, 150, kFirst), .mode = -1});
+    borrower.host.redrawSkin({.image = uniformPng(200, 150, kOwn), .mode = -1});
+    GpImage* first = source.host.backgroundImage.get();
+    GpImage* own = borrower.host.backgroundImage.get();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(own, nullptr);
+    const std::size_t sinceFirst = disposed.mark();
+
+    borrower.host.skinSource = source.window;
+    borrower.host.redrawSkin({.mode = -1});
+    EXPECT_EQ(borrower.host.backgroundImage.get(), first);
+    EXPECT_EQ(borrower.pixel(100, 75), opaque(kFirst));
+    EXPECT_EQ(disposed.count(own, sinceFirst), 1) << "switching to a source lets go of the window's own image";
+
+    // The source replaces its image: the borrower still holds the old one
+    // until its next redraw takes the new one.
+    source.host.redrawSkin({.image = uniformPng(200, 150, kSecond), .mode = -1});
+    GpImage* second = source.host.backgroundImage.get();
+    const std::size_t sinceSecond = disposed.mark();
+    EXPECT_EQ(disposed.count(first, sinceFirst), 0) << "still drawn by the borrower";
+    SetWindowPos(borrower.window, nullptr, 0, 0, 210, 150, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(borrower.host.backgroundImage.get(), second);
+    EXPECT_EQ(borrower.pixel(100, 75), opaque(kSecond));
+    EXPECT_EQ(disposed.count(first, sinceFirst), 1) << "released by the last window that held it";
+
+    // The source goes: the borrower keeps drawing the image it took, and
+    // disposes it once when it goes too.
+    DestroyWindow(source.window);
+    EXPECT_EQ(disposed.count(second, sinceSecond), 0);
+    SetWindowPos(borrower.window, nullptr, 0, 0, 200, 150, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(borrower.host.backgroundImage.get(), second);
+    EXPECT_EQ(borrower.pixel(100, 75), opaque(kSecond));
+    EXPECT_EQ(disposed.count(second, sinceSecond), 0);
+    DestroyWindow(borrower.window);
+    EXPECT_EQ(disposed.count(second, sinceSecond), 1);
 }
 
 // ---- Cross-fade -----------------------------------------------------------

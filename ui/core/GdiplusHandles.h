@@ -2,13 +2,17 @@
 //
 // Each GDI+ type gets a std::unique_ptr with its own delete call, so a routine
 // that creates brushes, pens, paths or attributes releases them on every return
-// path. GDI handles that need more state to release (a DC from GetDC needs its
-// window; a selected object needs the previous one back) get small classes.
-// None of them can be copied: a copy would release twice.
+// path. GDI handles released by one call (GdiObject, MemoryDC) are
+// UniqueHandle owners (ui/core/UniqueHandle.h); those that need more state to
+// release (a DC from GetDC needs its window; a selected object needs the
+// previous one back) get small classes. None of them can be copied: a copy
+// would release twice.
 #pragma once
 
+#include "ui/core/UniqueHandle.h"
 #include "ui/core/Win32.h"
 
+#include <cstddef>
 #include <memory>
 #include <utility>
 
@@ -39,65 +43,31 @@ using StringFormatPtr = std::unique_ptr<GpStringFormat, GdipDeleter<&GdipDeleteS
 using FontPtr = std::unique_ptr<GpFont, GdipDeleter<&GdipDeleteFont>>;
 using FontFamilyPtr = std::unique_ptr<GpFontFamily, GdipDeleter<&GdipDeleteFontFamily>>;
 
+// An image several owners hold at once (a window's skin image and the windows
+// that borrow it); the last to let go disposes it. Only owners go in, never a
+// raw pointer, so the disposal is always GDI+'s own.
+class SharedImage {
+public:
+    SharedImage() = default;
+    // Implicit: an owner converts.
+    SharedImage(BitmapPtr image) : image_(std::move(image)) {}
+    SharedImage(ImagePtr image) : image_(std::move(image)) {}
+
+    GpImage* get() const { return image_.get(); }
+    explicit operator bool() const { return image_ != nullptr; }
+    friend bool operator==(const SharedImage& image, std::nullptr_t) { return !image; }
+    // Lets go of this holder's share.
+    void reset() { image_.reset(); }
+
+private:
+    std::shared_ptr<GpImage> image_;
+};
+
 // Brushes come back from GDI+ as their concrete types; the deleter takes the base.
 template <typename T>
 BrushPtr asBrush(T* brush) {
     return BrushPtr(reinterpret_cast<GpBrush*>(brush));
 }
-
-// A GDI object (bitmap, region, brush, font) owned by DeleteObject.
-template <typename Handle>
-class GdiObject {
-public:
-    GdiObject() = default;
-    explicit GdiObject(Handle h) : handle_(h) {}
-    GdiObject(GdiObject&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-    GdiObject& operator=(GdiObject&& other) noexcept {
-        reset(std::exchange(other.handle_, nullptr));
-        return *this;
-    }
-    GdiObject(const GdiObject&) = delete;
-    GdiObject& operator=(const GdiObject&) = delete;
-    ~GdiObject() { reset(); }
-
-    Handle get() const { return handle_; }
-    explicit operator bool() const { return handle_ != nullptr; }
-    void reset(Handle h = nullptr) {
-        if (handle_)
-            DeleteObject(handle_);
-        handle_ = h;
-    }
-    Handle release() { return std::exchange(handle_, nullptr); }
-
-private:
-    Handle handle_ = nullptr;
-};
-
-// A memory DC from CreateCompatibleDC, released with DeleteDC (never ReleaseDC).
-class MemoryDC {
-public:
-    MemoryDC() = default;
-    explicit MemoryDC(HDC dc) : dc_(dc) {}
-    MemoryDC(MemoryDC&& other) noexcept : dc_(std::exchange(other.dc_, nullptr)) {}
-    MemoryDC& operator=(MemoryDC&& other) noexcept {
-        reset(std::exchange(other.dc_, nullptr));
-        return *this;
-    }
-    MemoryDC(const MemoryDC&) = delete;
-    MemoryDC& operator=(const MemoryDC&) = delete;
-    ~MemoryDC() { reset(); }
-
-    HDC get() const { return dc_; }
-    explicit operator bool() const { return dc_ != nullptr; }
-    void reset(HDC dc = nullptr) {
-        if (dc_)
-            DeleteDC(dc_);
-        dc_ = dc;
-    }
-
-private:
-    HDC dc_ = nullptr;
-};
 
 // A window DC from GetDC, released with ReleaseDC on the same window.
 class WindowDC {

@@ -1,27 +1,11 @@
 #include "ui/core/Image.h"
 
 #include <cstring>
+#include <memory>
 #include <utility>
 
 namespace ex {
 namespace {
-
-// A global memory block from GlobalAlloc, freed unless released to a new owner.
-class GlobalBlock {
-public:
-    explicit GlobalBlock(SIZE_T size) : block_(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size)) {}
-    GlobalBlock(const GlobalBlock&) = delete;
-    GlobalBlock& operator=(const GlobalBlock&) = delete;
-    ~GlobalBlock() {
-        if (block_)
-            GlobalFree(block_);
-    }
-    HGLOBAL get() const { return block_; }
-    HGLOBAL release() { return std::exchange(block_, nullptr); }
-
-private:
-    HGLOBAL block_;
-};
 
 struct StreamRelease {
     void operator()(IStream* stream) const noexcept {
@@ -31,48 +15,54 @@ struct StreamRelease {
 };
 using StreamPtr = std::unique_ptr<IStream, StreamRelease>;
 
-}  // namespace
+// What a decode leaves behind: the decoded image and what it reads from.
+// Members are destroyed in reverse order: the image before its stream, the
+// stream before its block.
+struct Decoded {
+    GlobalMemory block;
+    StreamPtr stream;
+    ImagePtr image;
+};
 
-GpImage* loadImageFromMemory(ImageBytes bytes, bool prependSignature, HGLOBAL* memoryBlock, IStream** stream) {
-    const bool kept = memoryBlock && stream;
-    if (kept) {
-        *memoryBlock = nullptr;
-        *stream = nullptr;
-    }
+Decoded decode(ImageBytes bytes, bool prependSignature) {
+    Decoded out;
     if (bytes.empty())
-        return nullptr;
-
+        return out;
     const std::size_t prefix = prependSignature ? sizeof(kPngSignature) : 0;
-    GlobalBlock block(bytes.size() + prefix);
-    if (!block.get())
-        return nullptr;
+    GlobalMemory block(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes.size() + prefix));
+    if (!block)
+        return out;
     auto* data = static_cast<std::uint8_t*>(GlobalLock(block.get()));
     if (!data)
-        return nullptr;
+        return out;
     if (prependSignature)
         std::memcpy(data, kPngSignature, prefix);
     std::memcpy(data + prefix, bytes.data(), bytes.size());
     GlobalUnlock(block.get());
 
-    // The stream must not free the block on release: the block is ours (or the
-    // kept image's owner's), and freeing it twice would corrupt the heap.
+    // The stream must not free the block on release: the block has its own
+    // owner, and freeing it twice would corrupt the heap.
     IStream* rawStream = nullptr;
     if (FAILED(CreateStreamOnHGlobal(block.get(), FALSE, &rawStream)))
-        return nullptr;
-    StreamPtr ownedStream(rawStream);
+        return out;
+    StreamPtr stream(rawStream);
     GpImage* rawImage = nullptr;
     if (GdipLoadImageFromStream(rawStream, &rawImage) != Gdiplus::Ok || !rawImage)
+        return out;
+    out.block = std::move(block);
+    out.stream = std::move(stream);
+    out.image.reset(rawImage);
+    return out;
+}
+
+}  // namespace
+
+BitmapPtr loadImageFromMemory(ImageBytes bytes, bool prependSignature) {
+    Decoded decoded = decode(bytes, prependSignature);
+    if (!decoded.image)
         return nullptr;
-    ImagePtr decoded(rawImage);
-
-    if (kept) {
-        *memoryBlock = block.release();
-        *stream = ownedStream.release();
-        return decoded.release();
-    }
-
-    const UINT width = imageWidth(decoded.get());
-    const UINT height = imageHeight(decoded.get());
+    const UINT width = imageWidth(decoded.image.get());
+    const UINT height = imageHeight(decoded.image.get());
     GpBitmap* rawBitmap = nullptr;
     GdipCreateBitmapFromScan0(static_cast<INT>(width), static_cast<INT>(height), 0, PixelFormat32bppPARGB, nullptr,
                               &rawBitmap);
@@ -84,18 +74,8 @@ GpImage* loadImageFromMemory(ImageBytes bytes, bool prependSignature, HGLOBAL* m
     GraphicsPtr graphics(rawGraphics);
     if (!graphics)
         return nullptr;
-    GdipDrawImageRect(graphics.get(), decoded.get(), 0, 0, static_cast<REAL>(width), static_cast<REAL>(height));
-    return bitmap.release();
-}
-
-void releaseImage(GpImage* image, HGLOBAL memoryBlock, IStream* stream) {
-    // The image goes first: GDI+ may still read the stream while disposing it.
-    if (image)
-        GdipDisposeImage(image);
-    if (stream)
-        stream->Release();
-    if (memoryBlock)
-        GlobalFree(memoryBlock);
+    GdipDrawImageRect(graphics.get(), decoded.image.get(), 0, 0, static_cast<REAL>(width), static_cast<REAL>(height));
+    return bitmap;
 }
 
 UINT imageWidth(GpImage* image) {
@@ -125,31 +105,37 @@ void drawImagePart(GpGraphics* graphics,
                           from.Y, from.Width, from.Height, Gdiplus::UnitPixel, attributes, nullptr, nullptr);
 }
 
-KeptImage::KeptImage(ImageBytes bytes, bool prependSignature)
-    : image_(loadImageFromMemory(bytes, prependSignature, &block_, &stream_)) {}
+KeptImage::KeptImage(ImageBytes bytes, bool prependSignature) {
+    Decoded decoded = decode(bytes, prependSignature);
+    if (!decoded.image)
+        return;
+    image_ = decoded.image.release();
+    stream_ = decoded.stream.release();
+    block_ = decoded.block.release();
+}
 
 KeptImage::KeptImage(KeptImage&& other) noexcept
     : image_(std::exchange(other.image_, nullptr)),
-      block_(std::exchange(other.block_, nullptr)),
-      stream_(std::exchange(other.stream_, nullptr)) {}
+      stream_(std::exchange(other.stream_, nullptr)),
+      block_(std::exchange(other.block_, nullptr)) {}
 
 KeptImage& KeptImage::operator=(KeptImage&& other) noexcept {
     if (this != &other) {
         reset();
         image_ = std::exchange(other.image_, nullptr);
-        block_ = std::exchange(other.block_, nullptr);
         stream_ = std::exchange(other.stream_, nullptr);
+        block_ = std::exchange(other.block_, nullptr);
     }
     return *this;
 }
 
 void KeptImage::reset() {
-    releaseImage(std::exchange(image_, nullptr), std::exchange(block_, nullptr), std::exchange(stream_, nullptr));
-}
-
-BitmapPtr loadBitmap(ImageBytes bytes, bool prependSignature) {
-    // The copied form is always a bitmap created by loadImageFromMemory.
-    return BitmapPtr(static_cast<GpBitmap*>(loadImageFromMemory(bytes, prependSignature)));
+    // The image goes first: GDI+ may still read the stream while disposing it.
+    ImagePtr image(std::exchange(image_, nullptr));
+    StreamPtr stream(std::exchange(stream_, nullptr));
+    GlobalMemory block(std::exchange(block_, nullptr));
+    image.reset();
+    stream.reset();
 }
 
 }  // namespace ex

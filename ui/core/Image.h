@@ -10,7 +10,8 @@
 //            block it was decoded from. GDI+ decodes lazily and keeps reading
 //            the stream for the image's whole life (frames of an animated GIF
 //            are decoded when selected), so the three live and die together.
-// Failures answer 0 and draw nothing; callers treat a 0 image as "not drawn".
+// Both forms come back as owners. Failures answer an empty owner and draw
+// nothing; callers treat a 0 image as "not drawn".
 // Source and destination rectangles are in pixels.
 #pragma once
 
@@ -28,17 +29,13 @@ using ImageBytes = std::span<const std::uint8_t>;
 // IHDR chunk instead; prependSignature puts these bytes back before decoding.
 inline constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 
-// Answers the copied form, or, when both memoryBlock and stream are supplied,
-// the kept form with its block and stream returned through them (left 0 on
-// failure). 0 when the bytes are empty or do not decode.
-GpImage* loadImageFromMemory(ImageBytes bytes,
-                             bool prependSignature = false,
-                             HGLOBAL* memoryBlock = nullptr,
-                             IStream** stream = nullptr);
+// The copied form, owned; empty when the bytes are empty or do not decode.
+BitmapPtr loadImageFromMemory(ImageBytes bytes, bool prependSignature = false);
 
-// Disposes the image; for the kept form also releases the stream and frees the
-// block. Any argument may be 0.
-void releaseImage(GpImage* image, HGLOBAL memoryBlock = nullptr, IStream* stream = nullptr);
+// The same as loadImageFromMemory, under the name most controls use.
+inline BitmapPtr loadBitmap(ImageBytes bytes, bool prependSignature = false) {
+    return loadImageFromMemory(bytes, prependSignature);
+}
 
 UINT imageWidth(GpImage* image);
 UINT imageHeight(GpImage* image);
@@ -51,7 +48,10 @@ void drawImagePart(GpGraphics* graphics,
                    const std::optional<RectF>& source = std::nullopt,
                    GpImageAttributes* attributes = nullptr);
 
-// Owner of an image in the kept form.
+// Owner of an image in the kept form: the decoded image, the stream it reads
+// and the global memory block under the stream, released together (image
+// first, since GDI+ may still read the stream while disposing it). Empty when
+// the bytes are empty or do not decode; then it holds nothing at all.
 class KeptImage {
 public:
     KeptImage() = default;
@@ -63,16 +63,16 @@ public:
     ~KeptImage() { reset(); }
 
     GpImage* get() const { return image_; }
+    // Borrowed views of what the image decodes from; never release them.
+    IStream* stream() const { return stream_; }
+    HGLOBAL memoryBlock() const { return block_; }
     explicit operator bool() const { return image_ != nullptr; }
     void reset();
 
 private:
     GpImage* image_ = nullptr;
-    HGLOBAL block_ = nullptr;
     IStream* stream_ = nullptr;
+    HGLOBAL block_ = nullptr;
 };
-
-// The copied form, owned. Empty when the bytes do not decode.
-BitmapPtr loadBitmap(ImageBytes bytes, bool prependSignature = false);
 
 }  // namespace ex

@@ -125,10 +125,13 @@ public:
     WNDPROC oldWindowProc = nullptr;
     WindowProcThunk thunk;
     HWND skinSource = nullptr;
-    ImagePtr backgroundImage;
+    // Shared with every window that takes this one as its skin source: a
+    // borrower keeps drawing the picture it took even after this window
+    // replaces its image or goes, and the last holder disposes it.
+    SharedImage backgroundImage;
     int backgroundColour = -1;
     int captionFlags = 0;
-    HWND tooltipWindow = nullptr;
+    WindowHandle tooltipWindow;
     int frameStyle = 7;
     int imageLayout = 0;
     int shadowColour = -1;

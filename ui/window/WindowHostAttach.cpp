@@ -112,12 +112,12 @@ void Ex_Window::createBuffers() {
 void Ex_Window::createTooltip() {
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
-    tooltipWindow = CreateWindowExW(0, kTooltipClass, L"", WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0, 0, 0, nullptr,
-                                    nullptr, GetModuleHandleW(nullptr), nullptr);
+    tooltipWindow.reset(CreateWindowExW(0, kTooltipClass, L"", WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0, 0, 0,
+                                        nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
     if (!tooltipWindow)
         return;
-    SetWindowPos(tooltipWindow, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    SendMessageW(tooltipWindow, TTM_SETMAXTIPWIDTH, 0, 1024);
+    SetWindowPos(tooltipWindow.get(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SendMessageW(tooltipWindow.get(), TTM_SETMAXTIPWIDTH, 0, 1024);
     toolInfo = {};
     toolInfo.cbSize = TTTOOLINFOA_V1_SIZE;
     toolInfo.uFlags = TTF_SUBCLASS;
@@ -127,15 +127,14 @@ void Ex_Window::createTooltip() {
 void Ex_Window::destroyTooltip() {
     if (!tooltipWindow)
         return;
-    SendMessageW(tooltipWindow, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&toolInfo));
-    DestroyWindow(tooltipWindow);
-    tooltipWindow = nullptr;
+    SendMessageW(tooltipWindow.get(), TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&toolInfo));
+    tooltipWindow.reset();
 }
 
 void Ex_Window::updateTooltip(ElementHandle element, std::optional<std::string> text) {
     if (!tooltipWindow)
         return;
-    SendMessageW(tooltipWindow, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&toolInfo));
+    SendMessageW(tooltipWindow.get(), TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&toolInfo));
     tooltipText_ = text ? *text : (element ? element->fields.text : std::string());
     if (!element || tooltipText_.empty())
         return;
@@ -144,9 +143,9 @@ void Ex_Window::updateTooltip(ElementHandle element, std::optional<std::string> 
     toolInfo.rect = {static_cast<LONG>(r.x), static_cast<LONG>(r.y), static_cast<LONG>(r.x + r.width),
                      static_cast<LONG>(r.y + r.height)};
     toolInfo.lpszText = tooltipText_.data();
-    SendMessageW(tooltipWindow, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&toolInfo));
-    SendMessageW(tooltipWindow, TTM_NEWTOOLRECTA, 0, reinterpret_cast<LPARAM>(&toolInfo));
-    SendMessageW(tooltipWindow, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&toolInfo));
+    SendMessageW(tooltipWindow.get(), TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&toolInfo));
+    SendMessageW(tooltipWindow.get(), TTM_NEWTOOLRECTA, 0, reinterpret_cast<LPARAM>(&toolInfo));
+    SendMessageW(tooltipWindow.get(), TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&toolInfo));
 }
 
 void Ex_Window::forgetElement(ElementHandle element) {
@@ -158,7 +157,7 @@ void Ex_Window::forgetElement(ElementHandle element) {
     if (titleElement == element)
         titleElement = nullptr;
     if (tooltipWindow && toolInfo.uId == reinterpret_cast<UINT_PTR>(element)) {
-        SendMessageW(tooltipWindow, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&toolInfo));
+        SendMessageW(tooltipWindow.get(), TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&toolInfo));
         toolInfo.uId = 0;
     }
 }
@@ -180,9 +179,8 @@ void Ex_Window::detach() {
         e = next;
     }
     clipRegion.reset();
-    if (!skinSource)
-        backgroundImage.reset();
-    backgroundImage.release();
+    // Our share only: a window that borrowed the image keeps it alive.
+    backgroundImage.reset();
     if (buttonHeld || mouseTracked)
         ReleaseCapture();
     focusElement = hotElement = pressedElement = caretOwner = nullptr;

@@ -328,12 +328,13 @@ void Ex_Window::redrawSkin(const SkinRedraw& args) {
     if (skinSource && IsWindow(skinSource))
         source = dynamic_cast<Ex_Window*>(hostOf(skinSource));
     if (source) {
-        // Borrowed: the source host owns it, and detach never disposes it.
-        backgroundImage.release();
-        backgroundImage.reset(source->backgroundImage.get());
+        // Shared with the source: our own image goes unless someone else
+        // borrowed it, and the source may replace or drop its image without
+        // leaving us a freed one.
+        backgroundImage = source->backgroundImage;
         backgroundColour = source->backgroundColour;
     } else if (!args.image.empty()) {
-        backgroundImage.reset(loadImageFromMemory(args.image));
+        backgroundImage = loadImageFromMemory(args.image);
         if (backgroundImage)
             backgroundColour = derivedColour(backgroundImage.get());
     }
