@@ -160,6 +160,24 @@ ArchivePtr openArchive(std::span<const std::uint8_t> archive) {
     return zip;
 }
 
+// Copies an entry of `size` bytes to `file`, one buffer at a time. Reading
+// past the declared size finishes the entry, which is when libzip compares
+// the CRC: a damaged entry fails there.
+bool copyEntry(zip_file_t* data, zip_uint64_t size, HANDLE file, std::uint8_t* buffer, std::size_t capacity) {
+    zip_uint64_t left = size;
+    while (left > 0) {
+        const auto want = static_cast<zip_uint64_t>(std::min<zip_uint64_t>(left, capacity));
+        const zip_int64_t got = zip_fread(data, buffer, want);
+        if (got <= 0)
+            return false;
+        if (!writeWhole(file, buffer, static_cast<std::size_t>(got)))
+            return false;
+        left -= static_cast<zip_uint64_t>(got);
+    }
+    std::uint8_t probe = 0;
+    return zip_fread(data, &probe, 1) == 0;
+}
+
 }  // namespace
 
 std::optional<std::wstring> safeRelativePath(std::string_view entryName) {
@@ -251,14 +269,11 @@ int unpackArchiveBytes(std::span<const std::uint8_t> archive, std::string_view d
     if (!createRoot(root))
         return kUnpackFailed;
 
-    // One buffer for the largest file, left uninitialised: growing a vector
-    // entry by entry would allocate, copy and clear megabytes for nothing.
-    zip_uint64_t largest = 0;
-    for (const PlannedEntry& entry : plan)
-        largest = std::max(largest, entry.folder ? 0 : entry.size);
-    if (largest > 0x7FFFFFFF)
-        return kUnpackFailed;
-    const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(largest) + 1);
+    // One buffer, reused for every file and filled in chunks: its size is
+    // ours, not what an entry declares, so a crafted size cannot make the
+    // unpacking ask for more memory than this.
+    constexpr std::size_t kChunk = 1 << 20;
+    const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kChunk);
     FolderMaker folders(root);
     for (const PlannedEntry& entry : plan) {
         const auto parentEnd = entry.relative.find_last_of(L'\\');
@@ -273,27 +288,19 @@ int unpackArchiveBytes(std::span<const std::uint8_t> archive, std::string_view d
         const std::wstring path = root + L'\\' + entry.relative;
         if (folders.mayHoldOldFiles(folder) && isReparsePoint(path))
             return kUnpackFailed;
-        const auto size = static_cast<std::size_t>(entry.size);
         EntryPtr data(zip_fopen_index(zip.get(), entry.index, 0));
         if (!data)
             return kUnpackFailed;
-        std::size_t filled = 0;
-        while (filled < size) {
-            const zip_int64_t got = zip_fread(data.get(), buffer.get() + filled, size - filled);
-            if (got <= 0)
-                return kUnpackFailed;
-            filled += static_cast<std::size_t>(got);
-        }
-        // Reading past the declared size finishes the entry, which is when
-        // libzip compares the CRC; a damaged entry fails here.
-        std::uint8_t probe = 0;
-        if (zip_fread(data.get(), &probe, 1) != 0)
-            return kUnpackFailed;
-
         ex::KernelHandle file(
             CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file || !writeWhole(file.get(), buffer.get(), size))
+        if (!file)
             return kUnpackFailed;
+        if (!copyEntry(data.get(), entry.size, file.get(), buffer.get(), kChunk)) {
+            // A damaged entry leaves no half-written file behind.
+            file.reset();
+            DeleteFileW(path.c_str());
+            return kUnpackFailed;
+        }
     }
     return kUnpackSucceeded;
 }

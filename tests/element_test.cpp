@@ -103,6 +103,44 @@ TEST(ElementTree, SetParentUnlinkAndZOrderRelinkTheRightList) {
     expectConsistent(w.host.firstElement, w.host.lastElement);
 }
 
+TEST(ElementTree, SetParentRefusesCyclesAndElementsOfOtherWindows) {
+    HostedWindow w;
+    HostedWindow other;
+    ProbeElement top, middle, leaf, stranger, gone;
+    top.create(w.window, rectOf(0, 0, 50, 50), 2);
+    middle.create(&top, rectOf(0, 0, 30, 30), 2);
+    leaf.create(&middle, rectOf(0, 0, 10, 10), 2);
+    stranger.create(other.window, rectOf(0, 0, 10, 10), 2);
+    gone.create(w.window, rectOf(0, 0, 10, 10), 2);
+    gone.destroy();
+    const struct {
+        const char* what;
+        ProbeElement* element;
+        ElementHandle newParent;
+    } cases[] = {
+        {"itself", &top, &top},
+        {"its child", &top, &middle},
+        {"its grandchild", &top, &leaf},
+        {"an element of another window", &leaf, &stranger},
+        {"a destroyed element", &leaf, &gone},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ElementHandle parentBefore = c.element->parent();
+        c.element->setParent(c.newParent);
+        EXPECT_EQ(c.element->parent(), parentBefore);
+        EXPECT_EQ(topLevel(w.host), std::vector<ElementHandle>{&top});
+        EXPECT_EQ(childrenOf(&top), std::vector<ElementHandle>{&middle});
+        EXPECT_EQ(childrenOf(&middle), std::vector<ElementHandle>{&leaf});
+        EXPECT_TRUE(childrenOf(&stranger).empty());
+    }
+    // The ordinary moves still work: a grandchild up to the window, and back.
+    leaf.setParent(nullptr);
+    EXPECT_EQ(topLevel(w.host), (std::vector<ElementHandle>{&top, &leaf}));
+    leaf.setParent(&middle);
+    EXPECT_EQ(childrenOf(&middle), std::vector<ElementHandle>{&leaf});
+}
+
 TEST(ElementTree, CreateFailsWithoutALiveHostedParentAndCanBeRetried) {
     ProbeElement orphan;
     HWND bare = ex::createTopLevelWindow({});
@@ -336,6 +374,34 @@ TEST(ElementProperties, DisablingTheFocusElementTakesTheFocusAndPostsItsEvents) 
     qn::test::pumpMessages();
     EXPECT_TRUE(e.received(ex::event::kFocusLost));
     EXPECT_TRUE(e.received(ex::event::kMouseLeft));
+
+    // The caret goes with the focus.
+    e.disabled(0);
+    w.host.setFocusElement(&e, true);
+    ASSERT_EQ(w.host.caretOwner, &e);
+    e.disabled(1);
+    EXPECT_EQ(w.host.focusElement, nullptr);
+    EXPECT_EQ(w.host.caretOwner, nullptr);
+}
+
+TEST(ElementProperties, InvalidatePostsTheAreaAsItWasWhenAsked) {
+    // The request is read later; the element may have moved or gone by then.
+    HostedWindow w;
+    ProbeElement moved, gone;
+    moved.create(w.window, rectOf(10, 10, 20, 20), 2, {.visible = 1});
+    gone.create(w.window, rectOf(50, 10, 20, 20), 2, {.visible = 1});
+    moved.paint(0xFFFF0000);
+    gone.paint(0xFF0000FF);
+    // Hidden behind the composer's back, then asked to be repainted there.
+    moved.fields.visible = 0;
+    moved.invalidate();
+    moved.fields.rect = rectOf(100, 100, 20, 20);
+    gone.fields.visible = 0;
+    gone.invalidate();
+    gone.fields.rect = {};  // what destroy leaves
+    qn::test::pumpMessages();
+    EXPECT_EQ(w.pixel(15, 15) & 0xFFFFFF, 0xFFFFFFu) << "the old area was recomposed";
+    EXPECT_EQ(w.pixel(55, 15) & 0xFFFFFF, 0xFFFFFFu);
 }
 
 TEST(ArgbColor, OpaqueMeans254AndRedSwapsWithBlue) {

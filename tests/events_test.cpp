@@ -2,9 +2,14 @@
 // hosted window: hit testing, hover, press and click, double clicks, focus,
 // Tab navigation, Enter/Space and access keys, timers.
 #include "tests/support/HostedWindow.h"
+#include "tests/support/ImportHook.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -266,6 +271,56 @@ TEST_F(MouseRouting, AClickHandlerMayDestroyItsOwnElement) {
     EXPECT_EQ(w.host.firstElement, &other);
     EXPECT_EQ(w.host.hotElement, nullptr) << "the window holds no reference to the destroyed element";
     EXPECT_EQ(w.host.pressedElement, nullptr);
+    EXPECT_EQ(clicks, std::vector<ElementHandle>{&button});
+    EXPECT_EQ(clickKinds, std::vector<int>{2}) << "the window's callback still learns what was clicked";
+}
+
+TEST_F(MouseRouting, HandlersThatDestroyElementsMidRouteStopTheRouteForThem) {
+    // Each case destroys an element from inside one step of a press; the
+    // route must neither reach it again nor leave it pressed, hot or focused.
+    const struct {
+        const char* what;
+        int code;  // the event of `button` whose class destroys it
+    } cases[] = {
+        {"asked whether it may be pressed", event::kMayBePressed},
+        {"told it gained the focus", event::kFocusGained},
+        {"handed the raw press", WM_LBUTTONDOWN},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProbeElement victim;
+        victim.create(w.window, rectOf(10, 40, 40, 20), 2, {.visible = 1});
+        w.host.focusElement = nullptr;
+        victim.onEvent = [&](int code) {
+            if (code == c.code)
+                victim.destroy();
+        };
+        w.mouse(WM_LBUTTONDOWN, 20, 45);
+        EXPECT_EQ(victim.handle(), nullptr);
+        const std::vector<int> codes = victim.codes();
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), c.code), 1);
+        EXPECT_EQ(codes.back(), event::kDestroyed) << "nothing after it was destroyed";
+        EXPECT_EQ(w.host.pressedElement, nullptr);
+        EXPECT_EQ(w.host.buttonHeld, 0);
+        EXPECT_EQ(w.host.hotElement, nullptr);
+        EXPECT_EQ(w.host.focusElement, nullptr);
+        EXPECT_NE(GetCapture(), w.window) << "no capture for a press that holds nothing";
+        w.mouse(WM_LBUTTONUP, 20, 45);
+    }
+}
+
+TEST_F(MouseRouting, BlurIsReportedForEveryFocusChangeByPress) {
+    std::vector<std::pair<ElementHandle, int>> blurred;
+    w.host.callbacks.onElementBlur = [&](HWND, ElementHandle e, WPARAM, LPARAM, int kind) {
+        blurred.push_back({e, kind});
+    };
+    ASSERT_EQ(w.host.focusElement, nullptr);
+    w.mouse(WM_LBUTTONDOWN, 20, 15);
+    w.mouse(WM_LBUTTONUP, 20, 15);
+    w.mouse(WM_LBUTTONDOWN, 110, 15);
+    w.mouse(WM_LBUTTONUP, 110, 15);
+    using Blur = std::pair<ElementHandle, int>;
+    EXPECT_EQ(blurred, (std::vector<Blur>{{nullptr, 0}, {&button, 2}})) << "the first with no previous element";
 }
 
 class KeyRouting : public ::testing::Test {
@@ -377,6 +432,169 @@ TEST_F(KeyRouting, FocusRulesAndKeyForwarding) {
     EXPECT_EQ(inner1.codes(), (std::vector<int>{WM_CHAR, WM_KEYUP, WM_MOUSEWHEEL, WM_SYSKEYDOWN}));
     EXPECT_EQ(inner1.events[0].p1, 'q');
     EXPECT_EQ(inner1.events[0].p2, 7);
+}
+
+// A 12-byte record {code, p1, p2} in a block of its own, as a sender outside
+// the engine makes it for message 0x2812.
+void* outsideRecord(std::int32_t code, std::int32_t p1, std::int32_t p2) {
+    void* block = VirtualAlloc(nullptr, 12, MEM_COMMIT | MEM_RESERVE, PAGE_EXECUTE_READWRITE);
+    const std::int32_t fields[] = {code, p1, p2};
+    if (block)
+        std::memcpy(block, fields, sizeof(fields));
+    return block;
+}
+
+// Blocks handed to VirtualFree with MEM_RELEASE while alive.
+class ReleasedBlocks {
+public:
+    ReleasedBlocks() : hook_("kernel32.dll", "VirtualFree", reinterpret_cast<void*>(&record)) {
+        original_ = hook_.original<decltype(&VirtualFree)>();
+        active_ = this;
+    }
+    ~ReleasedBlocks() { active_ = nullptr; }
+    bool hooked() const { return hook_.hooked(); }
+    std::vector<void*> blocks;
+
+private:
+    static BOOL WINAPI record(LPVOID address, SIZE_T size, DWORD type) {
+        if (active_ && type == MEM_RELEASE)
+            active_->blocks.push_back(address);
+        return original_(address, size, type);
+    }
+    static inline ReleasedBlocks* active_ = nullptr;
+    static inline decltype(&VirtualFree) original_ = nullptr;
+    qn::test::ImportHook hook_;
+};
+
+TEST(DeliverEvent, AnOutsideRecordIsDeliveredAndFreedWhetherSentOrPosted) {
+    HostedWindow w;
+    ProbeElement e;
+    e.create(w.window, rectOf(0, 0, 10, 10), 2);
+    e.answers[0x4000] = 42;
+    e.events.clear();
+    ReleasedBlocks released;
+    ASSERT_TRUE(released.hooked());
+
+    void* sent = outsideRecord(0x4000, -5, 70000);
+    ASSERT_NE(sent, nullptr);
+    EXPECT_EQ(w.send(ex::msg::kDeliverEvent, reinterpret_cast<WPARAM>(&e), reinterpret_cast<LPARAM>(sent)), 42);
+    void* posted = outsideRecord(0x4001, 3, 4);
+    ASSERT_TRUE(
+        PostMessageW(w.window, ex::msg::kDeliverEvent, reinterpret_cast<WPARAM>(&e), reinterpret_cast<LPARAM>(posted)));
+    qn::test::pumpMessages();
+
+    ASSERT_EQ(e.events.size(), 2u);
+    EXPECT_EQ(e.events[0].code, 0x4000);
+    EXPECT_EQ(e.events[0].p1, -5);
+    EXPECT_EQ(e.events[0].p2, 70000);
+    EXPECT_EQ(e.events[1].code, 0x4001);
+    EXPECT_EQ(e.events[1].p1, 3);
+    EXPECT_EQ(released.blocks, (std::vector<void*>{sent, posted})) << "the receiver frees what it was given";
+}
+
+TEST(DeliverEvent, EngineRecordsAreFreedEvenWhenTheirElementIsGone) {
+    HostedWindow w;
+    ProbeElement e, survivor;
+    e.create(w.window, rectOf(0, 0, 10, 10), 2);
+    survivor.create(w.window, rectOf(20, 0, 10, 10), 2);
+    const std::size_t before = ex::recordsInFlight();
+    e.postEvent(0x4001, 1, 2);
+    e.invalidate();  // a posted rectangle, also a record of its own
+    survivor.postEvent(0x4002, 1, 2);
+    EXPECT_EQ(ex::recordsInFlight(), before + 3);
+    e.destroy();
+    e.events.clear();
+    qn::test::pumpMessages();
+    EXPECT_TRUE(e.events.empty()) << "nothing reaches a destroyed element";
+    EXPECT_TRUE(survivor.received(0x4002));
+    EXPECT_EQ(ex::recordsInFlight(), before);
+
+    // Requests still queued when the window goes are freed with it.
+    survivor.postEvent(0x4003, 0, 0);
+    survivor.invalidate();
+    DestroyWindow(w.window);
+    EXPECT_EQ(ex::recordsInFlight(), before);
+}
+
+TEST(DeliverEvent, APointerThatIsNoRecordIsNeitherReadNorFreed) {
+    HostedWindow w;
+    ProbeElement e;
+    e.create(w.window, rectOf(0, 0, 10, 10), 2);
+    e.events.clear();
+    ReleasedBlocks released;
+    ASSERT_TRUE(released.hooked());
+    // Inside a VirtualAlloc block but not its start, a stack address, and a
+    // block that was already released.
+    auto* block = static_cast<char*>(VirtualAlloc(nullptr, 4096, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    ASSERT_NE(block, nullptr);
+    std::int32_t onStack[3] = {0x4000, 1, 2};
+    void* gone = outsideRecord(0x4000, 1, 2);
+    VirtualFree(gone, 0, MEM_RELEASE);
+    released.blocks.clear();
+    for (void* pointer : {static_cast<void*>(block + 16), static_cast<void*>(onStack), gone}) {
+        EXPECT_EQ(w.send(ex::msg::kDeliverEvent, reinterpret_cast<WPARAM>(&e), reinterpret_cast<LPARAM>(pointer)), 0);
+    }
+    EXPECT_TRUE(e.events.empty());
+    EXPECT_TRUE(released.blocks.empty());
+    VirtualFree(block, 0, MEM_RELEASE);
+}
+
+TEST(UntrustedHandles, MessagesNamingNoLiveElementOfTheWindowChangeNothing) {
+    HostedWindow w;
+    HostedWindow elsewhere;
+    ProbeElement gone, foreign, stranger;
+    gone.create(w.window, rectOf(0, 0, 10, 10), 2, {.visible = 1});
+    gone.destroy();
+    foreign.create(elsewhere.window, rectOf(0, 0, 10, 10), 2, {.visible = 1});
+    ReleasedBlocks released;
+    ASSERT_TRUE(released.hooked());
+    for (ProbeElement* e : {&gone, &foreign, &stranger}) {
+        e->events.clear();
+        const auto handle = reinterpret_cast<WPARAM>(e);
+        void* record = outsideRecord(0x4000, 0, 0);
+        EXPECT_EQ(w.send(ex::msg::kDeliverEvent, handle, reinterpret_cast<LPARAM>(record)), 0);
+        EXPECT_EQ(released.blocks.back(), record) << "freed all the same";
+        w.send(ex::msg::kFocusElement, 0, static_cast<LPARAM>(handle));
+        EXPECT_EQ(w.host.focusElement, nullptr);
+        EXPECT_EQ(w.send(ex::msg::kRegisterAccessKey, handle, 'K'), 1);
+        EXPECT_TRUE(w.host.accelerators.empty());
+        EXPECT_EQ(w.send(ex::msg::kElementMoved, handle, 1), 1) << "answered, so that no mover waits";
+        w.send(WM_TIMER, ex::elementTimerId(e), 0);
+        EXPECT_TRUE(e->events.empty());
+    }
+}
+
+TEST(UntrustedHandles, ATransitionTimerOfNoLiveElementOfTheWindowStops) {
+    HostedWindow w;
+    HostedWindow elsewhere;
+    ProbeElement running, foreign;
+    running.create(w.window, rectOf(0, 0, 10, 10), 2, {.visible = 1});
+    foreign.create(elsewhere.window, rectOf(0, 0, 10, 10), 2, {.visible = 1});
+    for (ProbeElement* e : {&running, &foreign}) {
+        e->transitionFrames(5, 10);
+        e->paint(0xFF00FF00);
+        ASSERT_EQ(e->transitionFrame(), 0);
+    }
+    // The transition timer's procedure, as Windows hands it over; looked at,
+    // not dispatched.
+    MSG pending{};
+    for (int wait = 0;
+         wait < 400 && !(PeekMessageW(&pending, w.window, WM_TIMER, WM_TIMER, PM_NOREMOVE) && pending.lParam != 0);
+         ++wait) {
+        Sleep(5);
+    }
+    ASSERT_NE(pending.lParam, 0);
+    KillTimer(elsewhere.window, ex::transitionTimerId(&foreign));
+    // The foreign element's timer id arriving at this window, and an id that
+    // names no element at all.
+    for (UINT_PTR id : {ex::transitionTimerId(&foreign), UINT_PTR{0x1235}}) {
+        MSG forged = pending;
+        forged.wParam = id;
+        SetTimer(w.window, id, USER_TIMER_MAXIMUM, reinterpret_cast<TIMERPROC>(pending.lParam));
+        DispatchMessageW(&forged);
+        EXPECT_FALSE(KillTimer(w.window, id)) << "the procedure stopped the timer";
+    }
+    EXPECT_EQ(foreign.transitionFrame(), 0) << "never advanced through another window";
 }
 
 TEST(Timers, ElementTimersArriveAsEvent275AndForeignIdsAreIgnored) {

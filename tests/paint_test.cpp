@@ -125,6 +125,53 @@ TEST(Compose, DisabledElementsAreDimmedUnlessTheirClassSaysOtherwise) {
     }
 }
 
+TEST(Compose, AnElementDestroyedWhileDrawnLeavesItsLaterSiblingsDrawn) {
+    // The class of the middle element destroys it when asked how to dim it,
+    // in the middle of the walk along the list.
+    HostedWindow w;
+    ProbeElement first, dying, last;
+    first.create(w.window, rectOf(0, 0, 20, 20), 2, {.visible = 1});
+    dying.create(w.window, rectOf(30, 0, 20, 20), 2, {.visible = 1});
+    last.create(w.window, rectOf(60, 0, 20, 20), 2, {.visible = 1});
+    first.paint(kRed);
+    dying.paint(kGreen);
+    last.paint(kBlue);
+    dying.fields.disabled = 1;
+    dying.onEvent = [&](int code) {
+        if (code == ex::event::kDimmedWhenDisabled)
+            dying.destroy();
+    };
+    w.recomposeAll();
+    EXPECT_EQ(dying.handle(), nullptr);
+    EXPECT_EQ(rgb(w.pixel(5, 5)), 0xFF0000u);
+    EXPECT_EQ(rgb(w.pixel(65, 5)), 0x0000FFu) << "the walk went on past the destroyed element";
+}
+
+TEST(Compose, ChildrenGiveBackTheWholeClipNotJustItsBounds) {
+    // A clip of two separate squares, as a rounded window's clip is no
+    // rectangle either: after a parent's children, a later sibling is still
+    // drawn only inside it.
+    HostedWindow w;
+    GpRegion* clip = nullptr;
+    const RectF first(0, 0, 50, 50);
+    GdipCreateRegionRect(&first, &clip);
+    const RectF second(100, 0, 50, 50);
+    GdipCombineRegionRect(clip, &second, Gdiplus::CombineModeUnion);
+    w.host.clipRegion.reset(clip);
+    ProbeElement parent, child, later;
+    parent.create(w.window, rectOf(0, 0, 40, 40), 2, {.visible = 1});
+    child.create(&parent, rectOf(10, 25, 10, 10), 2, {.visible = 1});
+    later.create(w.window, rectOf(0, 0, 150, 20), 2, {.visible = 1});
+    parent.paint(kRed);
+    child.paint(kGreen);
+    later.paint(kBlue);
+    w.recomposeAll();
+    EXPECT_EQ(rgb(w.pixel(15, 30)), 0x00FF00u) << "the child, below the later sibling";
+    EXPECT_EQ(rgb(w.pixel(10, 10)), 0x0000FFu);
+    EXPECT_EQ(rgb(w.pixel(120, 10)), 0x0000FFu);
+    EXPECT_EQ(rgb(w.pixel(75, 10)), kWhite) << "between the squares nothing is drawn";
+}
+
 TEST(Paint, BeginDrawWithoutCommitDrawsOnTopAndShowsNothing) {
     HostedWindow w;
     ProbeElement e;
@@ -206,6 +253,18 @@ TEST_F(TransitionTest, CrossFadeBlendsWithTheFrameConstants) {
     EXPECT_EQ(rgb(w.pixel(5, 5)), kWhite) << "nothing outside the element";
     w.recomposeAll();
     EXPECT_EQ(rgb(w.pixel(30, 25)), 0x0000FFu) << "a finished transition leaves the element drawn";
+}
+
+TEST_F(TransitionTest, ACrossFadeAboveFullOpacitySaturatesInsteadOfWrapping) {
+    // alpha 300 is a valid setting; frame 9 of 10 asks for a blend constant
+    // of 270, which a byte cannot hold.
+    start(ex::transition::kCrossFade, rectOf(10, 10, 40, 30), 10);
+    e.alpha(300, false);
+    for (int frame = 1; frame <= 9; ++frame)
+        tick();
+    const DWORD p = w.pixel(30, 25);
+    EXPECT_EQ(blue(p), 255);
+    EXPECT_EQ(red(p), 0);
 }
 
 TEST_F(TransitionTest, SlideDownMovesTheOldPictureByWholeSteps) {

@@ -17,6 +17,8 @@
 #include <atomic>
 #include <cstring>
 #include <map>
+#include <new>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -353,25 +355,54 @@ TEST(UnpackArchive, UnpackedProgramsRunAndThePluginLoads) {
 }
 
 // A ZIP archive of stored entries, for names the payload would never contain.
-Bytes storedArchive(const std::vector<std::pair<std::string, std::string>>& files) {
+struct ZipFile {
+    std::string name;
+    std::string content;
+    bool deflated = false;
+    std::optional<std::uint32_t> declaredSize;  // the unpacked size the headers claim; the real one when absent
+};
+
+Bytes rawDeflate(const std::string& content) {
+    z_stream z{};
+    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    Bytes out(deflateBound(&z, static_cast<uLong>(content.size())));
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data()));
+    z.avail_in = static_cast<uInt>(content.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+// A ZIP archive of the given files, built by hand so that its headers can
+// say what a crafted archive would.
+Bytes zipArchive(const std::vector<ZipFile>& files) {
     Bytes out, central;
     auto put16 = [](Bytes& b, unsigned v) { b.push_back(v & 0xFF), b.push_back((v >> 8) & 0xFF); };
     auto put32 = [&](Bytes& b, std::uint32_t v) { put16(b, v & 0xFFFF), put16(b, v >> 16); };
-    for (const auto& [name, content] : files) {
+    for (const ZipFile& file : files) {
+        const std::string& content = file.content;
         const auto crc = static_cast<std::uint32_t>(
             crc32(0, reinterpret_cast<const Bytef*>(content.data()), static_cast<uInt>(content.size())));
+        const Bytes data = file.deflated ? rawDeflate(content) : Bytes(content.begin(), content.end());
+        const unsigned method = file.deflated ? 8 : 0;
+        const unsigned version = file.deflated ? 20 : 10;
+        const auto size = file.declaredSize.value_or(static_cast<std::uint32_t>(content.size()));
+        const auto packed = static_cast<std::uint32_t>(data.size());
         const auto offset = static_cast<std::uint32_t>(out.size());
-        put32(out, 0x04034B50), put16(out, 10), put16(out, 0), put16(out, 0), put32(out, 0), put32(out, crc);
-        put32(out, static_cast<std::uint32_t>(content.size())), put32(out, static_cast<std::uint32_t>(content.size()));
-        put16(out, static_cast<unsigned>(name.size())), put16(out, 0);
-        out.insert(out.end(), name.begin(), name.end());
-        out.insert(out.end(), content.begin(), content.end());
-        put32(central, 0x02014B50), put16(central, 10), put16(central, 10), put16(central, 0), put16(central, 0);
-        put32(central, 0), put32(central, crc), put32(central, static_cast<std::uint32_t>(content.size()));
-        put32(central, static_cast<std::uint32_t>(content.size())), put16(central, static_cast<unsigned>(name.size()));
+        put32(out, 0x04034B50), put16(out, version), put16(out, 0), put16(out, method), put32(out, 0), put32(out, crc);
+        put32(out, packed), put32(out, size);
+        put16(out, static_cast<unsigned>(file.name.size())), put16(out, 0);
+        out.insert(out.end(), file.name.begin(), file.name.end());
+        out.insert(out.end(), data.begin(), data.end());
+        put32(central, 0x02014B50), put16(central, version), put16(central, version), put16(central, 0);
+        put16(central, method), put32(central, 0), put32(central, crc), put32(central, packed), put32(central, size);
+        put16(central, static_cast<unsigned>(file.name.size()));
         put16(central, 0), put16(central, 0), put16(central, 0), put16(central, 0), put32(central, 0);
         put32(central, offset);
-        central.insert(central.end(), name.begin(), name.end());
+        central.insert(central.end(), file.name.begin(), file.name.end());
     }
     const auto centralOffset = static_cast<std::uint32_t>(out.size());
     out.insert(out.end(), central.begin(), central.end());
@@ -379,6 +410,13 @@ Bytes storedArchive(const std::vector<std::pair<std::string, std::string>>& file
     put16(out, static_cast<unsigned>(files.size())), put32(out, static_cast<std::uint32_t>(central.size()));
     put32(out, centralOffset), put16(out, 0);
     return out;
+}
+
+Bytes storedArchive(const std::vector<std::pair<std::string, std::string>>& files) {
+    std::vector<ZipFile> stored;
+    for (const auto& [name, content] : files)
+        stored.push_back({name, content});
+    return zipArchive(stored);
 }
 
 TEST(UnpackArchive, RefusesNamesThatLeaveTheTargetAndWritesNothing) {
@@ -443,6 +481,32 @@ TEST(UnpackArchive, AcceptsOrdinaryNamesWhateverTheirBytes) {
               (std::set<std::wstring>{L"淺水\\", L"淺水\\淺.txt", L"Backup\\", L"Backup\\自动备份\\"}));
 }
 
+// The largest single block this program asked operator new for since the
+// counter was last cleared; the unpacker's buffers come from it.
+std::atomic<std::size_t> largestAllocation{0};
+
+TEST(UnpackArchive, AnEntryClaimingMoreThanItHoldsFailsWithoutAskingForThatMuch) {
+    // A few deflated bytes whose headers claim nearly 2 GB unpacked: an
+    // unpacker that trusts the claim asks for a buffer a 32-bit process
+    // cannot have, and fails with an exception instead of -1.
+    Sandbox sandbox;
+    const std::string target = sandbox.gbk(L"target");
+    const std::string content(5000, 'q');
+    for (std::uint32_t claimed : {0x7FFFFFF0u, 0x10000000u, static_cast<std::uint32_t>(content.size() + 1)}) {
+        SCOPED_TRACE(claimed);
+        const Bytes zip = zipArchive({{"small.txt", "fine", true}, {"big.bin", content, true, claimed}});
+        largestAllocation = 0;
+        EXPECT_EQ(quillnest::unpackArchiveBytes(zip, target), -1);
+        EXPECT_LT(largestAllocation.load(), std::size_t{16} << 20);
+        EXPECT_FALSE(listTree(wide(target)).contains(L"big.bin")) << "no half-written file is left";
+        removeTree(wide(target));
+    }
+    // The same archive with honest headers unpacks.
+    const Bytes honest = zipArchive({{"small.txt", "fine", true}, {"big.bin", content, true}});
+    ASSERT_EQ(quillnest::unpackArchiveBytes(honest, target), 1);
+    EXPECT_EQ(readFile(wide(target) + L"\\big.bin"), Bytes(content.begin(), content.end()));
+}
+
 TEST(UnpackArchive, ReportsFailureForBadInput) {
     Sandbox sandbox;
     const auto payload = quillnest::resources::payloadArchive();
@@ -471,3 +535,31 @@ TEST(UnpackArchive, ReportsFailureForBadInput) {
 }
 
 }  // namespace
+
+// Every allocation of this program goes through here, so that a test can see
+// the largest one an unpacking asked for. The blocks come from the process
+// heap rather than malloc, which the compiler would pair with new and warn of.
+void* operator new(std::size_t size) {
+    std::size_t seen = largestAllocation.load();
+    while (size > seen && !largestAllocation.compare_exchange_weak(seen, size)) {
+    }
+    if (void* block = HeapAlloc(GetProcessHeap(), 0, size ? size : 1))
+        return block;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    return ::operator new(size);
+}
+void operator delete(void* block) noexcept {
+    if (block)
+        HeapFree(GetProcessHeap(), 0, block);
+}
+void operator delete[](void* block) noexcept {
+    ::operator delete(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+    ::operator delete(block);
+}
+void operator delete[](void* block, std::size_t) noexcept {
+    ::operator delete(block);
+}

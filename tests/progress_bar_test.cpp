@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 namespace {
@@ -19,9 +20,21 @@ TEST(ProgressFillLength, RoundsToTheNearestPixelAndSurvivesAnEmptyRange) {
     struct Case {
         int value, minimum, maximum, length, expected;
     };
+    // The last line: ranges wider than half of an int, whose differences
+    // overflow one.
     const Case cases[] = {
-        {50, 0, 100, 296, 148}, {0, 0, 100, 296, 0}, {100, 0, 100, 296, 296}, {1, 0, 3, 10, 3}, {2, 0, 3, 10, 7},
-        {15, 10, 20, 16, 8},    {7, 7, 7, 50, 0},    {1, 0, 200, 1, 0},       {1, 0, 2, 1, 1},
+        {50, 0, 100, 296, 148},
+        {0, 0, 100, 296, 0},
+        {100, 0, 100, 296, 296},
+        {1, 0, 3, 10, 3},
+        {2, 0, 3, 10, 7},
+        {15, 10, 20, 16, 8},
+        {7, 7, 7, 50, 0},
+        {1, 0, 200, 1, 0},
+        {1, 0, 2, 1, 1},
+        {0, INT_MIN, INT_MAX, 300, 150},
+        {2000000000, -2000000000, 2000000000, 100, 100},
+        {-1000000000, -2000000000, 2000000000, 100, 25},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ex::progressFillLength(c.value, c.minimum, c.maximum, c.length), c.expected)

@@ -2,6 +2,7 @@
 // style rules, WM_GETMINMAXINFO, resize zones, dragging and maximising,
 // tooltips, resizing, the repaint messages and presenting.
 #include "tests/support/HostedWindow.h"
+#include "tests/support/ImportHook.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +73,41 @@ TEST(AttachWindow, RefusesANonWindowAndASecondBinding) {
     ex::Ex_Window fresh;
     EXPECT_EQ(fresh.attachWindow(nullptr), 0);
     EXPECT_EQ(fresh.attachWindow(other), 0) << "destroyed";
+}
+
+// Makes every VirtualAlloc of the program fail while alive.
+class NoVirtualMemory {
+public:
+    NoVirtualMemory() : hook_("kernel32.dll", "VirtualAlloc", reinterpret_cast<void*>(&refuse)) {}
+    bool hooked() const { return hook_.hooked(); }
+
+private:
+    static LPVOID WINAPI refuse(LPVOID, SIZE_T, DWORD, DWORD) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    qn::test::ImportHook hook_;
+};
+
+TEST(AttachWindow, NoMemoryForTheThunkLeavesTheWindowAsItWas) {
+    HWND window = ex::createTopLevelWindow({});
+    const LONG_PTR procedure = GetWindowLongPtrW(window, GWLP_WNDPROC);
+    const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+    const LONG_PTR exStyle = GetWindowLongPtrW(window, GWL_EXSTYLE);
+    ex::Ex_Window host;
+    {
+        NoVirtualMemory refused;
+        ASSERT_TRUE(refused.hooked());
+        EXPECT_EQ(host.attachWindow(window, {.opacity = 255}), 0);
+    }
+    EXPECT_EQ(GetWindowLongPtrW(window, GWLP_WNDPROC), procedure);
+    EXPECT_EQ(GetWindowLongPtrW(window, GWL_STYLE), style);
+    EXPECT_EQ(GetWindowLongPtrW(window, GWL_EXSTYLE), exStyle);
+    EXPECT_EQ(ex::hostOf(window), nullptr);
+    EXPECT_EQ(SendMessageW(window, WM_NULL, 0, 0), 0) << "the window still answers";
+    // Once memory is there again the same host binds it.
+    EXPECT_EQ(host.attachWindow(window, {.opacity = 255}), 1);
+    DestroyWindow(window);
 }
 
 TEST(AttachWindow, CaptionFlagsAndStyles) {

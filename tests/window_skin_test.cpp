@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -22,9 +23,9 @@ using qn::test::HostedWindow;
 using qn::test::ProbeElement;
 using qn::test::rectOf;
 
-// An RGB PNG of one colour, its image data in stored (uncompressed) deflate
-// blocks so that the test needs no compressor.
-std::vector<unsigned char> uniformPng(int width, int height, COLORREF colour) {
+// An RGB PNG with the colour colourAt(x, y) at each pixel, its image data in
+// stored (uncompressed) deflate blocks so that the test needs no compressor.
+std::vector<unsigned char> pngOf(int width, int height, const std::function<COLORREF(int, int)>& colourAt) {
     const auto crc32 = [](const unsigned char* data, std::size_t n) {
         std::uint32_t crc = 0xFFFFFFFFu;
         for (std::size_t i = 0; i < n; ++i) {
@@ -55,8 +56,10 @@ std::vector<unsigned char> uniformPng(int width, int height, COLORREF colour) {
     std::vector<unsigned char> raw;
     for (int y = 0; y < height; ++y) {
         raw.push_back(0);
-        for (int x = 0; x < width; ++x)
+        for (int x = 0; x < width; ++x) {
+            const COLORREF colour = colourAt(x, y);
             raw.insert(raw.end(), {GetRValue(colour), GetGValue(colour), GetBValue(colour)});
+        }
     }
     std::vector<unsigned char> z = {0x78, 0x01};
     for (std::size_t at = 0; at < raw.size(); at += 65535) {
@@ -76,6 +79,11 @@ std::vector<unsigned char> uniformPng(int width, int height, COLORREF colour) {
     chunk("IDAT", z);
     chunk("IEND", {});
     return out;
+}
+
+// An RGB PNG of one colour.
+std::vector<unsigned char> uniformPng(int width, int height, COLORREF colour) {
+    return pngOf(width, height, [colour](int, int) { return colour; });
 }
 
 DWORD opaque(COLORREF rgb) {
@@ -199,6 +207,33 @@ TEST(SkinRendering, FrameShadowAndRegionsByFrameStyleAndMode) {
         // The background cache holds the same skin without elements.
         EXPECT_EQ(w.host.background.pixel(50, 75), w.pixel(50, 75));
         EXPECT_EQ(w.host.background.pixel(6, 75), w.pixel(6, 75));
+    }
+}
+
+TEST(SkinRendering, ANaturalSizeImageFadesOnlyWhereItMeetsTheBackground) {
+    // Red on the left, blue on the right: the derived background colour is
+    // their mixture, so any fade shows as a shift from the image's colours.
+    constexpr COLORREF kLeft = RGB(220, 0, 0);
+    constexpr COLORREF kRight = RGB(0, 0, 220);
+    const auto png = pngOf(150, 120, [&](int x, int) { return x < 75 ? kLeft : kRight; });
+    const struct {
+        const char* what;
+        int layout;
+        POINT nearTopLeft;  // a window point 7 pixels into the image from its top-left corner
+        bool topLeftFades;
+    } cases[] = {
+        // At (5, 5): only the bottom and right bands, from y 20 and x 50.
+        {"natural size at the top-left", ex::layout::kNatural, {12, 12}, false},
+        // At (25, 15): all four edges.
+        {"centred", ex::layout::kCentred, {32, 22}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HostedWindow w({.captionFlags = 0, .opacity = 255, .imageLayout = c.layout, .frameStyle = 7, .innerBorder = 1},
+                       200, 150);
+        w.host.redrawSkin({.image = png, .mode = -1});
+        EXPECT_EQ(w.pixel(c.nearTopLeft.x, c.nearTopLeft.y) != opaque(kLeft), c.topLeftFades);
+        EXPECT_NE(w.pixel(c.nearTopLeft.x + 125, c.nearTopLeft.y + 50), opaque(kRight)) << "the right edge fades";
     }
 }
 
@@ -424,6 +459,110 @@ TEST(WindowEffects, ShowingAnimatedLeavesTheWindowVisibleAndPaintingAndAPlainWin
         EXPECT_EQ(w.pixel(100, 75), before) << "the back buffer is only read";
         const bool isLayered = (GetWindowLongPtrW(w.window, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
         EXPECT_EQ(isLayered, opacity != -1);
+    }
+}
+
+TEST(WindowEffects, APlainWindowKeepsTheRegionOfItsFrameStyleThroughTheOpeningEffect) {
+    const struct {
+        const char* what;
+        int frameStyle;
+        bool region;
+        bool cornerInside;  // the region's own corner pixel, (6, 6)
+    } cases[] = {
+        {"frameless", ex::frame::kNone, false, false},
+        {"square", ex::frame::kSquare, true, true},
+        {"rounded", ex::frame::kRounded, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HostedWindow w({.opacity = -1, .frameStyle = c.frameStyle}, 200, 150);
+        std::vector<int> regionDuringEffect;  // GetWindowRgn's answer at each frame's wait
+        w.host.callbacks.onMessage = [&](HWND window, UINT message, WPARAM, LPARAM) -> LRESULT {
+            if (message == WM_APP) {
+                HRGN probe = CreateRectRgn(0, 0, 0, 0);
+                regionDuringEffect.push_back(GetWindowRgn(window, probe));
+                DeleteObject(probe);
+            }
+            return -1;
+        };
+        for (int i = 0; i < 3; ++i)
+            PostMessageW(w.window, WM_APP, 0, 0);
+        w.host.showWindowAnimated(ex::opening::kFadeIn, 30);
+        ASSERT_FALSE(regionDuringEffect.empty());
+        for (int answer : regionDuringEffect)
+            EXPECT_EQ(answer != ERROR, c.region) << "while it plays";
+        HRGN after = CreateRectRgn(0, 0, 0, 0);
+        const int answer = GetWindowRgn(w.window, after);
+        EXPECT_EQ(answer != ERROR, c.region) << "afterwards";
+        if (c.region) {
+            RECT box{};
+            GetRgnBox(after, &box);
+            // Six pixels of each side are outside, the rest of the edge inside.
+            EXPECT_EQ(box.left, 6);
+            EXPECT_EQ(box.top, 6);
+            EXPECT_TRUE(PtInRegion(after, 192, 75));
+            EXPECT_FALSE(PtInRegion(after, 196, 75));
+            EXPECT_EQ(PtInRegion(after, 6, 6) != FALSE, c.cornerInside);
+        }
+        DeleteObject(after);
+        EXPECT_EQ(GetWindowLongPtrW(w.window, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+    }
+}
+
+TEST(WindowEffects, AQuitDuringAnEffectEndsItAndIsLeftForTheLoopsOutside) {
+    for (bool closing : {false, true}) {
+        SCOPED_TRACE(closing ? "close effect" : "opening effect");
+        HostedWindow w({.opacity = 255});
+        PostQuitMessage(5);
+        if (closing) {
+            w.host.showWindowAnimated(ex::opening::kPlain);
+            w.host.setCloseEffect(ex::closing::kFadeOut);
+            w.send(WM_CLOSE);
+        } else {
+            w.host.showWindowAnimated(ex::opening::kFadeIn, 2000);
+            EXPECT_TRUE(IsWindowVisible(w.window));
+        }
+        EXPECT_EQ(w.host.paintSuspended, 0);
+        MSG message;
+        ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+        EXPECT_EQ(message.wParam, 5u);
+    }
+}
+
+TEST(WindowEffects, ACloseArrivingDuringAnEffectWaitsForIt) {
+    // Opening: the close is played once the window is open.
+    {
+        HostedWindow w({.opacity = 255});
+        std::vector<int> suspendedAtClose;
+        w.host.callbacks.onMessage = [&](HWND, UINT message, WPARAM, LPARAM) -> LRESULT {
+            if (message == WM_CLOSE)
+                suspendedAtClose.push_back(w.host.paintSuspended);
+            return -1;
+        };
+        PostMessageW(w.window, WM_CLOSE, 0, 0);
+        w.host.showWindowAnimated(ex::opening::kFadeIn, 30);
+        EXPECT_TRUE(IsWindowVisible(w.window)) << "not closed in the middle of opening";
+        qn::test::pumpMessages();
+        EXPECT_FALSE(IsWindowVisible(w.window) && IsWindow(w.window)) << "closed afterwards";
+        EXPECT_EQ(suspendedAtClose.size(), 2u) << "once deferred, once played";
+    }
+    // Closing: a second close is part of the first; the window is destroyed
+    // only after the effect is over.
+    {
+        HostedWindow w({.opacity = 255});
+        w.host.showWindowAnimated(ex::opening::kPlain);
+        w.host.setCloseEffect(ex::closing::kFadeOut);
+        std::vector<int> suspendedAtDestroy;
+        w.host.callbacks.onMessage = [&](HWND, UINT message, WPARAM, LPARAM) -> LRESULT {
+            if (message == WM_DESTROY)
+                suspendedAtDestroy.push_back(w.host.paintSuspended);
+            return -1;
+        };
+        PostMessageW(w.window, WM_CLOSE, 0, 0);
+        w.send(WM_CLOSE);
+        qn::test::pumpMessages();
+        EXPECT_FALSE(IsWindow(w.window));
+        EXPECT_EQ(suspendedAtDestroy, std::vector<int>{0}) << "destroyed once, with no effect running";
     }
 }
 

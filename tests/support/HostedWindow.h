@@ -8,6 +8,7 @@
 #include "ui/core/Paint.h"
 #include "ui/window/WindowHost.h"
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -27,6 +28,12 @@ public:
         if (code == ex::event::kDestroyed && destroyLog)
             destroyLog->push_back(this);
         auto answer = answers.find(code);
+        if (onEvent && code != ex::event::kDestroyed) {
+            // May destroy this element, or any other; the answer stays.
+            const int answerCode = answer == answers.end() ? ex::kNotHandled : answer->second;
+            onEvent(code);
+            return answerCode;
+        }
         return answer == answers.end() ? ex::kNotHandled : answer->second;
     }
 
@@ -57,6 +64,9 @@ public:
 
     std::vector<RecordedEvent> events;
     std::map<int, int> answers;  // code -> what the class answers; -1 otherwise
+    // Runs inside the class's event procedure for every event but 2 (destroyed),
+    // as a control's own code would: it may destroy or re-link elements.
+    std::function<void(int code)> onEvent;
     std::vector<const ProbeElement*>* destroyLog = nullptr;
 };
 

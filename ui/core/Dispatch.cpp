@@ -45,12 +45,10 @@ ElementHandle hitTest(const Ex_HostRecord& host, int x, int y) {
     return hitList(host.lastElement, x, y);
 }
 
-bool isElementOf(const Ex_HostRecord& host, ElementHandle candidate) {
-    if (!candidate)
-        return false;
-    bool found = false;
-    forEachElement(host.firstElement, [&](ElementHandle e) { found = found || e == candidate; });
-    return found;
+std::vector<ElementHandle> elementsOf(ElementHandle first) {
+    std::vector<ElementHandle> elements;
+    forEachElement(first, [&](ElementHandle e) { elements.push_back(e); });
+    return elements;
 }
 
 }  // namespace ex

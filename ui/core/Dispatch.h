@@ -1,23 +1,15 @@
-// Event dispatch: the class first, then at most one application handler; the
-// record that carries an event through the window's message queue; hit testing
-// of a window's element tree.
+// Event dispatch: the class first, then at most one application handler; hit
+// testing of a window's element tree; walks over it. The records that carry
+// events through a window's message queue are in ui/core/MessageRecords.h.
 #pragma once
 
 #include "ui/core/Element.h"
+#include "ui/core/MessageRecords.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace ex {
-
-// Carried by message 0x2812. A sent record lives on the sender's stack; a
-// posted one is allocated by the sender and owned by the receiver from then
-// on (`ownedByReceiver`), which deletes it after dispatching.
-struct EventRecord {
-    int code = 0;
-    intptr_t p1 = 0;
-    intptr_t p2 = 0;
-    bool ownedByReceiver = false;
-};
 
 // The class's answer to the event; 0 for a null element. The first handler
 // whose code matches is called afterwards. A handler registered for 515
@@ -28,17 +20,30 @@ int dispatchEvent(ElementHandle element, int code, intptr_t p1, intptr_t p2);
 // for none. Left and top edges are inside, right and bottom edges outside.
 ElementHandle hitTest(const Ex_HostRecord& host, int x, int y);
 
-// Whether `candidate` is a created element of the host's tree. Used before
-// trusting a handle that arrives inside a message, such as a timer id.
-bool isElementOf(const Ex_HostRecord& host, ElementHandle candidate);
-
 // Calls visit(element) for every element of the subtree list starting at
-// `first`, parents before their children.
+// `first`, parents before their children. Only for visits that call out to no
+// class or handler: the walk reads the links as it goes.
 template <typename Visit>
 void forEachElement(ElementHandle first, Visit&& visit) {
     for (ElementHandle e = first; e; e = e->fields.nextSibling) {
         visit(e);
         forEachElement(e->fields.firstChild, visit);
+    }
+}
+
+// The elements of the subtree list starting at `first`, parents before their
+// children, as they are now.
+std::vector<ElementHandle> elementsOf(ElementHandle first);
+
+// Calls visit(element) for every element of the subtree list starting at
+// `first` as it was when the walk began, skipping those that an earlier visit
+// destroyed: for visits that dispatch events, whose handlers may destroy or
+// re-link any element of the tree.
+template <typename Visit>
+void forEachLiveElement(const Ex_HostRecord& host, ElementHandle first, Visit&& visit) {
+    for (ElementHandle e : elementsOf(first)) {
+        if (host.isLive(e))
+            visit(e);
     }
 }
 

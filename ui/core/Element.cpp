@@ -1,6 +1,7 @@
 #include "ui/core/Element.h"
 
 #include "ui/core/Dispatch.h"
+#include "ui/core/MessageRecords.h"
 #include "ui/core/Paint.h"
 
 #include <cmath>
@@ -65,6 +66,11 @@ ElementHandle Ex_Element::create(ElementHandle parent,
         return nullptr;
     }
     fields.host = parent->fields.host;
+    if (!mayAdopt(parent)) {
+        fields.self = nullptr;
+        fields.host = nullptr;
+        return nullptr;
+    }
     setParent(parent);
     fields.host->adopt(this);
     createSurface(true);
@@ -123,14 +129,16 @@ void Ex_Element::destroy() {
     if (!fields.self || !fields.host)
         return;
     fields.visible = 0;
-    // Synchronously: a posted request would carry a pointer to `rect`, which is
-    // zero by the time the window reads it, and the area would keep the element.
+    // Synchronously, so that the area is recomposed without the element
+    // before anything else runs.
     SendMessageW(fields.window, msg::kQueueRepaint, repaint::kAppend, rectParam(fields.rect));
 
-    for (ElementHandle child = fields.firstChild; child;) {
-        ElementHandle next = child->fields.nextSibling;
+    // Each destroyed child unlinks itself, so the first child is always the
+    // next one to go, even when a child's class destroyed a sibling of it.
+    while (ElementHandle child = fields.firstChild) {
         child->destroy();
-        child = next;
+        if (fields.firstChild == child)
+            break;  // not linked as a created element would be; nothing more to do
     }
     eventProc(this, event::kDestroyed, 0, 0);
     KillTimer(fields.window, transitionTimerId(this));
@@ -207,7 +215,23 @@ void Ex_Element::unlink() {
     fields.prevSibling = fields.nextSibling = nullptr;
 }
 
+bool Ex_Element::mayAdopt(ElementHandle newParent) const {
+    if (!newParent)
+        return true;
+    // Only a live element of the same window, and never the element itself or
+    // one of its descendants, which would make the tree a cycle.
+    if (!fields.host || newParent->fields.host != fields.host || !fields.host->isLive(newParent))
+        return false;
+    for (ElementHandle e = newParent; e; e = e->fields.parent) {
+        if (e == this)
+            return false;
+    }
+    return true;
+}
+
 void Ex_Element::setParent(ElementHandle newParent) {
+    if (!mayAdopt(newParent))
+        return;
     if (newParent == fields.parent && fields.self) {
         // Already there; a top-level element is only "there" when it is listed.
         if (newParent)
@@ -259,7 +283,9 @@ int Ex_Element::visible(std::optional<int> value) {
 int Ex_Element::disabled(std::optional<int> value) {
     if (value && *value != fields.disabled) {
         if (hasFocus() && fields.host) {
+            // The caret goes with the focus, as on every other focus change.
             fields.host->focusElement = nullptr;
+            fields.host->caretOwner = nullptr;
             postEvent(event::kFocusLost, 0, 0);
         }
         fields.disabled = *value;
@@ -289,8 +315,10 @@ void Ex_Element::redraw() {
 }
 
 void Ex_Element::invalidate() {
+    // A copy: by the time the window reads the message the element may have
+    // moved, or been destroyed and its rectangle zeroed.
     if (fields.window)
-        PostMessageW(fields.window, msg::kQueueRepaint, 1, rectParam(fields.rect));
+        postRectRecord(fields.window, msg::kQueueRepaint, repaint::kImmediate, fields.rect);
 }
 
 void Ex_Element::move(const MoveArgs& args) {
@@ -387,19 +415,15 @@ int Ex_Element::transitionKind(std::optional<int> value) {
 int Ex_Element::sendEvent(int code, intptr_t p1, intptr_t p2) {
     if (!fields.window)
         return 0;
-    EventRecord record{code, p1, p2, false};
+    const EventRecord record{code, p1, p2};
+    const SentRecord registered(&record);
     return static_cast<int>(SendMessageW(fields.window, msg::kDeliverEvent, reinterpret_cast<WPARAM>(this),
                                          reinterpret_cast<LPARAM>(&record)));
 }
 
 void Ex_Element::postEvent(int code, intptr_t p1, intptr_t p2) {
-    if (!fields.window)
-        return;
-    auto record = std::make_unique<EventRecord>(EventRecord{code, p1, p2, true});
-    if (PostMessageW(fields.window, msg::kDeliverEvent, reinterpret_cast<WPARAM>(this),
-                     reinterpret_cast<LPARAM>(record.get()))) {
-        record.release();  // the receiving host owns it now
-    }
+    if (fields.window)
+        postEventRecord(fields.window, reinterpret_cast<WPARAM>(this), {code, p1, p2});
 }
 
 HCURSOR Ex_Element::cursor(std::optional<intptr_t> value, bool isHandle) {

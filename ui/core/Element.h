@@ -134,6 +134,8 @@ public:
     HWND window() const { return fields.window; }
     ElementHandle parent() const { return fields.parent; }
     // nullptr or the element's own window make it the last top-level element.
+    // An element of another window, one that is not live, the element itself
+    // or one of its descendants is refused: nothing changes.
     void setParent(ElementHandle newParent);
     void setParent(HWND window);
     void setParent(std::nullptr_t) { setParent(ElementHandle{}); }
@@ -183,6 +185,7 @@ public:
 private:
     ElementHandle createCommon(HWND window, const ElementRect& rect, int kind, const CreateOptions& options);
     void createSurface(bool announce);
+    bool mayAdopt(ElementHandle newParent) const;
     // The sibling list this element belongs to: its parent's children or its
     // host's top-level elements. Both null when it belongs to none.
     std::pair<ElementHandle*, ElementHandle*> siblingList();

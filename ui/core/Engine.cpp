@@ -1,5 +1,6 @@
 #include "ui/core/Engine.h"
 
+#include "ui/core/EventCodes.h"
 #include "ui/core/GdiplusHandles.h"
 #include "ui/core/Image.h"
 #include "ui/core/Text.h"
@@ -169,8 +170,8 @@ void runWindowLoop(HWND window) {
                 PostQuitMessage(static_cast<int>(message.wParam));
             return;
         }
-        const bool keyboard = message.message >= 0x00FF && message.message <= 0x0107;
-        const bool mouse = message.message >= WM_MOUSEFIRST && message.message <= 0x020D;
+        const bool keyboard = message.message >= msg::kKeyboardFirst && message.message <= msg::kKeyboardLast;
+        const bool mouse = message.message >= msg::kMouseFirst && message.message <= msg::kMouseLast;
         if (message.hwnd != window && (keyboard || mouse))
             continue;
         TranslateMessage(&message);

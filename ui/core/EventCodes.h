@@ -62,6 +62,13 @@ inline constexpr int kNotHandled = -1;
 
 // Private window messages of hosted windows.
 namespace msg {
+// Keyboard and mouse messages, as the modal window loop tells input from the
+// rest: WM_INPUT .. WM_SYSDEADCHAR and WM_MOUSEMOVE .. WM_XBUTTONDBLCLK.
+inline constexpr UINT kKeyboardFirst = 0x00FF;
+inline constexpr UINT kKeyboardLast = 0x0107;
+inline constexpr UINT kMouseFirst = 0x0200;
+inline constexpr UINT kMouseLast = 0x020D;
+
 inline constexpr UINT kFocusElement = 0x2800;
 inline constexpr UINT kRegisterAccessKey = 0x280B;
 inline constexpr UINT kPresentWindow = 0x280D;
@@ -130,7 +137,12 @@ inline constexpr int kTitle = 2;
 inline constexpr int kClose = 4;
 inline constexpr int kMaximize = 8;
 inline constexpr int kMinimize = 16;
-inline constexpr int kExtraButtons = 32 | 64 | 128 | 256;
+// Four further caption buttons, after the minimise button in this order.
+inline constexpr int kExtra1 = 32;
+inline constexpr int kExtra2 = 64;
+inline constexpr int kExtra3 = 128;
+inline constexpr int kExtra4 = 256;
+inline constexpr int kExtraButtons = kExtra1 | kExtra2 | kExtra3 | kExtra4;
 inline constexpr int kAllButtons = kClose | kMaximize | kMinimize | kExtraButtons;
 inline constexpr int kDropShadow = 512;
 inline constexpr int kStandard = 1024;
@@ -151,6 +163,51 @@ inline constexpr int kHorizontal = 1;
 inline constexpr int kVertical = 2;
 inline constexpr int kBoth = kHorizontal | kVertical;
 }  // namespace textscroll
+
+// Frame styles of a window host. Any value but kSquare and kNone is rounded.
+namespace frame {
+inline constexpr int kSquare = 0;
+inline constexpr int kNone = 1;
+inline constexpr int kRounded = 7;
+}  // namespace frame
+
+// Where a window host draws its skin image.
+namespace layout {
+inline constexpr int kNatural = 0;  // at its natural size at the top-left
+inline constexpr int kStretched = 1;
+inline constexpr int kCentred = 2;
+}  // namespace layout
+
+// Modes of a window host's skin redraw.
+namespace skin {
+inline constexpr int kRenderOnly = -1;
+inline constexpr int kPresent = 0;
+inline constexpr int kCrossFade = 1;
+}  // namespace skin
+
+// Opening effects of showWindowAnimated.
+namespace opening {
+inline constexpr int kPlain = 0;  // shown at once
+inline constexpr int kFadeIn = 1;
+inline constexpr int kWipeFromBottomToo = 2;  // the same wipe as kWipeFromBottom
+inline constexpr int kWipeFromLeft = 3;
+inline constexpr int kWipeFromRight = 4;
+inline constexpr int kWipeFromTop = 5;
+inline constexpr int kWipeFromBottom = 6;
+inline constexpr int kGrow = 7;  // from the centre
+}  // namespace opening
+
+// Close effects played on WM_CLOSE.
+namespace closing {
+inline constexpr int kNone = 0;
+inline constexpr int kFadeOut = 1;
+inline constexpr int kZoomOut = 2;
+inline constexpr int kSlideLeft = 3;
+inline constexpr int kSlideRight = 4;
+inline constexpr int kSlideUp = 5;
+inline constexpr int kSlideDown = 6;
+inline constexpr int kShrink = 7;  // towards the centre
+}  // namespace closing
 
 // Window properties.
 inline constexpr wchar_t kHostProperty[] = L"Ex_Wnd_Control";

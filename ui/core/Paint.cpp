@@ -9,7 +9,13 @@ namespace ex {
 namespace {
 
 void CALLBACK transitionTimerProc(HWND window, UINT message, UINT_PTR timerId, DWORD time) {
+    // The id names an element of this window only while that element lives;
+    // a stale timer stops here instead of reaching into a destroyed element.
     auto element = reinterpret_cast<ElementHandle>(timerId - 1);
+    if (!isLiveElement(window, element)) {
+        KillTimer(window, timerId);
+        return;
+    }
     element->transitionTick(window, message, timerId, time);
 }
 
@@ -38,8 +44,10 @@ void paintCrossFade(Ex_HostRecord& host, Ex_Element& element, const RectF& clip,
     drawImageAlpha(scratch.graphics(), f.surface.get(), f.rect, f.alpha);
     GdipFlush(graphics, Gdiplus::FlushIntentionSync);
     GdipFlush(scratch.graphics(), Gdiplus::FlushIntentionSync);
-    const auto constantAlpha =
-        static_cast<BYTE>(static_cast<int>(f.alpha * static_cast<double>(f.transitionFrame) / f.transitionFrames));
+    // The element's alpha is not range-checked (300 is a valid setting), but
+    // the blend takes a byte: clamp rather than wrap around.
+    const int step = static_cast<int>(f.alpha * static_cast<double>(f.transitionFrame) / f.transitionFrames);
+    const auto constantAlpha = static_cast<BYTE>(std::clamp(step, 0, 255));
     const BLENDFUNCTION blend{AC_SRC_OVER, 0, constantAlpha, 0};
     GdiAlphaBlend(host.memDC(), x, y, width, height, scratch.dc(), x, y, width, height, blend);
 }
@@ -182,15 +190,20 @@ void composeArea(HWND window, const ElementRect& area, Ex_HostRecord& host, GpGr
 }
 
 void drawList(Ex_HostRecord& host, ElementHandle first, const ElementRect& area, GpGraphics* graphics) {
-    for (ElementHandle e = first; e; e = e->fields.nextSibling) {
+    for (ElementHandle e = first; e;) {
         ElementFields& f = e->fields;
-        if (f.visible != 1 || !overlaps(f.rect, area))
+        // Read before the element's class is asked anything: a class may
+        // destroy its own element while it is drawn.
+        const ElementHandle next = f.nextSibling;
+        if (f.visible != 1 || !overlaps(f.rect, area)) {
+            e = next;
             continue;
+        }
         // Asking GDI+ for the clip costs about as much as drawing a small
-        // element, so only elements that need it (children, transitions) ask.
+        // element, so only elements that need it (transitions) ask.
         const bool running = f.disabled == 0 && transitionRunning(*e);
         RectF clip{};
-        if (f.firstChild || running)
+        if (running)
             GdipGetVisibleClipBounds(graphics, &clip);
 
         if (f.disabled != 0) {
@@ -207,12 +220,34 @@ void drawList(Ex_HostRecord& host, ElementHandle first, const ElementRect& area,
                 paintDefaultTransition(host, *e, clip, graphics);
             }
         }
+        if (!host.isLive(e)) {
+            // Destroyed by its class while drawn: go on with the sibling that
+            // followed it, if that one still lives.
+            e = host.isLive(next) ? next : nullptr;
+            continue;
+        }
 
         if (f.firstChild) {
+            // The whole clip comes back afterwards, not just its bounds: a
+            // rounded window's clip is no rectangle.
+            GpRegion* saved = nullptr;
+            GdipCreateRegion(&saved);
+            RegionPtr savedClip(saved);
+            if (savedClip)
+                GdipGetClip(graphics, savedClip.get());
             GdipSetClipRect(graphics, f.rect.x, f.rect.y, f.rect.width, f.rect.height, Gdiplus::CombineModeIntersect);
             drawList(host, f.firstChild, area, graphics);
-            GdipSetClipRect(graphics, clip.X, clip.Y, clip.Width, clip.Height, Gdiplus::CombineModeReplace);
+            if (savedClip) {
+                GdipSetClipRegion(graphics, savedClip.get(), Gdiplus::CombineModeReplace);
+            } else {
+                GdipResetClip(graphics);
+            }
+            if (!host.isLive(e)) {
+                e = host.isLive(next) ? next : nullptr;
+                continue;
+            }
         }
+        e = f.nextSibling;
     }
 }
 

@@ -39,7 +39,10 @@ ElementRect rectFromInts(int x, int y, int width, int height) {
 int progressFillLength(int value, int minimum, int maximum, int innerLength) {
     if (maximum == minimum)
         return 0;
-    const double exact = static_cast<double>(value - minimum) * innerLength / (maximum - minimum);
+    // In double throughout: value - minimum and maximum - minimum overflow an
+    // int for ranges wider than half of it.
+    const double exact =
+        (static_cast<double>(value) - minimum) * innerLength / (static_cast<double>(maximum) - minimum);
     return static_cast<int>(std::lround(exact));
 }
 

@@ -4,12 +4,14 @@
 // program keeps running.
 #include "ui/window/WindowEffects.h"
 
+#include "ui/core/EventCodes.h"
 #include "ui/core/GdiplusHandles.h"
 #include "ui/core/Paint.h"
 #include "ui/window/WindowHost.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 namespace ex {
 namespace {
@@ -36,12 +38,19 @@ void copyAt(HDC target, HDC source, int x, int y, int w, int h, int alpha) {
     blend(target, x, y, w, h, source, x, y, w, h, alpha, 0);
 }
 
-// Pumps pending messages for about `ms` milliseconds.
-void waitPumping(int ms) {
+// Pumps pending messages for about `ms` milliseconds. A WM_QUIT met on the
+// way ends the wait at once and is kept in `quit`: the effect stops, and its
+// player posts the quit again once it is done, for the loop further out.
+// Answers false when the effect must stop.
+bool waitPumping(int ms, std::optional<int>& quit) {
     const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(std::max(ms, 0));
     do {
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                quit = static_cast<int>(message.wParam);
+                return false;
+            }
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
@@ -49,6 +58,7 @@ void waitPumping(int ms) {
             break;
         Sleep(1);
     } while (true);
+    return true;
 }
 
 void presentSurface(HWND window, HDC dc, SIZE size) {
@@ -72,10 +82,10 @@ void drawOpeningFrame(HDC target, HDC source, SIZE size, int effect, int frame) 
     }
     const int a = 25 * (frame - 1);
     switch (effect) {
-        case 3:
-        case 4: {
+        case opening::kWipeFromLeft:
+        case opening::kWipeFromRight: {
             const int e = (frame - 1) * (W / 10);
-            if (effect == 3) {
+            if (effect == opening::kWipeFromLeft) {
                 copyAt(target, source, 0, 0, std::min(e, W - 5), H, a);
             } else {
                 const int from = std::max(W - e, 6);
@@ -83,17 +93,17 @@ void drawOpeningFrame(HDC target, HDC source, SIZE size, int effect, int frame) 
             }
             for (int k = 1; k <= 100; ++k) {
                 const int at = e + k - 1;
-                const int x = effect == 3 ? at : W - 1 - at;
+                const int x = effect == opening::kWipeFromLeft ? at : W - 1 - at;
                 if (x >= 0 && x < W)
                     copyAt(target, source, x, 0, 1, H, static_cast<int>(a / 100.0 * (101 - k)));
             }
             break;
         }
-        case 2:
-        case 5:
-        case 6: {
+        case opening::kWipeFromBottomToo:
+        case opening::kWipeFromTop:
+        case opening::kWipeFromBottom: {
             const int e = (frame - 1) * (H / 10);
-            if (effect == 5) {
+            if (effect == opening::kWipeFromTop) {
                 copyAt(target, source, 0, 0, W, std::min(e, H - 5), a);
             } else {
                 const int from = std::max(H - e, 6);
@@ -101,13 +111,13 @@ void drawOpeningFrame(HDC target, HDC source, SIZE size, int effect, int frame) 
             }
             for (int k = 1; k <= 100; ++k) {
                 const int at = e + k - 1;
-                const int y = effect == 5 ? at : H - 1 - at;
+                const int y = effect == opening::kWipeFromTop ? at : H - 1 - at;
                 if (y >= 0 && y < H)
                     copyAt(target, source, 0, y, W, 1, static_cast<int>(a / 100.0 * (101 - k)));
             }
             break;
         }
-        case 7: {
+        case opening::kGrow: {
             const int dx = (W / 100) * (10 - frame);
             const int dy = (H / 100) * (10 - frame);
             blend(target, dx, dy, W - 2 * dx, H - 2 * dy, source, 0, 0, W, H, a, 0);
@@ -120,21 +130,21 @@ void drawOpeningFrame(HDC target, HDC source, SIZE size, int effect, int frame) 
 }
 
 int closingFrameCount(int kind) {
-    if (kind == 2)
+    if (kind == closing::kZoomOut)
         return 20;
-    return kind >= 1 && kind <= 7 ? 15 : 0;
+    return kind >= closing::kFadeOut && kind <= closing::kShrink ? 15 : 0;
 }
 
 int closingFrameWaitMs(int kind, int frame) {
     switch (kind) {
-        case 2:
+        case closing::kZoomOut:
             return std::max(16 - frame, 10);
-        case 7:
+        case closing::kShrink:
             return std::max(13 - frame, 1);
-        case 3:
-        case 4:
-        case 5:
-        case 6:
+        case closing::kSlideLeft:
+        case closing::kSlideRight:
+        case closing::kSlideUp:
+        case closing::kSlideDown:
             return 8;
         default:
             return 10;
@@ -153,10 +163,10 @@ void drawClosingFrame(HDC target, HDC source, SIZE size, int kind, int frame) {
               W, H, alpha, AC_SRC_ALPHA);
     };
     switch (kind) {
-        case 1:
+        case closing::kFadeOut:
             draw(0, 0, W, H, 255 - 17 * i);
             break;
-        case 2:
+        case closing::kZoomOut:
             if (1.5 * i <= 5) {
                 draw(-0.75 * i, -0.75 * i, W + 1.5 * i, H + 1.5 * i, 255 - 12 * i);
             } else {
@@ -164,19 +174,19 @@ void drawClosingFrame(HDC target, HDC source, SIZE size, int kind, int frame) {
                 draw(k - 5, k - 5, W + 10 - 2 * k, H + 10 - 2 * k, 255 - 12 * i);
             }
             break;
-        case 3:
+        case closing::kSlideLeft:
             draw(-static_cast<double>(W) * i / 15, 0, W, H, 255 - 17 * i);
             break;
-        case 4:
+        case closing::kSlideRight:
             draw(static_cast<double>(W) * i / 15, 0, W, H, 255 - 17 * i);
             break;
-        case 5:
+        case closing::kSlideUp:
             draw(0, -static_cast<double>(H) * i / 15, W, H, 255 - 17 * i);
             break;
-        case 6:
+        case closing::kSlideDown:
             draw(0, static_cast<double>(H) * i / 15, W, H, 255 - 17 * i);
             break;
-        case 7: {
+        case closing::kShrink: {
             const int dx = (W / 150) * (i - 1);
             const int dy = (H / 150) * (i - 1);
             draw(dx, dy, W - 2 * dx, H - 2 * dy, 255 - 17 * i);
@@ -190,44 +200,67 @@ void drawClosingFrame(HDC target, HDC source, SIZE size, int kind, int frame) {
 void Ex_Window::showWindowAnimated(int effect, int durationMs) {
     if (!window)
         return;
-    if (effect == 0) {
+    if (effect == opening::kPlain) {
         if (blurBehind == 1)
             enableBlur();
         ShowWindow(window, SW_SHOWNORMAL);
-    } else {
-        const bool wasPlain = !layered();
-        const LONG_PTR exStyle = GetWindowLongPtrW(window, GWL_EXSTYLE);
-        if (wasPlain) {
-            SetWindowLongPtrW(window, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
-            SetWindowRgn(window, CreateRoundRectRgn(6, 6, size.cx - 5, size.cy - 5, 5, 5), TRUE);
-        }
-        const int outerSuspended = paintSuspended;
-        paintSuspended = 1;
-        GdiFlush();
-        DibSurface scratch(size.cx, size.cy);
-        presentSurface(window, scratch.dc(), size);
-        ShowWindow(window, SW_SHOWNORMAL);
-        if (blurBehind == 1)
-            enableBlur({0, 0, 0, 0}, 6);
-        for (int i = 1; i <= kOpeningFrames; ++i) {
-            drawOpeningFrame(scratch.dc(), memDC(), size, effect, i);
-            presentSurface(window, scratch.dc(), size);
-            waitPumping(effect == 7 ? 11 - i : durationMs / kOpeningFrames);
-        }
-        if (blurBehind == 1)
-            enableBlur();
-        if (wasPlain)
-            SetWindowLongPtrW(window, GWL_EXSTYLE, GetWindowLongPtrW(window, GWL_EXSTYLE) & ~WS_EX_LAYERED);
-        paintSuspended = outerSuspended;
+    } else if (!effectRunning_) {
+        playOpeningEffect(effect, durationMs);
     }
+    if (!window)
+        return;  // destroyed by a message the effect pumped
     presentRect();
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    if (closeDeferred_) {
+        closeDeferred_ = false;
+        PostMessageW(window, WM_CLOSE, 0, 0);
+    }
+}
+
+void Ex_Window::playOpeningEffect(int effect, int durationMs) {
+    const HWND target = window;
+    const bool wasPlain = !layered();
+    // A plain window is layered while the effect plays, with the region its
+    // skin gives it; whatever region it had before comes back afterwards.
+    GdiObject<HRGN> previousRegion(CreateRectRgn(0, 0, 0, 0));
+    const bool hadRegion = previousRegion && GetWindowRgn(target, previousRegion.get()) != ERROR;
+    if (wasPlain) {
+        SetWindowLongPtrW(target, GWL_EXSTYLE, GetWindowLongPtrW(target, GWL_EXSTYLE) | WS_EX_LAYERED);
+        SetWindowRgn(target, plainWindowRegion(), TRUE);
+    }
+    const EffectScope scope(*this);
+    GdiFlush();
+    DibSurface scratch(size.cx, size.cy);
+    presentSurface(target, scratch.dc(), size);
+    ShowWindow(target, SW_SHOWNORMAL);
+    if (blurBehind == 1)
+        enableBlur({0, 0, 0, 0}, 6);
+    std::optional<int> quit;
+    for (int i = 1; i <= kOpeningFrames && window; ++i) {
+        // A quit stops the frames; the window still ends on its picture.
+        const int frame = quit ? kOpeningFrames : i;
+        drawOpeningFrame(scratch.dc(), memDC(), size, effect, frame);
+        presentSurface(target, scratch.dc(), size);
+        if (quit)
+            break;
+        waitPumping(effect == opening::kGrow ? 11 - i : durationMs / kOpeningFrames, quit);
+    }
+    if (window && blurBehind == 1)
+        enableBlur();
+    if (wasPlain && IsWindow(target)) {
+        SetWindowLongPtrW(target, GWL_EXSTYLE, GetWindowLongPtrW(target, GWL_EXSTYLE) & ~WS_EX_LAYERED);
+        // SetWindowRgn owns the region it is given.
+        SetWindowRgn(target, hadRegion ? previousRegion.release() : nullptr, TRUE);
+    }
+    if (quit)
+        PostQuitMessage(*quit);
 }
 
 void Ex_Window::playCloseEffect() {
     const int frames = closingFrameCount(closeEffect);
     if (frames == 0 || !window || !memDC())
         return;
+    const HWND target = window;
     GdiFlush();
     DibSurface picture(size.cx, size.cy);
     DibSurface scratch(size.cx, size.cy);
@@ -235,21 +268,36 @@ void Ex_Window::playCloseEffect() {
         return;
     BitBlt(picture.dc(), 0, 0, size.cx, size.cy, memDC(), 0, 0, SRCCOPY);
     if (!layered()) {
-        SetWindowLongPtrW(window, GWL_EXSTYLE, GetWindowLongPtrW(window, GWL_EXSTYLE) | WS_EX_LAYERED);
+        SetWindowLongPtrW(target, GWL_EXSTYLE, GetWindowLongPtrW(target, GWL_EXSTYLE) | WS_EX_LAYERED);
     }
-    presentSurface(window, picture.dc(), size);
-    const int outerSuspended = paintSuspended;
-    paintSuspended = 1;
+    presentSurface(target, picture.dc(), size);
+    const EffectScope scope(*this);
     if (blurBehind == 1)
         enableBlur({0, 0, 0, 0}, 6);
-    for (int i = 1; i <= frames; ++i) {
+    std::optional<int> quit;
+    for (int i = 1; i <= frames && window && !quit; ++i) {
         drawClosingFrame(scratch.dc(), picture.dc(), size, closeEffect, i);
-        presentSurface(window, scratch.dc(), size);
-        waitPumping(closingFrameWaitMs(closeEffect, i));
+        presentSurface(target, scratch.dc(), size);
+        waitPumping(closingFrameWaitMs(closeEffect, i), quit);
     }
     clearTo(scratch.dc(), size, 0);
-    presentSurface(window, scratch.dc(), size);
-    paintSuspended = outerSuspended;
+    presentSurface(target, scratch.dc(), size);
+    // The window is closing anyway: a close asked for meanwhile is this one.
+    closeDeferred_ = false;
+    if (quit)
+        PostQuitMessage(*quit);
+}
+
+Ex_Window::EffectScope::EffectScope(Ex_Window& host) : host_(host), outerSuspended_(host.paintSuspended) {
+    host_.paintSuspended = 1;
+    host_.effectRunning_ = true;
+}
+
+Ex_Window::EffectScope::~EffectScope() {
+    host_.effectRunning_ = false;
+    // A window destroyed meanwhile was detached, which resumed its painting.
+    if (host_.window)
+        host_.paintSuspended = outerSuspended_;
 }
 
 }  // namespace ex

@@ -159,7 +159,10 @@ private:
     void createTooltip();
     void destroyTooltip();
     void createCaption();
+    void playOpeningEffect(int effect, int durationMs);
     void playCloseEffect();
+    // The region a plain window's skin gives it (nullptr: none, frameless).
+    HRGN plainWindowRegion() const;
     void renderSkinBackground();
     // DWM blur behind the rounded rectangle; only layered, framed windows
     // on a system that composes. No arguments: the host's usual rectangle.
@@ -172,7 +175,11 @@ private:
     void repaintMoved(ElementHandle element);
     void pressOnBackground(ElementHandle target, WPARAM wParam, int y);
     void tabToNext();
-    void notify(const ElementCallback& callback, ElementHandle element, WPARAM wParam, LPARAM lParam);
+    // The element's kind, 0 for none or one that is not live.
+    int kindOf(ElementHandle element) const;
+    // `kind` is read before the events that preceded the call, whose handlers
+    // may have destroyed the element.
+    void notify(const ElementCallback& callback, ElementHandle element, int kind, WPARAM wParam, LPARAM lParam);
     ElementRect wholeWindow() const;
 
     std::string tooltipText_;
@@ -183,6 +190,23 @@ private:
     std::unique_ptr<Ex_Element> ownedTitle_;
     bool crossFadeRunning_ = false;
     bool fadeResumesPainting_ = false;
+    // An opening or close effect is playing: it pumps messages, and a close
+    // that arrives meanwhile waits for it (closeDeferred_) instead of
+    // starting a second effect or destroying the window under the first.
+    bool effectRunning_ = false;
+    bool closeDeferred_ = false;
+    // Suspends painting and marks an effect as playing for its lifetime.
+    class EffectScope {
+    public:
+        explicit EffectScope(Ex_Window& host);
+        EffectScope(const EffectScope&) = delete;
+        EffectScope& operator=(const EffectScope&) = delete;
+        ~EffectScope();
+
+    private:
+        Ex_Window& host_;
+        int outerSuspended_;
+    };
 };
 
 }  // namespace ex

@@ -4,6 +4,7 @@
 
 #include "ui/core/Dispatch.h"
 #include "ui/core/Engine.h"
+#include "ui/core/MessageRecords.h"
 #include "ui/core/Paint.h"
 
 namespace ex {
@@ -33,6 +34,10 @@ int Ex_Window::attachWindow(HWND target, const AttachOptions& options) {
     // thunk and buffers.
     if (oldWindowProc)
         return 0;
+    // The thunk first: without one the window cannot be bound (installing a
+    // null procedure would leave it dead), and nothing has changed yet.
+    if (!thunk.build(this, &Ex_Window::windowProcEntry))
+        return 0;
 
     LONG_PTR style = styleOf(target);
     const bool layeredMode = options.opacity.value_or(-1) != -1;
@@ -53,8 +58,8 @@ int Ex_Window::attachWindow(HWND target, const AttachOptions& options) {
     backgroundColour = options.backgroundColour.value_or(-1);
     captionFlags = flags;
     opacity = options.opacity.value_or(-1);
-    imageLayout = options.imageLayout.value_or(0);
-    frameStyle = options.frameStyle.value_or(7);
+    imageLayout = options.imageLayout.value_or(layout::kNatural);
+    frameStyle = options.frameStyle.value_or(frame::kRounded);
     reservedSetting = options.reservedSetting.value_or(1);
     resizable = options.resizable.value_or((style & WS_THICKFRAME) ? 1 : 0);
     dragAnywhere = options.dragAnywhere.value_or(1);
@@ -79,7 +84,6 @@ int Ex_Window::attachWindow(HWND target, const AttachOptions& options) {
     }
     repaintQueue.init(window, this, graphics());
 
-    thunk.build(this, &Ex_Window::windowProcEntry);
     oldWindowProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(thunk.procedure())));
 
@@ -88,7 +92,7 @@ int Ex_Window::attachWindow(HWND target, const AttachOptions& options) {
     reservedSetting = 0;
     createCaption();
     paintSuspended = 0;
-    redrawSkin({.image = options.skinImage, .colour = backgroundColour, .mode = -1, .quiet = 0});
+    redrawSkin({.image = options.skinImage, .colour = backgroundColour, .mode = skin::kRenderOnly, .quiet = 0});
     if (layered())
         present(window, *this, wholeWindow());
     reservedSetting = savedReserved;
@@ -149,7 +153,12 @@ void Ex_Window::updateTooltip(ElementHandle element, std::optional<std::string> 
 }
 
 void Ex_Window::forgetElement(ElementHandle element) {
+    // A press held on the element ends with it: nothing would release the
+    // capture once the element is gone.
+    const bool heldOnIt = buttonHeld && pressedElement == element;
     Ex_HostRecord::forgetElement(element);
+    if (heldOnIt && window && GetCapture() == window)
+        ReleaseCapture();
     std::erase_if(accelerators, [&](const Accelerator& a) { return a.element == element; });
     std::erase(captionButtons, element);
     if (iconElement == element)
@@ -173,11 +182,15 @@ void Ex_Window::detach() {
     if (ours)
         SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(oldWindowProc));
     repaintQueue.clear();
-    for (ElementHandle e = firstElement; e;) {
-        ElementHandle next = e->fields.nextSibling;
+    // Each destroyed element unlinks itself, so the first one is always the
+    // next to go, even when an element's class destroyed another.
+    while (ElementHandle e = firstElement) {
         e->destroy();
-        e = next;
+        if (firstElement == e)
+            break;
     }
+    // Records of requests still queued for the window would be lost with it.
+    dropQueuedRecords(window);
     clipRegion.reset();
     // Our share only: a window that borrowed the image keeps it alive.
     backgroundImage.reset();
@@ -222,7 +235,7 @@ void Ex_Window::onSize(WPARAM wParam, LPARAM) {
         callbacks.onResize(window, size.cx, size.cy);
     createBuffers();
     repaintQueue.init(window, this, graphics());
-    redrawSkin({.colour = backgroundColour, .mode = 0, .quiet = 1});
+    redrawSkin({.colour = backgroundColour, .mode = skin::kPresent, .quiet = 1});
 }
 
 }  // namespace ex

@@ -54,9 +54,13 @@ bool clickable(ElementHandle e) {
 
 }  // namespace
 
-void Ex_Window::notify(const ElementCallback& callback, ElementHandle element, WPARAM wParam, LPARAM lParam) {
+int Ex_Window::kindOf(ElementHandle element) const {
+    return isLive(element) ? element->fields.kind : 0;
+}
+
+void Ex_Window::notify(const ElementCallback& callback, ElementHandle element, int kind, WPARAM wParam, LPARAM lParam) {
     if (callback)
-        callback(window, element, wParam, lParam, element ? element->fields.kind : 0);
+        callback(window, element, wParam, lParam, kind);
 }
 
 ResizeZone Ex_Window::resizeBorderHit(int x, int y) const {
@@ -98,84 +102,116 @@ void Ex_Window::onMouse(UINT message, WPARAM wParam, LPARAM lParam) {
         }
     }
 
+    // Every dispatch and callback below may destroy any element, the ones in
+    // hand included: kinds are read before, and liveness checked after.
     if (buttonHeld) {
         ElementHandle pressed = pressedElement;
+        const int pressedKind = kindOf(pressed);
         dispatchEvent(pressed, static_cast<int>(message), reinterpret_cast<intptr_t>(pressed), lParam);
         if (message != WM_LBUTTONUP)
             return;
-        notify(callbacks.onElementMouseUp, nullptr, wParam, lParam);
+        notify(callbacks.onElementMouseUp, nullptr, 0, wParam, lParam);
         ReleaseCapture();
         ElementHandle under = hitTest(*this, x, y);
         if (pressed && under == pressed) {
             dispatchEvent(pressed, event::kClicked, reinterpret_cast<intptr_t>(pressed), lParam);
-            notify(callbacks.onElementClick, pressed, wParam, lParam);
-        } else if (pressed && pressed->fields.visible == 1) {
+            notify(callbacks.onElementClick, pressed, pressedKind, wParam, lParam);
+        } else if (isLive(pressed) && pressed->fields.visible == 1) {
+            const int underKind = kindOf(under);
             dispatchEvent(pressed, event::kMouseLeft, p1, reinterpret_cast<intptr_t>(under));
-            notify(callbacks.onElementLeave, pressed, wParam, lParam);
-            dispatchEvent(under, event::kMouseEntered, p1, reinterpret_cast<intptr_t>(pressed));
-            notify(callbacks.onElementEnter, under, wParam, lParam);
-            updateTooltip(under, std::nullopt);
+            notify(callbacks.onElementLeave, pressed, pressedKind, wParam, lParam);
+            if (isLive(under)) {
+                dispatchEvent(under, event::kMouseEntered, p1, reinterpret_cast<intptr_t>(pressed));
+                notify(callbacks.onElementEnter, under, underKind, wParam, lParam);
+            }
+            if (isLive(under))
+                updateTooltip(under, std::nullopt);
         }
         buttonHeld = 0;
         pressedElement = nullptr;
-        // The click may have destroyed the element under the pointer.
-        hotElement = under && under->fields.self ? under : nullptr;
+        hotElement = isLive(under) ? under : nullptr;
         return;
     }
 
     ElementHandle target = hitTest(*this, x, y);
     ElementHandle hot = hotElement;
     if (hot && hot != target && hot->fields.visible == 1) {
+        const int hotKind = kindOf(hot);
         dispatchEvent(hot, event::kMouseLeft, p1, reinterpret_cast<intptr_t>(target));
-        notify(callbacks.onElementLeave, hot, wParam, lParam);
+        notify(callbacks.onElementLeave, hot, hotKind, wParam, lParam);
     }
+    if (!isLive(target))
+        target = nullptr;
 
     switch (message) {
         case WM_LBUTTONDOWN: {
             if (GetFocus() != window)
                 SetFocus(window);
-            const bool pressable = target && (dispatchEvent(target, event::kMayBePressed, 0, 0) != kNotHandled ||
-                                              target->fields.focusable == 1);
-            if (!pressable) {
+            if (!target) {
+                pressOnBackground(nullptr, wParam, y);
+                break;
+            }
+            const bool mayBePressed = dispatchEvent(target, event::kMayBePressed, 0, 0) != kNotHandled;
+            if (!isLive(target)) {
+                target = nullptr;  // gone while asked: nothing to press
+                break;
+            }
+            if (!mayBePressed && target->fields.focusable != 1) {
                 pressOnBackground(target, wParam, y);
                 break;
             }
-            notify(callbacks.onElementMouseDown, target, wParam, lParam);
+            const int targetKind = target->fields.kind;
+            notify(callbacks.onElementMouseDown, target, targetKind, wParam, lParam);
+            if (!isLive(target)) {
+                target = nullptr;
+                break;
+            }
             buttonHeld = 1;
             pressedElement = target;
             if (target->fields.focusable == 1 && target != focusElement) {
                 ElementHandle previous = focusElement;
+                const int previousKind = kindOf(previous);
                 focusElement = target;
                 caretOwner = nullptr;
                 dispatchEvent(previous, event::kFocusLost, p1, reinterpret_cast<intptr_t>(target));
-                if (previous)
-                    notify(callbacks.onElementBlur, previous, wParam, lParam);
-                dispatchEvent(target, event::kFocusGained, p1, reinterpret_cast<intptr_t>(previous));
-                notify(callbacks.onElementFocus, target, wParam, lParam);
+                // Called for every focus change, also when nothing had it.
+                notify(callbacks.onElementBlur, previous, previousKind, wParam, lParam);
+                if (isLive(target)) {
+                    dispatchEvent(target, event::kFocusGained, p1, reinterpret_cast<intptr_t>(previous));
+                    notify(callbacks.onElementFocus, target, targetKind, wParam, lParam);
+                }
             }
             if (wParam == kDoubleClickMarker)
-                notify(callbacks.onElementDoubleClick, target, wParam, lParam);
+                notify(callbacks.onElementDoubleClick, target, targetKind, wParam, lParam);
+            if (!isLive(target)) {
+                // Gone while being pressed: nothing is held.
+                target = nullptr;
+                break;
+            }
             SetCapture(window);
             break;
         }
         case WM_RBUTTONDOWN:
-            notify(callbacks.onElementRightDown, target, wParam, lParam);
+            notify(callbacks.onElementRightDown, target, kindOf(target), wParam, lParam);
             break;
         case WM_RBUTTONUP:
-            notify(callbacks.onElementRightUp, target, wParam, lParam);
+            notify(callbacks.onElementRightUp, target, kindOf(target), wParam, lParam);
             break;
         case WM_MOUSEMOVE:
             if (target && target != hot) {
+                const int targetKind = kindOf(target);
                 dispatchEvent(target, event::kMouseEntered, p1, reinterpret_cast<intptr_t>(hot));
-                notify(callbacks.onElementEnter, target, wParam, lParam);
-                updateTooltip(target, std::nullopt);
+                notify(callbacks.onElementEnter, target, targetKind, wParam, lParam);
+                if (isLive(target))
+                    updateTooltip(target, std::nullopt);
             }
             break;
         default:
             break;
     }
-    dispatchEvent(target, static_cast<int>(message), p1, lParam);
-    hotElement = target && target->fields.self ? target : nullptr;
+    if (isLive(target))
+        dispatchEvent(target, static_cast<int>(message), p1, lParam);
+    hotElement = isLive(target) ? target : nullptr;
 }
 
 void Ex_Window::pressOnBackground(ElementHandle target, WPARAM wParam, int y) {
@@ -204,11 +240,14 @@ void Ex_Window::onKeyDown(WPARAM wParam, LPARAM lParam) {
     ElementHandle focus = focusElement;
     if (focus && dispatchEvent(focus, WM_KEYDOWN, static_cast<intptr_t>(wParam), lParam) != kNotHandled)
         return;
+    // The key-down handler may have destroyed the focus element.
+    focus = isLive(focus) ? focus : nullptr;
     if (wParam == VK_TAB) {
         tabToNext();
     } else if ((wParam == VK_RETURN || wParam == VK_SPACE) && clickable(focus)) {
+        const int focusKind = focus->fields.kind;
         dispatchEvent(focus, event::kClicked, 0, 0);
-        notify(callbacks.onElementClick, focus, 0, 0);
+        notify(callbacks.onElementClick, focus, focusKind, 0, 0);
     }
 }
 
@@ -238,6 +277,7 @@ void Ex_Window::tabToNext() {
 
 bool Ex_Window::onSysChar(WPARAM wParam, LPARAM lParam) {
     dispatchEvent(focusElement, WM_SYSCHAR, static_cast<intptr_t>(wParam), lParam);
+    // The list may change under the click below: the loop ends with it.
     const auto upper = [](int c) {
         return static_cast<int>(
             reinterpret_cast<UINT_PTR>(CharUpperW(reinterpret_cast<LPWSTR>(static_cast<UINT_PTR>(c & 0xFFFF)))));
@@ -247,15 +287,16 @@ bool Ex_Window::onSysChar(WPARAM wParam, LPARAM lParam) {
         if (upper(accelerator.key) != key || !clickable(accelerator.element))
             continue;
         ElementHandle element = accelerator.element;
+        const int elementKind = element->fields.kind;
         dispatchEvent(element, event::kClicked, 0, 0);
-        notify(callbacks.onElementClick, element, 0, 0);
+        notify(callbacks.onElementClick, element, elementKind, 0, 0);
         return true;
     }
     return false;
 }
 
 void Ex_Window::setAccelerator(ElementHandle element, int key) {
-    if (!element)
+    if (!isLive(element))
         return;
     for (auto it = accelerators.begin(); it != accelerators.end(); ++it) {
         if (it->element != element)
@@ -272,7 +313,7 @@ void Ex_Window::setAccelerator(ElementHandle element, int key) {
 }
 
 void Ex_Window::setFocusElement(ElementHandle element, bool caret) {
-    if (!element)
+    if (!isLive(element))
         return;
     const ElementFields& f = element->fields;
     if (f.disabled != 0 || f.visible != 1 || f.focusable != 1 || f.kind == kind::kCaptionButton)
@@ -284,6 +325,9 @@ void Ex_Window::setFocusElement(ElementHandle element, bool caret) {
     caretOwner = nullptr;
     if (previous)
         previous->sendEvent(event::kFocusLost, 0, reinterpret_cast<intptr_t>(element));
+    // The old focus element's class may have destroyed the new one.
+    if (!isLive(element))
+        return;
     if (caret)
         caretOwner = element;
     element->sendEvent(event::kFocusGained, 0, reinterpret_cast<intptr_t>(previous));

@@ -7,7 +7,7 @@
 #include "ui/window/Label.h"
 
 #include <bit>
-#include <memory>
+#include <optional>
 
 namespace ex {
 
@@ -55,7 +55,16 @@ LRESULT Ex_Window::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         }
         case WM_CLOSE:
+            if (effectRunning_) {
+                // Arrived through the messages an effect pumps: it waits for
+                // the effect (which closes the window anyway when it is the
+                // close effect) rather than playing over it.
+                closeDeferred_ = true;
+                return 0;
+            }
             playCloseEffect();
+            if (!IsWindow(hwnd))
+                return 0;
             ShowWindow(hwnd, SW_HIDE);
             break;
         case WM_SETCURSOR:
@@ -81,10 +90,11 @@ LRESULT Ex_Window::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_NCACTIVATE:
             return 1;
         case WM_TIMER: {
-            // Only our own elements' timers: an id that names no element of
-            // this tree (another component's timer) must not be read as one.
+            // Only our own elements' timers: an id that names no live element
+            // of this window (another component's timer, or a destroyed
+            // element's) must not be read as one.
             auto element = reinterpret_cast<ElementHandle>(wParam);
-            if (isElementOf(*this, element))
+            if (isLive(element))
                 dispatchEvent(element, event::kTimer, static_cast<intptr_t>(wParam), lParam);
             break;
         }
@@ -125,23 +135,28 @@ LRESULT Ex_Window::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             onMouseLeave(wParam, lParam);
             break;
         case msg::kFocusElement:
-            if (lParam)
-                setFocusElement(reinterpret_cast<ElementHandle>(lParam), false);
+            if (auto element = reinterpret_cast<ElementHandle>(lParam); isLive(element))
+                setFocusElement(element, false);
             break;
         case msg::kRegisterAccessKey:
-            setAccelerator(reinterpret_cast<ElementHandle>(wParam), static_cast<int>(lParam));
+            if (auto element = reinterpret_cast<ElementHandle>(wParam); isLive(element))
+                setAccelerator(element, static_cast<int>(lParam));
             return 1;
         case msg::kPresentWindow:
             present(hwnd, *this, wholeWindow());
             break;
         case msg::kQueueRepaint:
-            if (lParam)
-                repaintQueue.add(*reinterpret_cast<const ElementRect*>(lParam), static_cast<int>(wParam));
+            if (const std::optional<ElementRect> rect = takeRectRecord(lParam))
+                repaintQueue.add(*rect, static_cast<int>(wParam));
             if (wParam == repaint::kImmediate)
                 return 0;
             break;
         case msg::kElementMoved: {
+            // A mover retries until it is answered 1; a handle that names no
+            // live element has nothing to repaint and must not be retried.
             auto element = reinterpret_cast<ElementHandle>(wParam);
+            if (!isLive(element))
+                return 1;
             dispatchEvent(element, event::kMoved, 0, 0);
             if (lParam != 1)
                 return 1;
@@ -151,11 +166,13 @@ LRESULT Ex_Window::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             return 1;
         }
         case msg::kDeliverEvent: {
-            auto* record = reinterpret_cast<EventRecord*>(lParam);
-            if (!record)
+            // The record is taken (and freed when it is ours to free) whether
+            // or not its element still lives.
+            const std::optional<EventRecord> record = takeEventRecord(lParam);
+            auto element = reinterpret_cast<ElementHandle>(wParam);
+            if (!record || !isLive(element))
                 return 0;
-            std::unique_ptr<EventRecord> owned(record->ownedByReceiver ? record : nullptr);
-            return dispatchEvent(reinterpret_cast<ElementHandle>(wParam), record->code, record->p1, record->p2);
+            return dispatchEvent(element, record->code, record->p1, record->p2);
         }
         default:
             break;
@@ -164,7 +181,7 @@ LRESULT Ex_Window::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void Ex_Window::repaintMoved(ElementHandle element) {
-    if (!element)
+    if (!isLive(element))
         return;
     const ElementRect now = element->fields.rect;
     const ElementRect before = element->fields.previousRect.value_or(now);
@@ -192,8 +209,9 @@ void Ex_Window::onMouseLeave(WPARAM wParam, LPARAM lParam) {
     mouseTracked = 0;
     ReleaseCapture();
     if (ElementHandle hot = hotElement) {
+        const int hotKind = hot->fields.kind;
         dispatchEvent(hot, event::kMouseLeft, static_cast<intptr_t>(wParam), lParam);
-        notify(callbacks.onElementLeave, hot, 0, 0);
+        notify(callbacks.onElementLeave, hot, hotKind, 0, 0);
         hotElement = nullptr;
     }
 }

@@ -49,13 +49,18 @@ RegionPtr roundRegion(int left, int top, int right, int bottom, int corner) {
     return gdiplusRegion(gdi.get());
 }
 
-void fillEdgeFade(GpGraphics* graphics, const ElementRect& r, COLORREF colour) {
+// Which edges of the image fade into the background colour.
+enum class FadedEdges { BottomRight, All };
+
+void fillEdgeFade(GpGraphics* graphics, const ElementRect& r, COLORREF colour, FadedEdges edges) {
     const float dx = r.width <= 100 ? r.width / 2 : 100;
     const float dy = r.height <= 100 ? r.height / 2 : 100;
     const ARGB opaque = argbColor(colour);
     const ARGB clear = argbColor(colour, 0);
-    fillGradient(graphics, {r.x - 6, r.y - 6, r.width, dy}, opaque, clear, Gdiplus::LinearGradientModeVertical);
-    fillGradient(graphics, {r.x - 6, r.y - 6, dx, r.height}, opaque, clear, Gdiplus::LinearGradientModeHorizontal);
+    if (edges == FadedEdges::All) {
+        fillGradient(graphics, {r.x - 6, r.y - 6, r.width, dy}, opaque, clear, Gdiplus::LinearGradientModeVertical);
+        fillGradient(graphics, {r.x - 6, r.y - 6, dx, r.height}, opaque, clear, Gdiplus::LinearGradientModeHorizontal);
+    }
     fillGradient(graphics, {r.x, r.y + r.height - dy, r.width, dy + 1}, clear, opaque,
                  Gdiplus::LinearGradientModeVertical);
     fillGradient(graphics, {r.x + r.width - dx, r.y, dx + 1, r.height}, clear, opaque,
@@ -163,7 +168,8 @@ void Ex_Window::createCaption() {
         }
     }
     int x = size.cx - 12;
-    for (int bit : {caption::kClose, caption::kMaximize, caption::kMinimize, 32, 64, 128, 256}) {
+    for (int bit : {caption::kClose, caption::kMaximize, caption::kMinimize, caption::kExtra1, caption::kExtra2,
+                    caption::kExtra3, caption::kExtra4}) {
         if (!(captionFlags & bit))
             continue;
         const int width = bit == caption::kClose ? 39 : 28;
@@ -182,11 +188,15 @@ void Ex_Window::layoutCaption() {
     int x = size.cx - 5;
     if (captionFlags & caption::kClose)
         x -= 12;
-    for (ElementHandle button : captionButtons) {
+    // A copy: moving sends events, whose handlers may destroy a button and
+    // with it its entry in the list.
+    const std::vector<ElementHandle> buttons = captionButtons;
+    for (ElementHandle button : buttons) {
         x -= 28;
-        button->move({.x = static_cast<float>(x), .y = 7.0f});
+        if (isLive(button))
+            button->move({.x = static_cast<float>(x), .y = 7.0f});
     }
-    if (titleElement) {
+    if (isLive(titleElement)) {
         // The title runs up to the left-most caption button, so that a long
         // one is cut there instead of running under the buttons.
         const float titleX = (captionFlags & caption::kIcon) ? 28.0f : 11.0f;
@@ -195,8 +205,16 @@ void Ex_Window::layoutCaption() {
     }
 }
 
+HRGN Ex_Window::plainWindowRegion() const {
+    if (frameStyle == frame::kNone)
+        return nullptr;
+    const int c = IsZoomed(window) ? 5 : 6;
+    const int corner = frameStyle == frame::kSquare ? 0 : 5;
+    return CreateRoundRectRgn(c, c, size.cx - c + 1, size.cy - c + 1, corner, corner);
+}
+
 void Ex_Window::enableBlur(const RECT& rect, int corner) {
-    if (engine().osMajorVersion != 6 || frameStyle == 1 || !layered() || !window)
+    if (engine().osMajorVersion != 6 || frameStyle == frame::kNone || !layered() || !window)
         return;
     BOOL composition = FALSE;
     if (FAILED(DwmIsCompositionEnabled(&composition)) || !composition)
@@ -222,8 +240,8 @@ void Ex_Window::renderSkinBackground() {
 
     GdipResetClip(g);
     GdipGraphicsClear(g, 0);
-    if (frameStyle != 1) {
-        RegionPtr body = roundRegion(6, 6, W - 5, H - 5, frameStyle == 0 ? 0 : 4);
+    if (frameStyle != frame::kNone) {
+        RegionPtr body = roundRegion(6, 6, W - 5, H - 5, frameStyle == frame::kSquare ? 0 : 4);
         if (body)
             GdipSetClipRegion(g, body.get(), Gdiplus::CombineModeReplace);
         if (image) {
@@ -231,21 +249,23 @@ void Ex_Window::renderSkinBackground() {
             const float iw = static_cast<float>(imageWidth(image));
             const float ih = static_cast<float>(imageHeight(image));
             switch (imageLayout) {
-                case 1:
+                case layout::kStretched:
                     drawImagePart(g, image, {5, 5, static_cast<float>(W - 10), static_cast<float>(H - 10)});
                     break;
-                case 2: {
+                case layout::kCentred: {
                     const float x = static_cast<float>(static_cast<int>((W - iw) / 2));
                     const float y = static_cast<float>(static_cast<int>((H - ih) / 2));
                     drawImagePart(g, image, {x, y, iw, ih});
                     if (innerBorder == 1)
-                        fillEdgeFade(g, {x - 1, y - 1, iw + 1, ih + 1}, colour);
+                        fillEdgeFade(g, {x - 1, y - 1, iw + 1, ih + 1}, colour, FadedEdges::All);
                     break;
                 }
                 default:
                     drawImagePart(g, image, {5, 5, iw, ih});
+                    // A natural-size image sits in the top-left corner: only
+                    // the edges that meet the background fade.
                     if (innerBorder == 1)
-                        fillEdgeFade(g, {0, 0, iw, ih}, colour);
+                        fillEdgeFade(g, {0, 0, iw, ih}, colour, FadedEdges::BottomRight);
                     break;
             }
             if (layered())
@@ -272,8 +292,8 @@ void Ex_Window::renderSkinBackground() {
     if (callbacks.onPaintBackground)
         callbacks.onPaintBackground(window, g, W, H);
 
-    if (frameStyle != 1) {
-        const bool rounded = frameStyle != 0;
+    if (frameStyle != frame::kNone) {
+        const bool rounded = frameStyle != frame::kSquare;
         ElementRect frame{6, 6, static_cast<float>(W - 12), static_cast<float>(H - 12)};
         const auto outline = [&](const ElementRect& r, float d, ARGB c) {
             if (rounded) {
@@ -297,16 +317,14 @@ void Ex_Window::renderSkinBackground() {
                                 Gdiplus::DashStyleSolid);
             }
         } else if (!layered()) {
-            const int c = IsZoomed(window) ? 5 : 6;
-            SetWindowRgn(window, CreateRoundRectRgn(c, c, W - c + 1, H - c + 1, rounded ? 5 : 0, rounded ? 5 : 0),
-                         TRUE);
+            SetWindowRgn(window, plainWindowRegion(), TRUE);
         }
     }
     GdipFlush(g, Gdiplus::FlushIntentionSync);
     GdiFlush();
     BitBlt(bgDC(), 0, 0, W, H, memDC(), 0, 0, SRCCOPY);
-    if (frameStyle != 1)
-        clipRegion = roundRegion(7, 7, W - 6, H - 6, frameStyle == 0 ? 0 : 3);
+    if (frameStyle != frame::kNone)
+        clipRegion = roundRegion(7, 7, W - 6, H - 6, frameStyle == frame::kSquare ? 0 : 3);
 }
 
 void Ex_Window::redrawSkin(const SkinRedraw& args) {
@@ -341,7 +359,7 @@ void Ex_Window::redrawSkin(const SkinRedraw& args) {
     if (args.colour && *args.colour != -1)
         backgroundColour = *args.colour;
 
-    const bool crossFade = args.mode == 1;
+    const bool crossFade = args.mode == skin::kCrossFade;
     if (crossFade && layered()) {
         GdiFlush();
         fade = DibSurface(size.cx, size.cy);
@@ -353,7 +371,7 @@ void Ex_Window::redrawSkin(const SkinRedraw& args) {
     repaintQueue.init(window, this, graphics());
     layoutCaption();
     if (!args.quiet) {
-        forEachElement(firstElement, [](ElementHandle e) {
+        forEachLiveElement(*this, firstElement, [](ElementHandle e) {
             if (e->fields.visible == 1)
                 dispatchEvent(e, event::kAboutToBeRendered, 0, 0);
         });
@@ -366,7 +384,7 @@ void Ex_Window::redrawSkin(const SkinRedraw& args) {
     if (blurBehind == 1 && layered())
         enableBlur();
 
-    if (args.mode == 0) {
+    if (args.mode == skin::kPresent) {
         present(window, *this, wholeWindow());
     } else if (crossFade) {
         paintSuspended = 1;
