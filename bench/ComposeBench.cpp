@@ -1,6 +1,14 @@
 // Cost of showing a change: recomposing and presenting a whole layered
 // 450 x 340 window holding 40 visible elements, and redrawing and presenting
 // one 100 x 32 element of it (beginDraw, fill, endDraw, repaint queue).
+//
+// Presenting a layered window costs the same whatever changed, so each is
+// measured against a floor taken in the same run: BM_PresentFloor hands the
+// prepared back buffer to UpdateLayeredWindowIndirect whole, and
+// BM_PresentDirtyFloor the same with the redrawn element's rectangle as the
+// dirty rectangle, with no engine code in either. Report the ratios
+// BM_ComposeFullWindow / BM_PresentFloor and BM_RedrawElement /
+// BM_PresentDirtyFloor of the medians (scripts/bench.sh prints them).
 #include "ui/core/Engine.h"
 #include "ui/core/Paint.h"
 #include "ui/window/WindowHost.h"
@@ -38,11 +46,16 @@ public:
             const float x = 10.0f + static_cast<float>(i % 8) * 54.0f;
             const float y = 20.0f + static_cast<float>(i / 8) * 62.0f;
             const bool last = i + 1 == static_cast<int>(elements.size());
-            elements[i].create(window, {x, y, last ? 100.0f : 50.0f, last ? 32.0f : 58.0f}, 2, {.visible = 1});
+            const ex::ElementRect rect = last ? redrawnRect() : ex::ElementRect{x, y, 50.0f, 58.0f};
+            elements[i].create(window, rect, 2, {.visible = 1});
             elements[i].fill(0xFF000000u | static_cast<ARGB>(i * 0x050A0F));
         }
     }
     ~Scene() { DestroyWindow(window); }
+
+    // The element BM_RedrawElement redraws: the last one, in the grid's last
+    // cell, 100 x 32.
+    static ex::ElementRect redrawnRect() { return {10.0f + 7 * 54.0f, 20.0f + 4 * 62.0f, 100.0f, 32.0f}; }
 
     HWND window = nullptr;
     ex::Ex_Window host;
@@ -87,6 +100,34 @@ void BM_ComposeWithoutPresent(benchmark::State& state) {
         ex::composeArea(scene.window, whole, scene.host, scene.host.graphics(), false);
 }
 BENCHMARK(BM_ComposeWithoutPresent)->Unit(benchmark::kMillisecond);
+
+// What the system does with a prepared buffer, without the engine: the whole
+// window, or only the rectangle the redraw benchmark changes.
+void presentFloor(benchmark::State& state, const RECT* dirty) {
+    Scene scene;
+    pump();
+    SIZE size = scene.host.size;
+    POINT origin{0, 0};
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    UPDATELAYEREDWINDOWINFO info{sizeof(info), nullptr, nullptr, &size,     scene.host.memDC(),
+                                 &origin,      0,       &blend,  ULW_ALPHA, dirty};
+    GdiFlush();
+    for (auto _ : state)
+        UpdateLayeredWindowIndirect(scene.window, &info);
+}
+
+void BM_PresentFloor(benchmark::State& state) {
+    presentFloor(state, nullptr);
+}
+BENCHMARK(BM_PresentFloor)->Unit(benchmark::kMillisecond);
+
+void BM_PresentDirtyFloor(benchmark::State& state) {
+    const ex::ElementRect r = Scene::redrawnRect();
+    const RECT dirty{static_cast<LONG>(r.x), static_cast<LONG>(r.y), static_cast<LONG>(r.x + r.width),
+                     static_cast<LONG>(r.y + r.height)};
+    presentFloor(state, &dirty);
+}
+BENCHMARK(BM_PresentDirtyFloor)->Unit(benchmark::kMillisecond);
 
 void BM_PresentLayeredWindow(benchmark::State& state) {
     Scene scene;

@@ -5,6 +5,11 @@
 #   - the whole installation without its pauses (BM_Installation), and its
 #     file and registry work alone (BM_InstallationSteps), against
 #     BM_ExtractFloor (medians; target at most 1.3);
+#   - recomposing and presenting the whole window (BM_ComposeFullWindow)
+#     against presenting the prepared buffer alone (BM_PresentFloor; target at
+#     most 1.25), and redrawing one element (BM_RedrawElement) against
+#     presenting the buffer with that element's dirty rectangle
+#     (BM_PresentDirtyFloor; target at most 1.15);
 #   - process start to the first visible wizard window against a bare
 #     450 x 340 Win32 window started the same way (medians; target at most 1.1).
 #   scripts/bench.sh [benchmark arguments, e.g. --benchmark_filter=BM_Compose]
@@ -37,6 +42,14 @@ for name in BM_Installation BM_InstallationSteps; do
     [ -n "$ms" ] && [ -n "$floor_ms" ] || continue
     awk -v n="$name" -v a="$ms" -v b="$floor_ms" 'BEGIN {
         printf "%s: %.1f ms against BM_ExtractFloor %.1f ms: ratio %.2f (target <= 1.3)\n", n, a, b, a / b }'
+done
+for pair in BM_ComposeFullWindow:BM_PresentFloor:1.25 BM_RedrawElement:BM_PresentDirtyFloor:1.15; do
+    IFS=: read -r name floor limit <<<"$pair"
+    ms=$(median_ms "$name")
+    floor_ms=$(median_ms "$floor")
+    [ -n "$ms" ] && [ -n "$floor_ms" ] || continue
+    awk -v n="$name" -v f="$floor" -v a="$ms" -v b="$floor_ms" -v t="$limit" 'BEGIN {
+        printf "%s: %.3f ms against %s %.3f ms: ratio %.2f (target <= %s)\n", n, a, f, b, a / b, t }'
 done
 
 # Start-up: from starting the program to its first visible window, polled.

@@ -9,6 +9,10 @@
 
 #include <commctrl.h>
 
+#include <array>
+#include <optional>
+#include <vector>
+
 namespace {
 
 using ex::ElementHandle;
@@ -374,7 +378,37 @@ TEST(WindowHost, DestroyingTheWindowDetachesEverything) {
     DestroyWindow(again);
 }
 
-TEST(WindowHost, ALayeredWindowPresentsTheWholeBufferForAnyArea) {
+// The dirty rectangle of every UpdateLayeredWindowIndirect the program makes
+// while alive, as {left, top, right, bottom}; nothing for the whole window.
+class LayeredPresents {
+public:
+    using Rect = std::array<LONG, 4>;
+    LayeredPresents() : hook_("user32.dll", "UpdateLayeredWindowIndirect", reinterpret_cast<void*>(&record)) {
+        if (hook_.hooked())
+            original_ = hook_.original<decltype(&UpdateLayeredWindowIndirect)>();
+        active_ = this;
+    }
+    ~LayeredPresents() { active_ = nullptr; }
+    LayeredPresents(const LayeredPresents&) = delete;
+    LayeredPresents& operator=(const LayeredPresents&) = delete;
+    bool hooked() const { return hook_.hooked(); }
+    std::vector<std::optional<Rect>> dirty;
+
+private:
+    static BOOL WINAPI record(HWND window, const UPDATELAYEREDWINDOWINFO* info) {
+        if (active_ && info) {
+            const RECT* r = info->prcDirty;
+            active_->dirty.push_back(r ? std::optional<Rect>(Rect{r->left, r->top, r->right, r->bottom})
+                                       : std::nullopt);
+        }
+        return original_(window, info);
+    }
+    static inline LayeredPresents* active_ = nullptr;
+    static inline decltype(&UpdateLayeredWindowIndirect) original_ = nullptr;
+    qn::test::ImportHook hook_;
+};
+
+TEST(WindowHost, ALayeredWindowIsGivenTheWholeBufferAndToldWhichPartChanged) {
     // Read back from the screen: a visible, topmost layered window away from
     // where other tests' windows appear.
     HWND window = ex::createTopLevelWindow(
@@ -384,20 +418,35 @@ TEST(WindowHost, ALayeredWindowPresentsTheWholeBufferForAnyArea) {
               1);
     ShowWindow(window, SW_SHOWNOACTIVATE);
     qn::test::pumpMessages();
-    // Something in the back buffer far from the area that is presented.
+    ProbeElement e;
+    e.create(window, rectOf(20.5f, 30, 40, 10), 2, {.visible = 1});
+    qn::test::pumpMessages();
+
+    LayeredPresents presents;
+    ASSERT_TRUE(presents.hooked()) << "the engine presents through UpdateLayeredWindowIndirect";
+    e.paint(0xFF0000FF);                            // an element's redraw, through the repaint queue
+    host.presentRect(rectOf(100, 5, 1, 14));        // a caret
+    host.presentRect(rectOf(190.2f, 140, 30, 30));  // partly outside the window
+    host.presentRect();                             // the whole window
+    using Rect = LayeredPresents::Rect;
+    EXPECT_EQ(presents.dirty, (std::vector<std::optional<Rect>>{Rect{20, 30, 61, 40}, Rect{100, 5, 101, 19},
+                                                                Rect{190, 140, 200, 150}, std::nullopt}));
+
+    // What the screen shows: the changed area, and, once the whole window is
+    // presented, a change far from it.
     GdiFlush();
     auto* bits = static_cast<DWORD*>(host.memBits());
     for (int y = 100; y < 110; ++y)
         for (int x = 150; x < 160; ++x)
             bits[(host.size.cy - 1 - y) * host.size.cx + x] = 0xFF00FF00;
-    ex::composeArea(window, rectOf(0, 0, 10, 10), host, host.graphics(), true);
+    e.paint(0xFFFF0000);
     HDC screen = GetDC(nullptr);
-    const COLORREF far = GetPixel(screen, 700 + 155, 600 + 105);
+    EXPECT_EQ(GetPixel(screen, 700 + 40, 600 + 35), RGB(255, 0, 0));
+    host.presentRect();
+    EXPECT_EQ(GetPixel(screen, 700 + 155, 600 + 105), RGB(0, 255, 0));
     // Inside the frame lines and the drop shadow around the skin.
-    const COLORREF near = GetPixel(screen, 700 + 9, 600 + 9);
+    EXPECT_EQ(GetPixel(screen, 700 + 9, 600 + 9), RGB(255, 255, 255));
     ReleaseDC(nullptr, screen);
-    EXPECT_EQ(far, RGB(0, 255, 0));
-    EXPECT_EQ(near, RGB(255, 255, 255));
     DestroyWindow(window);
 }
 

@@ -251,6 +251,16 @@ void drawList(Ex_HostRecord& host, ElementHandle first, const ElementRect& area,
     }
 }
 
+RECT changedPixels(const ElementRect& area, SIZE size) {
+    RECT r{static_cast<LONG>(std::floor(area.x)), static_cast<LONG>(std::floor(area.y)),
+           static_cast<LONG>(std::ceil(area.x + area.width)), static_cast<LONG>(std::ceil(area.y + area.height))};
+    r.left = std::clamp<LONG>(r.left, 0, size.cx);
+    r.top = std::clamp<LONG>(r.top, 0, size.cy);
+    r.right = std::clamp<LONG>(r.right, r.left, size.cx);
+    r.bottom = std::clamp<LONG>(r.bottom, r.top, size.cy);
+    return r;
+}
+
 void present(HWND window, Ex_HostRecord& host, const ElementRect& area) {
     if (host.paintSuspended || !host.memDC())
         return;
@@ -258,11 +268,23 @@ void present(HWND window, Ex_HostRecord& host, const ElementRect& area) {
         GdipFlush(host.graphics(), Gdiplus::FlushIntentionSync);
     GdiFlush();
     if (host.layered()) {
-        // A layered window has no partial update: the whole buffer goes every time.
+        // A layered window is always given the whole buffer; the dirty
+        // rectangle only tells the system which pixels changed, which saves
+        // it most of the work of taking the picture over.
         SIZE size = host.size;
         POINT source{0, 0};
         BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-        UpdateLayeredWindow(window, nullptr, nullptr, &size, host.memDC(), &source, 0, &blend, ULW_ALPHA);
+        const RECT dirty = changedPixels(area, size);
+        const bool whole = IsRectEmpty(&dirty) ||
+                           (dirty.left == 0 && dirty.top == 0 && dirty.right == size.cx && dirty.bottom == size.cy);
+        UPDATELAYEREDWINDOWINFO info{sizeof(info), nullptr, nullptr, &size,     host.memDC(),
+                                     &source,      0,       &blend,  ULW_ALPHA, whole ? nullptr : &dirty};
+        // Windows refuses a dirty rectangle in a call that also changes the
+        // window's size (the first present after a resize): then all of it.
+        if (!UpdateLayeredWindowIndirect(window, &info) && !whole) {
+            info.prcDirty = nullptr;
+            UpdateLayeredWindowIndirect(window, &info);
+        }
     } else {
         const int x = static_cast<int>(area.x);
         const int y = static_cast<int>(area.y);

@@ -46,7 +46,11 @@ void endDraw(ElementHandle element, PaintContext& context);
 
 void composeArea(HWND window, const ElementRect& area, Ex_HostRecord& host, GpGraphics* graphics, bool present);
 void drawList(Ex_HostRecord& host, ElementHandle first, const ElementRect& area, GpGraphics* graphics);
+// Shows `area` of the back buffer. A layered window is given the whole buffer
+// with `area` as the rectangle that changed (an empty area: all of it).
 void present(HWND window, Ex_HostRecord& host, const ElementRect& area);
+// The window pixels `area` touches (edges rounded outwards), within `size`.
+RECT changedPixels(const ElementRect& area, SIZE size);
 
 // Opacities below 255 go through a colour matrix; 255 draws plainly.
 void drawImageAlpha(GpGraphics* graphics, GpImage* image, const ElementRect& rect, int alpha);

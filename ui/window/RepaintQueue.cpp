@@ -3,7 +3,21 @@
 #include "ui/core/EventCodes.h"
 #include "ui/core/Paint.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace ex {
+namespace {
+
+ElementRect boundsOf(const ElementRect& a, const ElementRect& b) {
+    const float left = std::min(a.x, b.x);
+    const float top = std::min(a.y, b.y);
+    const float right = std::max(a.x + a.width, b.x + b.width);
+    const float bottom = std::max(a.y + a.height, b.y + b.height);
+    return {left, top, right - left, bottom - top};
+}
+
+}  // namespace
 
 void Ex_RepaintQueue::init(HWND window_, Ex_HostRecord* host_, GpGraphics* graphics_) {
     window = window_;
@@ -34,16 +48,18 @@ void Ex_RepaintQueue::process() {
         return;
     busy = true;
     const bool layered = host->layered();
-    bool composed = false;
+    // A layered window is presented once, after the whole queue, with the
+    // bounds of every area composed as the part that changed.
+    std::optional<ElementRect> changed;
     while (!items.empty()) {
         const RepaintItem item = items.front();
         items.pop_front();
         composeArea(window, item.rect, *host, graphics, !layered);
-        composed = true;
+        if (item.rect.width > 0 && item.rect.height > 0)  // an empty area changed nothing
+            changed = changed ? boundsOf(*changed, item.rect) : item.rect;
     }
-    if (composed && layered && !host->paintSuspended) {
-        present(window, *host, {0, 0, static_cast<float>(host->size.cx), static_cast<float>(host->size.cy)});
-    }
+    if (changed && layered && !host->paintSuspended)
+        present(window, *host, *changed);
     busy = false;
 }
 
