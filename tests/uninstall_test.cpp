@@ -353,7 +353,10 @@ TEST(Messages, TheEndNamesWhatStayedRelativeToTheFolder) {
         partial.notRemoved.push_back(folder + L"\\data\\" + std::to_wstring(i) + L".db");
     const std::string text = finishedText(partial, folder);
     for (int i = 1; i <= 10; ++i) {
-        const std::string name = "\r\n    data\\" + std::to_string(i) + ".db";
+        // Appended piece by piece: GCC 12's -Wrestrict misfires on a literal + temporary chain on i686.
+        std::string name = "\r\n    data\\";
+        name += std::to_string(i);
+        name += ".db";
         EXPECT_EQ(text.find(name) != std::string::npos, i <= static_cast<int>(kNamedItems)) << name;
     }
     EXPECT_NE(text.find("另有 2 项"), std::string::npos);
