@@ -128,7 +128,10 @@ click "$WIZARD" "${LAUNCH[@]}"
 expect_exit_zero "$WIZARD_PID"
 wait_started_program 'D:\Quillnest'
 for _ in $(seq 100); do [ "$(opened_urls | wc -l)" -ge 3 ] && break; sleep 0.05; done
-[ "$(opened_urls)" = "$(printf '%s\n' "$(item kPublisherSiteUrl)" "$(item kMicroblogUrl)" "$(item kChatGroupUrl)")" ] ||
+# Wine hands every address to a browser process of its own, so the log holds
+# them in the order those processes ran, not the order they were asked for:
+# compared as a set.
+[ "$(opened_urls | sort)" = "$(printf '%s\n' "$(item kPublisherSiteUrl)" "$(item kMicroblogUrl)" "$(item kChatGroupUrl)" | sort)" ] ||
     fail "opened addresses: $(opened_urls)"
 
 # ---------------------------------------------------------------- 2: typed folder
