@@ -275,6 +275,40 @@ TEST_F(MouseRouting, AClickHandlerMayDestroyItsOwnElement) {
     EXPECT_EQ(clickKinds, std::vector<int>{2}) << "the window's callback still learns what was clicked";
 }
 
+TEST_F(MouseRouting, APressWhileAClickHandlerDispatchesMessagesIsAClickOfItsOwn) {
+    // A long job in a click handler keeps the window alive by dispatching its
+    // messages, and shows another element meanwhile (the next page): the
+    // press that started the job is over, so a click on the new element is a
+    // click at its first press, delivered there and then.
+    other.visible(0);
+    std::vector<ElementHandle> clickedDuringJob;
+    button.setHandler(event::kClicked, [&](const ex::HandlerArgs&) {
+        button.visible(0);
+        other.visible(1);
+        const LPARAM at = MAKELPARAM(110, 15);
+        PostMessageW(w.window, WM_MOUSEMOVE, 0, at);
+        PostMessageW(w.window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        PostMessageW(w.window, WM_LBUTTONUP, 0, at);
+        MSG message;
+        while (PeekMessageW(&message, w.window, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
+        clickedDuringJob = clicks;
+    });
+    w.mouse(WM_MOUSEMOVE, 20, 15);
+    w.mouse(WM_LBUTTONDOWN, 20, 15, MK_LBUTTON);
+    w.mouse(WM_LBUTTONUP, 20, 15);
+
+    EXPECT_EQ(clickedDuringJob, std::vector<ElementHandle>{&other}) << "the press during the job clicked";
+    EXPECT_EQ(other.eventsOf(event::kClicked).size(), 1u);
+    EXPECT_EQ(button.eventsOf(event::kClicked).size(), 1u);
+    EXPECT_EQ(button.eventsOf(WM_LBUTTONUP).size(), 1u) << "the later press never went to the first element";
+    EXPECT_EQ(clicks, (std::vector<ElementHandle>{&other, &button}));
+    EXPECT_EQ(w.host.buttonHeld, 0);
+    EXPECT_EQ(w.host.pressedElement, nullptr);
+    EXPECT_EQ(w.host.hotElement, &other) << "the job's end does not put back a stale hover";
+    EXPECT_NE(GetCapture(), w.window);
+}
+
 TEST_F(MouseRouting, HandlersThatDestroyElementsMidRouteStopTheRouteForThem) {
     // Each case destroys an element from inside one step of a press; the
     // route must neither reach it again nor leave it pressed, hot or focused.

@@ -12,6 +12,9 @@
 //   pressed   | left release on the same one   | hovering  | 0x2804 clicked
 //   pressed   | left release elsewhere         | hovering  | 0x2803 to pressed, 0x2802 to the one under
 //   any       | deactivation / WM_MOUSELEAVE   | idle      | 0x2803 (0x2801 to a pressed element)
+//
+// A release leaves the pressed state before any of its events goes out, so a
+// handler that dispatches messages meanwhile sees the window hovering.
 #include "ui/window/WindowHost.h"
 
 #include "ui/core/Dispatch.h"
@@ -107,12 +110,22 @@ void Ex_Window::onMouse(UINT message, WPARAM wParam, LPARAM lParam) {
     if (buttonHeld) {
         ElementHandle pressed = pressedElement;
         const int pressedKind = kindOf(pressed);
-        dispatchEvent(pressed, static_cast<int>(message), reinterpret_cast<intptr_t>(pressed), lParam);
-        if (message != WM_LBUTTONUP)
+        if (message != WM_LBUTTONUP) {
+            dispatchEvent(pressed, static_cast<int>(message), reinterpret_cast<intptr_t>(pressed), lParam);
             return;
-        notify(callbacks.onElementMouseUp, nullptr, 0, wParam, lParam);
+        }
+        // The press ends with the release, before anything hears of it: a
+        // handler may run a long job that dispatches this window's messages
+        // meanwhile (a modal loop, waits that keep the window alive), and a
+        // press arriving then is a new press of its own, not more of this one
+        // (it would go to the pressed element and never click).
+        buttonHeld = 0;
+        pressedElement = nullptr;
         ReleaseCapture();
+        dispatchEvent(pressed, static_cast<int>(message), reinterpret_cast<intptr_t>(pressed), lParam);
+        notify(callbacks.onElementMouseUp, nullptr, 0, wParam, lParam);
         ElementHandle under = hitTest(*this, x, y);
+        hotElement = under;
         if (pressed && under == pressed) {
             dispatchEvent(pressed, event::kClicked, reinterpret_cast<intptr_t>(pressed), lParam);
             notify(callbacks.onElementClick, pressed, pressedKind, wParam, lParam);
@@ -127,9 +140,10 @@ void Ex_Window::onMouse(UINT message, WPARAM wParam, LPARAM lParam) {
             if (isLive(under))
                 updateTooltip(under, std::nullopt);
         }
-        buttonHeld = 0;
-        pressedElement = nullptr;
-        hotElement = isLive(under) ? under : nullptr;
+        // Anything the handlers did meanwhile (a new press, a destroyed
+        // element) has set the pointer state as it is now.
+        if (hotElement == under && !isLive(under))
+            hotElement = nullptr;
         return;
     }
 

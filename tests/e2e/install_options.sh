@@ -7,10 +7,7 @@
 #     installer with 0 and starts nothing.
 #  2. Closing the wizard while it installs ends it with 0.
 #   install_options.sh SETUP_EXE
-# Kept out of ./test for now: after an installation, the finish page's close
-# button ignores its first click (a second one closes it), so part 1 waits
-# for an exit that does not come. Run it by hand once that is mended.
-. "$(dirname "${BASH_SOURCE[0]}")/../lib/wizard.bash"
+. "$(dirname "${BASH_SOURCE[0]}")/lib/wizard.bash"
 setup=${1:?path of setup.exe}
 e2e_workdir
 e2e_machine
