@@ -47,6 +47,37 @@ wait_for_windows() {
     done
 }
 
+# settled_window REGEX [timeout seconds] -> the id of the one visible window
+# named REGEX, once it has looked the same several times in a row: the same
+# X window, viewable, at the same place and size. Wine gives a window a new X
+# window when it turns into a layered one (a visual with alpha), and the
+# opening effect moves through several looks; an id taken before that can be
+# gone by the next xdotool call (X error BadWindow). A user's eye waits the
+# same way for a window to stand still.
+settled_window() {
+    local regex=$1 deadline=$((SECONDS + ${2:-30})) ids look previous="" same=0
+    while :; do
+        ids=$(windows_named "$regex")
+        look=
+        if [ -n "$ids" ] && [ "$(printf '%s\n' "$ids" | wc -l)" = 1 ] &&
+            xwininfo -id "$ids" 2>/dev/null | grep -q 'Map State: IsViewable'; then
+            look="$ids $(xdotool getwindowgeometry "$ids" 2>/dev/null | tr -d '\n')"
+        fi
+        if [ -n "$look" ] && [ "$look" = "$previous" ]; then
+            same=$((same + 1))
+            if [ "$same" -ge 4 ]; then
+                echo "$ids"
+                return 0
+            fi
+        else
+            same=0
+        fi
+        previous=$look
+        [ "$SECONDS" -lt "$deadline" ] || fail "no settled window named '$regex'"
+        sleep 0.05
+    done
+}
+
 # wait_exit PID -> sets EXIT_CODE (not a subshell: only this shell can wait)
 wait_exit() {
     EXIT_CODE=0

@@ -166,6 +166,20 @@ start_wizard() {
     mv "$current" "$E2E_DIR/page-1.png"
 }
 
+# wait_still WINDOW: polls screenshots until two in a row are alike (an
+# opening effect is over).
+wait_still() {
+    local previous current deadline=$((SECONDS + 30))
+    previous=$(shot "$1" still-0)
+    while :; do
+        sleep 0.1
+        current=$(shot "$1" still-1)
+        less_than "$(region_distance "$current" "$previous" 0 0 450 340)" 0.005 && return 0
+        [ "$SECONDS" -lt "$deadline" ] || fail "the window did not stand still"
+        mv "$current" "$previous"
+    done
+}
+
 # expect_exit PID: the process ends with exit code 0.
 expect_exit_zero() {
     wait_exit "$1"
