@@ -13,10 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -441,6 +443,103 @@ TEST(MessageBoxRun, AWiderTextWidensTheBoxCentredOnItsOwnerWhoseSkinItBorrows) {
         SendMessageW(box, WM_KEYDOWN, VK_ESCAPE, 0);
     });
     EXPECT_EQ(result, 1);
+}
+
+TEST(MessageBoxText, LineBreaksOfEveryKindBecomeLineFeedsAndEmptyLinesKeepTheirHeight) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"A\r\nB", "A\nB"},
+        {"A\nB", "A\nB"},
+        {"A\rB", "A\nB"},
+        // Empty lines keep their height: one space each.
+        {"A\r\n\r\nB\r\n", "A\n \nB\n"},
+        {"A\n\rB", "A\n \nB"},
+        {"A\r\r\r\nB", "A\n \n \nB"},
+        {"\r\nA", " \nA"},
+        {"A\r\n", "A\n"},
+        {"", ""},
+    };
+    for (const auto& [text, shown] : cases)
+        EXPECT_EQ(ex::messageBoxText(text), shown) << text;
+}
+
+// The alpha of every pixel of an element's own surface, row by row.
+std::vector<int> surfaceAlpha(const ex::Ex_Element& e) {
+    GdipFlush(e.fields.surfaceGraphics.get(), Gdiplus::FlushIntentionSync);
+    std::vector<int> alpha;
+    for (int y = 0; y < static_cast<int>(e.fields.rect.height); ++y) {
+        for (int x = 0; x < static_cast<int>(e.fields.rect.width); ++x) {
+            ARGB p = 0;
+            GdipBitmapGetPixel(e.fields.surface.get(), x, y, &p);
+            alpha.push_back(static_cast<int>(p >> 24));
+        }
+    }
+    return alpha;
+}
+
+// Bands of rows holding ink on an element's surface (one per drawn line),
+// as {first row, last row}.
+std::vector<std::pair<int, int>> inkBands(const ex::Ex_Element& e) {
+    const int width = static_cast<int>(e.fields.rect.width);
+    const std::vector<int> alpha = surfaceAlpha(e);
+    std::vector<std::pair<int, int>> bands;
+    bool inBand = false;
+    for (size_t row = 0; row * static_cast<size_t>(width) < alpha.size(); ++row) {
+        const auto first = alpha.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(width));
+        const bool ink = std::any_of(first, first + width, [](int a) { return a >= 100; });
+        if (ink && !inBand)
+            bands.push_back({static_cast<int>(row), static_cast<int>(row)});
+        if (ink)
+            bands.back().second = static_cast<int>(row);
+        inBand = ink;
+    }
+    return bands;
+}
+
+struct ShownText {
+    int boxHeight = 0;
+    float labelHeight = 0;
+    std::vector<int> alpha;  // of the message label's surface
+    std::vector<std::pair<int, int>> bands;
+};
+
+ShownText showText(const std::string& text) {
+    ShownText shown;
+    runBox(text, {.style = 0x30}, [&](HWND box) {
+        RECT r{};
+        GetWindowRect(box, &r);
+        shown.boxHeight = r.bottom - r.top;
+        if (const ex::Ex_Label* label = messageLabel(box)) {
+            shown.labelHeight = label->fields.rect.height;
+            shown.alpha = surfaceAlpha(*label);
+            shown.bands = inkBands(*label);
+        }
+        SendMessageW(box, WM_KEYDOWN, VK_ESCAPE, 0);
+    });
+    return shown;
+}
+
+TEST(MessageBoxRun, LineBreaksBreakTheLineAndEveryParagraphFitsInTheBox) {
+    // Wine's GDI+ draws a CR as a box of its own: CR LF must draw exactly
+    // what LF draws.
+    const ShownText crlf = showText("甲\r\n乙");
+    const ShownText lf = showText("甲\n乙");
+    ASSERT_FALSE(lf.alpha.empty());
+    EXPECT_EQ(lf.bands.size(), 2u) << "two lines";
+    EXPECT_TRUE(crlf.alpha == lf.alpha) << "CR LF draws something else than LF";
+
+    // Paragraphs separated by empty lines: the box grows until the last one
+    // is drawn whole inside the label.
+    const ShownText oneLine = showText("抱歉，已存在此目录");
+    const ShownText paragraphs =
+        showText("抱歉，已存在此目录\r\n\r\n如果您已安装本软件，请先卸载！\r\n\r\n否则请先删除此目录");
+    EXPECT_EQ(oneLine.boxHeight, 150);
+    EXPECT_GT(paragraphs.boxHeight, oneLine.boxHeight);
+    ASSERT_EQ(paragraphs.bands.size(), 3u) << "three paragraphs drawn";
+    EXPECT_LT(paragraphs.bands.back().second, static_cast<int>(paragraphs.labelHeight - ex::kLabelTextInset))
+        << "the last paragraph is not cut at the label's edge";
+    // The gaps between paragraphs are empty lines, more than a line's height.
+    const int lineHeight = paragraphs.bands[0].second - paragraphs.bands[0].first;
+    EXPECT_GT(paragraphs.bands[1].first - paragraphs.bands[0].second, lineHeight);
 }
 
 // How many opaque pixels of the strip's icon at source x a live box's back

@@ -17,14 +17,13 @@ e2e_user_folders
 # expect_message_box TITLE NAME: the box with exactly that title, the wizard
 # hidden; its "确认" is clicked and the installer ends with 0.
 expect_message_box() {
-    wait_for_windows '^(警告|安装失败)' 1 120
     local box title
-    box=$(windows_named '^(警告|安装失败)' | head -n 1)
+    box=$(settled_window '^(警告|安装失败)' 120)
     title=$(xdotool getwindowname "$box")
     [ "$title" = "$1" ] || fail "message box titled '$title', not '$1'"
     [ -z "$(xdotool search --all --onlyvisible --pid "$WIZARD_PID" --name "^$QN_MAIN_TITLE\$" 2>/dev/null)" ] ||
         fail "the wizard is still shown behind the message box"
-    sleep 0.5   # the opening effect
+    wait_still "$box"
     keep "$(shot "$box" "box-$2")" "$2"
     eval "$(xdotool getwindowgeometry --shell "$box")"
     # "确认" is the only button: 70 x 24, 83 pixels in from the right edge and

@@ -14,6 +14,7 @@
 #include "ui/window/Label.h"
 #include "ui/window/WindowHost.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -73,6 +74,30 @@ std::vector<MessageBoxButton> messageBoxButtons(int set, const std::optional<std
     return relabelled;
 }
 
+std::string messageBoxText(std::string_view text) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r') {
+            shown += text[i];
+            continue;
+        }
+        shown += '\n';
+        if (i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+    }
+    // Wine's GDI+ gives an empty line no height at all, so paragraphs would
+    // run together; a line holding one space is as high on both.
+    std::string spaced;
+    spaced.reserve(shown.size() + 8);
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i] == '\n' && (i == 0 || shown[i - 1] == '\n') && i + 1 < shown.size())
+            spaced += ' ';
+        spaced += shown[i];
+    }
+    return spaced;
+}
+
 MessageBoxGeometry messageBoxGeometry(const RECT& reference, int style, float measuredWidth, float measuredHeight) {
     int boxWidth = kBoxWidth;
     int boxHeight = kBoxHeight;
@@ -85,12 +110,15 @@ MessageBoxGeometry messageBoxGeometry(const RECT& reference, int style, float me
     const int marginHeight = boxHeight - textHeight;
     int x = centred(reference.left, reference.right, boxWidth);
     int y = centred(reference.top, reference.bottom, boxHeight);
-    if (static_cast<float>(textWidth) < measuredWidth) {
+    // The label draws its text this far inside the rectangle on every side;
+    // a text that fills the rectangle to its edge would be clipped there.
+    const float inset = 2 * kLabelTextInset;
+    if (static_cast<float>(textWidth) < measuredWidth + inset) {
         boxWidth = static_cast<int>(measuredWidth + static_cast<float>(marginWidth));
         x = centred(reference.left, reference.right, boxWidth);
         textWidth = static_cast<int>(measuredWidth + 10);
     }
-    if (static_cast<float>(textHeight) < measuredHeight) {
+    if (static_cast<float>(textHeight) < measuredHeight + inset) {
         boxHeight = static_cast<int>(measuredHeight + static_cast<float>(marginHeight));
         y = centred(reference.top, reference.bottom, boxHeight);
         textHeight = static_cast<int>(measuredHeight + 5);
@@ -237,16 +265,30 @@ AttachOptions attachOptionsFor(const MessageBoxOptions& options) {
     return attach;
 }
 
-// The text's size with the default font, unbounded, as the label will show it.
-Gdiplus::SizeF measureMessage(GpGraphics* graphics, std::string_view text) {
-    const std::wstring wide = toWide(text);
+// The text's size with the default font as the label will show it: wrapped
+// lines, each line break kept, no line wider than `maxWidth`.
+Gdiplus::SizeF measureMessage(GpGraphics* graphics, const std::wstring& text, float maxWidth) {
     GpFont* font = engine().defaultFont;
-    if (!graphics || !font || wide.empty())
+    if (!graphics || !font || text.empty())
         return {0, 0};
-    const RectF unbounded(0, 0, 0, 0);
+    GpStringFormat* made = nullptr;
+    GdipCreateStringFormat(kLabelWrapFlags, 0, &made);
+    const StringFormatPtr format(made);
+    // Height 0: as many lines as the text takes.
+    const RectF layout(0, 0, std::max(maxWidth, 1.0f), 0);
     RectF bounds;
-    GdipMeasureString(graphics, wide.c_str(), -1, font, &unbounded, nullptr, &bounds, nullptr, nullptr);
+    GdipMeasureString(graphics, text.c_str(), -1, font, &layout, format.get(), &bounds, nullptr, nullptr);
     return {bounds.Width, bounds.Height};
+}
+
+// The widest text a box can show on the screen: the work area less the box's
+// margins beside the text.
+float widestMessage(int style) {
+    RECT work{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    const MessageBoxGeometry plain = messageBoxGeometry(work, style, 0, 0);
+    const LONG margins = (plain.box.right - plain.box.left) - (plain.text.right - plain.text.left);
+    return static_cast<float>(work.right - work.left - margins) - 2 * kLabelTextInset;
 }
 
 }  // namespace
@@ -285,15 +327,16 @@ int showMessageBox(std::string_view text, const MessageBoxOptions& options) {
         return msgbox::kCancel;
     }
 
-    const Gdiplus::SizeF measured = measureMessage(record.host.graphics(), text);
+    const std::string shown = messageBoxText(text);
+    const Gdiplus::SizeF measured = measureMessage(record.host.graphics(), toWide(shown), widestMessage(style));
     const MessageBoxGeometry g = messageBoxGeometry(reference, style, measured.Width, measured.Height);
     const int width = g.box.right - g.box.left;
     const int height = g.box.bottom - g.box.top;
     if (std::memcmp(&g.box, &initial.box, sizeof(RECT)) != 0)
         MoveWindow(window, g.box.left, g.box.top, width, height, FALSE);
 
-    record.text.create(window, g.text.left, g.text.top, g.text.right - g.text.left, g.text.bottom - g.text.top,
-                       std::string(text));
+    record.text.create(window, g.text.left, g.text.top, g.text.right - g.text.left, g.text.bottom - g.text.top, shown,
+                       {.wordWrap = 1});
     const std::vector<MessageBoxButton> buttons = messageBoxButtons(options.buttonSet.value_or(0), options.buttonTexts);
     // The box's result lives in the record; the address in the auxiliary
     // text only tells outside code which box a button belongs to.

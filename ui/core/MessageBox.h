@@ -7,7 +7,8 @@
 //
 // The box sits over its owner (or the work area) and inherits the owner's skin
 // when the owner is a hosted window. It grows to fit a text wider or taller
-// than its text rectangle, staying centred.
+// than its text rectangle, staying centred; the text keeps its line breaks
+// and wraps only where it would be wider than the screen.
 //
 // Files: this module uses the window host and the label of ui/window, one way;
 // nothing in ui/window knows message boxes.
@@ -84,10 +85,18 @@ struct MessageBoxButton {
 std::vector<MessageBoxButton> messageBoxButtons(int buttonSet,
                                                 const std::optional<std::vector<std::string>>& texts = std::nullopt);
 
+// The text as the box shows it: every CR LF, and a CR on its own, becomes an
+// LF, and an empty line between two others holds one space. Windows' GDI+
+// breaks the line at any of them; Wine's breaks only at LF, draws a CR as a
+// missing-glyph box and gives an empty line no height.
+std::string messageBoxText(std::string_view text);
+
 // The box's window rectangle and its text rectangle (box coordinates). `owner`
 // is the reference rectangle the box is centred on (the owner's window or the
-// work area, screen coordinates); `measured` is the text's size with the
-// default font, unbounded.
+// work area, screen coordinates); `measured` is the size of the text, wrapped
+// no wider than the screen allows, with the default font. The box is at least
+// 320 x 150 and grows until the text rectangle holds the text inside the
+// label's inset on every side.
 struct MessageBoxGeometry {
     RECT box;   // left, top, right, bottom on the screen
     RECT text;  // left, top, right, bottom in the box

@@ -13,8 +13,6 @@
 namespace ex {
 namespace {
 
-constexpr float kTextInset = 2;
-
 float fontHeight(GpFont* font, GpGraphics* graphics) {
     REAL height = 0;
     if (font)
@@ -334,7 +332,7 @@ void Ex_Label::draw() {
 
     if (!text_.empty() && graphics) {
         ElementRect box = whole;
-        adjustRect(box, kTextInset, kTextInset, -2 * kTextInset, -2 * kTextInset);
+        adjustRect(box, kLabelTextInset, kLabelTextInset, -2 * kLabelTextInset, -2 * kLabelTextInset);
         clipToRect(graphics, box, Gdiplus::CombineModeReplace);
         const ARGB colour = effectiveTextColour();
         ElementRect layout = box;

@@ -39,6 +39,9 @@ inline constexpr int kCentre = 1;
 inline constexpr int kBottom = 2;
 }  // namespace valign
 
+// The text is drawn this far inside the element on every side.
+inline constexpr float kLabelTextInset = 2;
+
 // String-format flags of a label: one unwrapped line, or wrapped lines.
 inline constexpr int kLabelNoWrapFlags = Gdiplus::StringFormatFlagsNoWrap;
 inline constexpr int kLabelWrapFlags = Gdiplus::StringFormatFlagsNoFontFallback |
