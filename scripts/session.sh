@@ -1,9 +1,11 @@
 # Sourced by ./test, ./run and scripts/bench.sh: an X display and a persistent
 # wineserver for the programs that follow, both stopped when the caller exits.
 # Debian's wineserver wrapper adds -p0, so without a persistent server every
-# wine call would start and stop its own (0.4-1.8 s each). Both are started
-# outside ctest with their output redirected: a service that inherits ctest's
-# output pipe keeps ctest waiting after the last test.
+# wine call would start and stop its own (0.4-1.8 s each). Both, and Wine's
+# background services (started by a first `cmd /c exit`), are started outside
+# ctest with their output redirected: a service that inherits ctest's output
+# pipe keeps ctest waiting after the last test. QN_WARM_UP=0 skips that first
+# program (scripts/smoke-i686.sh: under a CPU emulator it costs minutes).
 
 qn_session_start() {
     . "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
@@ -19,7 +21,7 @@ qn_session_start() {
         export DISPLAY=:$number
     fi
     wineserver -p >/dev/null 2>&1
-    "$WINE" cmd /c exit </dev/null >/dev/null 2>&1 || true
+    [ "${QN_WARM_UP:-1}" = 0 ] || "$WINE" cmd /c exit </dev/null >/dev/null 2>&1 || true
     trap qn_session_stop EXIT
 }
 

@@ -6,6 +6,8 @@
 # QN_TEST_ARCH says which build the tests run: i686 (the product's own
 # architecture, in a 32-bit prefix) where this machine runs 32-bit programs
 # natively, else x86_64 in a 64-bit prefix. Set it to override the choice.
+# QN_WINE_DIR is where the prefix, its HOME and its TMPDIR live (build/ unless
+# set; scripts/smoke-i686.sh keeps its 32-bit prefix apart from the tests').
 _qn_scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 _qn_build=${BUILD_DIR:-$_qn_scripts/../build}
 mkdir -p "$_qn_build"
@@ -15,6 +17,7 @@ export QN_TEST_ARCH=${QN_TEST_ARCH:-$("$_qn_scripts/test-arch.sh")}
 if [ "$QN_TEST_ARCH" = i686 ]; then
     export WINEARCH=win32
     export WINE=/usr/lib/wine/wine
+    unset WINELOADER
 else
     export WINEARCH=win64
     # Straight to the 64-bit loader: the generic `wine` starts the 32-bit one
@@ -22,12 +25,15 @@ else
     export WINE=/usr/lib/wine/wine64
     export WINELOADER=$WINE
 fi
-export WINEPREFIX=$_qn_build/wine-$WINEARCH
+_qn_wine=${QN_WINE_DIR:-$_qn_build}
+mkdir -p "$_qn_wine"
+_qn_wine=$(cd "$_qn_wine" && pwd)
+export WINEPREFIX=$_qn_wine/wine-$WINEARCH
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
 export LANG=zh_CN.UTF-8
 export LC_ALL=zh_CN.UTF-8
-export HOME=$_qn_build/winehome
-export TMPDIR=$_qn_build/winetmp
+export HOME=$_qn_wine/winehome
+export TMPDIR=$_qn_wine/winetmp
 mkdir -p "$HOME" "$TMPDIR"
-unset _qn_build _qn_scripts
+unset _qn_build _qn_scripts _qn_wine
