@@ -32,8 +32,10 @@ before_deadline() { [ "$EPOCHSECONDS" -lt "$deadline" ] || fail "out of time whi
 # Where the kernel runs no 32-bit code, i386 programs are handed to
 # qemu-i386-static through binfmt_misc. On kernels that give each user
 # namespace a binfmt_misc of its own (6.7 on), that registration is private:
-# the run continues in a new user and mount namespace, and nothing else on the
-# machine sees an emulator. Elsewhere it is registered machine-wide (root or
+# the run continues in a new user, mount and process namespace, and nothing
+# else on the machine sees an emulator; when the run ends, the kernel ends
+# every process left in its namespace (an emulated Wine process that has not
+# reached the wineserver yet survives `wineserver -k`). Elsewhere it is registered machine-wide (root or
 # sudo), for this run only, and removed on every way out; meanwhile every i386
 # program on the machine goes through the emulator.
 binfmt=/proc/sys/fs/binfmt_misc
@@ -88,7 +90,7 @@ else
         say "this machine runs 32-bit code natively"
     elif private_binfmt_possible; then
         export QN_SMOKE_STAGE=private-emulator QN_SMOKE_STARTED=$started QN_SMOKE_DEADLINE=$deadline
-        exec unshare --user --map-root-user --mount bash "$0" "$@"
+        exec unshare --user --map-root-user --mount --pid --fork --mount-proc bash "$0" "$@"
     else
         trap emulator_off EXIT
         emulator_machine_wide
