@@ -1,0 +1,166 @@
+#include "uninst/Uninstaller.h"
+
+#include "resources/EngineArtwork.h"
+#include "ui/core/Engine.h"
+#include "ui/core/MessageBox.h"
+#include "uninst/InstallFolder.h"
+#include "uninst/Messages.h"
+#include "uninst/PathRules.h"
+#include "uninst/PayloadEntries.h"
+#include "uninst/Processes.h"
+#include "uninst/Removal.h"
+#include "uninst/UninstallerWindow.h"
+
+namespace quillnest::uninst {
+namespace {
+
+// Message-box styles: the icon and sound of each question.
+constexpr int kQuestionStyle = MB_ICONQUESTION;
+constexpr int kWarningStyle = MB_ICONEXCLAMATION;
+constexpr int kInformationStyle = MB_ICONASTERISK;
+constexpr int kYesNo = 4;
+constexpr int kCancelRetry = 5;
+
+// How long the copy waits for the original to end, and the original for the
+// copy's window to be up, before going on regardless.
+constexpr DWORD kHandOverMs = 15000;
+
+// The elements live for the whole process in a never-moving place, as the
+// engine identifies them by address.
+UninstallerWindow& mainWindow() {
+    static UninstallerWindow window;
+    return window;
+}
+
+int ask(std::string_view text, int buttonSet, int style) {
+    return ex::showMessageBox(text, {.owner = mainWindow().handle(),
+                                     .buttonSet = buttonSet,
+                                     .title = std::string(kBoxTitle),
+                                     .style = style,
+                                     .openingEffect = 1});
+}
+
+void tell(std::string_view text, int style) {
+    ask(text, 0, style);
+}
+
+// Dispatches everything pending for this thread.
+void pumpMessages() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+// Waits for `handle` to be signalled while the window keeps painting.
+void waitPumping(HANDLE handle, DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        const DWORD waited = GetTickCount() - start;
+        if (waited >= timeoutMs)
+            return;
+        const DWORD result = MsgWaitForMultipleObjects(1, &handle, FALSE, timeoutMs - waited, QS_ALLINPUT);
+        if (result != WAIT_OBJECT_0 + 1)
+            return;
+        pumpMessages();
+    }
+}
+
+// Asks until the application from `folder` no longer runs. False when the
+// user gives up (cancel, or closing the box).
+bool applicationClosed(const std::wstring& folder) {
+    while (applicationRunning(folder)) {
+        if (ask(kRunningText, kCancelRetry, kWarningStyle) != ex::msgbox::kRetry)
+            return false;
+    }
+    return true;
+}
+
+// Ends the run: the window closes with its effect.
+int finish() {
+    mainWindow().close();
+    return 0;
+}
+
+int refuse() {
+    mainWindow().showRefusal();
+    tell(kRefusedText, kWarningStyle);
+    return finish();
+}
+
+int runOriginal() {
+    const FolderCheck check = checkInstallFolder(parentFolder(ownProgramPath()), HKEY_LOCAL_MACHINE);
+    UninstallerWindow& window = mainWindow();
+    if (!window.create())
+        return 0;
+    if (check.verdict != FolderVerdict::Installation) {
+        window.show();
+        return refuse();
+    }
+    window.showIntro(check.folder);
+    window.show();
+    if (ask(kConfirmText, kYesNo, kQuestionStyle) != ex::msgbox::kYes || !applicationClosed(check.folder))
+        return finish();
+    std::optional<ProcessHandle> copy = startTemporaryCopy(check.folder);
+    if (!copy) {
+        tell(kCopyFailedText, kWarningStyle);
+        return finish();
+    }
+    // Stay until the copy's window is up, so that one of the two is always
+    // on the screen; the copy waits for this process to end.
+    WaitForInputIdle(copy->get(), kHandOverMs);
+    return finish();
+}
+
+int runCopy(const std::wstring& argument) {
+    const std::wstring self = ownProgramPath();
+    UninstallerWindow& window = mainWindow();
+    if (!window.create()) {
+        deleteAtRestart(self);
+        return 0;
+    }
+    window.showRemoving();
+    window.show();
+    // The original's file can go only once the original has ended.
+    const std::wstring claimed = canonicalPath(argument);
+    if (ProcessHandle original = originalUninstaller(claimed))
+        waitPumping(original.get(), kHandOverMs);
+
+    // Nothing the copy was given is trusted: the folder is checked again.
+    const FolderCheck check = checkInstallFolder(argument, HKEY_LOCAL_MACHINE);
+    int code = 0;
+    if (check.verdict != FolderVerdict::Installation) {
+        code = refuse();
+    } else if (!window.alive() || !applicationClosed(check.folder)) {
+        code = finish();
+    } else {
+        window.setBusy(true);
+        const RemovalReport report = removeInstallation(
+            check.folder, payloadEntries(), RemovalTargets::forCurrentUser(),
+            [&](int done, int total, const std::wstring& item) {
+                window.showProgress(done, total, item.empty() ? std::string() : displayPath(item, check.folder));
+                pumpMessages();
+            });
+        window.setBusy(false);
+        window.showFinished(report.notRemoved.empty());
+        tell(finishedText(report, check.folder), report.notRemoved.empty() ? kInformationStyle : kWarningStyle);
+        code = finish();
+    }
+    deleteAtRestart(self);
+    return code;
+}
+
+}  // namespace
+
+int runUninstaller() {
+    ex::engineStartup(resources::engineArtwork());
+    const StartMode mode = startMode(programArguments(), ownProgramPath());
+    if (mode.copy)
+        runCopy(mode.folder);
+    else
+        runOriginal();
+    return 0;
+}
+
+}  // namespace quillnest::uninst
