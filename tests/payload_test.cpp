@@ -307,8 +307,9 @@ TEST(UnpackArchive, RecreatesEveryEntryWithIdenticalBytes) {
     EXPECT_EQ(expected.size(), 206u);
 }
 
-// Starts a program and closes its window the way a user would.
-DWORD runAndClose(const std::wstring& program, const std::wstring& title) {
+// Starts a program and closes its window (of that class and title) the way a
+// user would.
+DWORD runAndClose(const std::wstring& program, const wchar_t* windowClass, const std::wstring& title) {
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
@@ -320,7 +321,7 @@ DWORD runAndClose(const std::wstring& program, const std::wstring& title) {
     HWND window = nullptr;
     qn::test::pumpUntil(
         [&] {
-            window = FindWindowW(L"QuillnestStandIn", title.c_str());
+            window = FindWindowW(windowClass, title.c_str());
             return window != nullptr;
         },
         20000);
@@ -341,8 +342,10 @@ DWORD runAndClose(const std::wstring& program, const std::wstring& title) {
 TEST(UnpackArchive, UnpackedProgramsRunAndThePluginLoads) {
     Sandbox sandbox;
     ASSERT_EQ(quillnest::unpackArchiveBytes(quillnest::resources::payloadArchive(), sandbox.gbk()), 1);
-    EXPECT_EQ(runAndClose(sandbox.path() + L"\\Quillnest.exe", L"墨舟"), 0u);
-    EXPECT_EQ(runAndClose(sandbox.path() + L"\\uninst.exe", L"墨舟 卸载程序"), 0u);
+    EXPECT_EQ(runAndClose(sandbox.path() + L"\\Quillnest.exe", L"QuillnestStandIn", L"墨舟"), 0u);
+    // A sandbox is no installation: the uninstaller's window says so and
+    // the program ends with 0 when it is closed.
+    EXPECT_EQ(runAndClose(sandbox.path() + L"\\uninst.exe", L"Ex_DirectUI", L"墨舟 卸载程序"), 0u);
 
     HMODULE plugin = LoadLibraryW((sandbox.path() + L"\\Plugin\\plugin.dll").c_str());
     ASSERT_NE(plugin, nullptr);

@@ -16,7 +16,7 @@ constexpr int kCaptionFlags = 0x14;
 constexpr int kOpeningEffect = 1;  // fade in
 constexpr int kCloseEffect = 1;    // fade out
 
-constexpr RectF kLogo{20, 20, 230, 60};
+const RectF kLogo{20, 20, 230, 60};
 constexpr int kMargin = 30;
 constexpr int kTextWidth = kWidth - 2 * kMargin;
 constexpr int kHeadingY = 96;

@@ -1,16 +1,11 @@
-// A stand-in for one of the installed programs until the real ones ship: it
-// opens a window titled with its role and exits with code 0 when the window is
-// closed. It is built twice ("Quillnest.exe" and "uninst.exe"), the role given
-// by QN_STANDIN_ROLE, and packed into the payload archive.
+// A stand-in for the installed application until the real one ships: it opens
+// a window titled with the product's name and exits with code 0 when the
+// window is closed. It is packed into the payload archive as "Quillnest.exe".
 #include <windows.h>
 
 namespace {
 
-#if QN_STANDIN_ROLE == 1
 constexpr wchar_t kTitle[] = L"墨舟";
-#else
-constexpr wchar_t kTitle[] = L"墨舟 卸载程序";
-#endif
 
 LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_DESTROY) {
