@@ -1,0 +1,233 @@
+#!/usr/bin/env bash
+# The uninstaller as the system runs it, after installations by the real
+# setup.exe with every option ticked:
+#   - "否" in its confirmation changes nothing and starts no copy;
+#   - confirmed with a click, the command in UninstallString removes every
+#     file of the payload, the shortcuts, the Uninstall key and the Run value,
+#     keeps the user's file in "Book\" with its folders, and its temporary
+#     copy ends with exit code 0, scheduled for deletion at the next restart;
+#   - a file held open by another program stays with the Uninstall key, the
+#     uninstaller and the application, so that it can run again, and does;
+#   - from a folder without "Quillnest.exe" it removes nothing.
+# Screenshots of the confirmation and the finished removal go to build/e2e.
+#   uninstall.sh SETUP_EXE
+. "$(dirname "${BASH_SOURCE[0]}")/lib/common.bash"
+setup=${1:?path of setup.exe}
+helper=${QN_E2E_HELPER:?path of qn_e2e_helper.exe}
+e2e_workdir
+e2e_machine
+e2e_user_folders
+shots=${QN_BINARY_DIR:-$E2E_DIR}/e2e
+mkdir -p "$shots"
+
+UNINST_TITLE="墨舟 卸载程序"
+BOX_TITLE="卸载 墨舟"
+APP=$E2E_DRIVE_D/Quillnest
+TEMP_DIR=$(find "$WINEPREFIX/drive_c/users" -maxdepth 4 -path '*/AppData/Local/Temp' ! -path '*/Public/*' | head -n 1)
+PENDING_KEY='HKLM\System\CurrentControlSet\Control\Session Manager'
+pending_before=$("$WINE" reg query "$PENDING_KEY" /v PendingFileRenameOperations >/dev/null 2>&1 && echo yes || true)
+copies_before=$(ls "$TEMP_DIR" 2>/dev/null | grep -c '^Quillnest-uninst-' || true)
+touch "$E2E_DIR/started"
+
+cleanup_uninstall() {
+    [ -n "${HOLDER_FD:-}" ] && exec {HOLDER_FD}>&- || true
+    find "$TEMP_DIR" -maxdepth 1 -name 'Quillnest-uninst-*.exe' -newer "$E2E_DIR/started" -delete 2>/dev/null || true
+    [ -n "$pending_before" ] || "$WINE" reg delete "$PENDING_KEY" /v PendingFileRenameOperations /f >/dev/null 2>&1 || true
+    e2e_cleanup
+}
+trap cleanup_uninstall EXIT
+
+# The payload's entries as paths below the installation folder, from the
+# archive the installer carries.
+payload_paths() {
+    python3 - "$QN_BINARY_DIR/resources/payload.zip" <<'EOF'
+import sys, zipfile
+for info in zipfile.ZipFile(sys.argv[1]).infolist():
+    name = info.filename.encode("cp437").decode("gbk") if not info.flag_bits & 0x800 else info.filename
+    print(name.rstrip("/"))
+EOF
+}
+
+# tree DIR: every file and folder below DIR with its size, one a line.
+tree() {
+    (cd "$1" && find . -mindepth 1 -printf '%P\t%y\t%s\n' | LC_ALL=C sort)
+}
+
+# machine_state: everything an installation writes, as text to compare.
+machine_state() {
+    tree "$APP"
+    ls -1 "$E2E_DESKTOP" | grep -F '墨舟' || true
+    [ -d "$E2E_GROUP" ] && ls -1 "$E2E_GROUP" || echo "no group"
+    reg_values "$QN_UNINSTALL_KEY" || echo "no uninstall key"
+    reg_value "$QN_RUN_KEY" 墨舟 || echo "no run value"
+}
+
+wait_until() {
+    local what=$1 timeout=$2 waited=0
+    shift 2
+    until "$@"; do
+        sleep 0.05
+        waited=$((waited + 1))
+        [ "$waited" -lt $((timeout * 20)) ] || fail "waited in vain for $what"
+    done
+}
+
+config_has_startup_entry() {
+    [ -f "$APP/config.ini" ] && iconv -f GBK -t UTF-8 "$APP/config.ini" | grep -q '^开机启动=真'
+}
+
+# install_everything: the wizard as a user drives it, every option ticked (the
+# default): agree, next, install; closed once the last entry is written.
+install_everything() {
+    start_program "$setup"
+    local pid=$STARTED_PID window
+    wait_for_windows "^$QN_MAIN_TITLE\$" 1 60
+    window=$(windows_named "^$QN_MAIN_TITLE\$")
+    click "$window" 72 301   # 同意用户协议
+    click "$window" 385 303  # 下一步
+    click "$window" 385 303  # 开始安装
+    wait_until "the installation" 120 config_has_startup_entry
+    activate "$window" 225 60
+    press "$window" alt+F4
+    wait_exit "$pid"
+    [ "$EXIT_CODE" = 0 ] || fail "setup.exe ended with $EXIT_CODE"
+    [ -f "$APP/Quillnest.exe" ] && [ -f "$APP/uninst.exe" ] || fail "nothing installed"
+}
+
+# start_uninstaller: the command in UninstallString, as the system starts it.
+start_uninstaller() {
+    local command
+    command=$(reg_value "$QN_UNINSTALL_KEY" UninstallString) || fail "no UninstallString"
+    [[ $command == \"*\" ]] || fail "UninstallString is not a quoted path: $command"
+    start_program "${command:1:${#command}-2}"
+    ORIGINAL=$STARTED_PID
+}
+
+# box_click BOX POSITION: a click on the engine message box's button at that
+# place, 1 being the right-most.
+box_click() {
+    local X Y WIDTH HEIGHT SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    click "$1" $((WIDTH - 75 * $2 - 8 + 35)) $((HEIGHT - 35 + 12))
+}
+
+# the_box: waits for the uninstaller's message box, sets BOX and MAIN (the
+# window it belongs to).
+the_box() {
+    wait_for_windows "^$BOX_TITLE\$" 1 60
+    BOX=$(windows_named "^$BOX_TITLE\$" | head -n 1)
+    MAIN=$(windows_named "^$UNINST_TITLE\$" | tail -n 1)
+    [ -n "$MAIN" ] || fail "the message box has no uninstaller window under it"
+}
+
+# settled_shot WINDOW FILE: a screenshot once opening effects have ended (two
+# pictures in a row alike).
+settled_shot() {
+    local previous=$E2E_DIR/previous.png tries=0
+    screenshot "$1" "$previous"
+    while :; do
+        screenshot "$1" "$2"
+        [ "$(compare -metric AE "$previous" "$2" null: 2>&1 || true)" = 0 ] && return
+        cp "$2" "$previous"
+        tries=$((tries + 1))
+        [ "$tries" -lt 60 ] || return
+        sleep 0.1
+    done
+}
+
+# run_copy_to_end SHOT: after "是", the original ends with 0; its temporary
+# copy removes, shows its closing message (screenshot SHOT), and ends with 0.
+run_copy_to_end() {
+    local codes=$E2E_DIR/copy-exit-code
+    "$WINE" "$helper" exit-code Quillnest-uninst- 60 </dev/null >"$codes" 2>/dev/null &
+    local watcher=$!
+    E2E_PIDS+=("$watcher")
+    wait_exit "$ORIGINAL"
+    [ "$EXIT_CODE" = 0 ] || fail "uninst.exe ended with $EXIT_CODE"
+    the_box
+    settled_shot "$MAIN" "$1"
+    box_click "$BOX" 1  # 确认
+    wait "$watcher" || true
+    [ "$(tr -d '\r' <"$codes")" = 0 ] || fail "the temporary copy ended with '$(cat "$codes")'"
+    [ -z "$(windows_named "^$UNINST_TITLE\$")" ] || fail "an uninstaller window stayed"
+}
+
+copies_now() {
+    ls "$TEMP_DIR" 2>/dev/null | grep -c '^Quillnest-uninst-' || true
+}
+
+# ------------------------------------------------------------------ one: "否", then the whole removal
+install_everything
+mkdir -p "$APP/Book/我的作品"
+printf '第一章\r\n' | iconv -f UTF-8 -t GBK >"$APP/Book/我的作品/我的书稿.txt"
+reg_value "$QN_RUN_KEY" 墨舟 >/dev/null || fail "the installation wrote no Run value"
+[ -f "$E2E_DESKTOP/墨舟.lnk" ] && [ -d "$E2E_GROUP" ] || fail "the installation made no shortcuts"
+before=$(machine_state)
+
+start_uninstaller
+the_box
+settled_shot "$MAIN" "$shots/uninstall-confirm.png"
+box_click "$BOX" 1  # 否(&N)
+wait_exit "$ORIGINAL"
+[ "$EXIT_CODE" = 0 ] || fail "uninst.exe ended with $EXIT_CODE after 否"
+[ "$(machine_state)" = "$before" ] || fail "否 changed something"
+[ "$(copies_now)" = "$copies_before" ] || fail "否 started a temporary copy"
+
+start_uninstaller
+the_box
+box_click "$BOX" 2  # 是(&Y)
+run_copy_to_end "$shots/uninstall-finished.png"
+# Only the user's file and the folders that hold it remain.
+[ "$(tree "$APP" | cut -f 1,2)" = "$(printf 'Book\td\nBook/我的作品\td\nBook/我的作品/我的书稿.txt\tf')" ] ||
+    fail "left in the installation folder: $(tree "$APP")"
+while IFS= read -r entry; do
+    [ ! -e "$APP/$entry" ] || [ "$entry" = Book ] || fail "$entry of the payload is still there"
+done < <(payload_paths)
+[ ! -e "$E2E_DESKTOP/墨舟.lnk" ] || fail "the desktop shortcut stayed"
+[ ! -e "$E2E_GROUP" ] || fail "the Start-menu group stayed"
+! reg_values "$QN_UNINSTALL_KEY" >/dev/null || fail "the Uninstall key stayed"
+! reg_value "$QN_RUN_KEY" 墨舟 >/dev/null || fail "the Run value stayed"
+"$WINE" reg query "$PENDING_KEY" /v PendingFileRenameOperations 2>/dev/null | iconv -f GBK -t UTF-8 |
+    grep -q 'Quillnest-uninst-' || fail "the temporary copy is not scheduled for deletion"
+
+# ------------------------------------------------------------------ two: a file in use, then run again
+rm -rf "$APP"
+install_everything
+held=$E2E_DIR/held
+mkfifo "$E2E_DIR/hold-input"
+"$WINE" "$helper" hold 'D:\Quillnest\data\词库.db' <"$E2E_DIR/hold-input" >"$held" 2>/dev/null &
+E2E_PIDS+=("$!")
+exec {HOLDER_FD}>"$E2E_DIR/hold-input"
+wait_until "the file to be held" 60 grep -q held "$held"
+
+start_uninstaller
+the_box
+box_click "$BOX" 2  # 是(&Y)
+run_copy_to_end "$shots/uninstall-in-use.png"
+[ "$(tree "$APP" | cut -f 1)" = "$(printf 'Quillnest.exe\ndata\ndata/词库.db\nuninst.exe')" ] ||
+    fail "after a file in use, left: $(tree "$APP")"
+reg_value "$QN_UNINSTALL_KEY" UninstallString >/dev/null || fail "the Uninstall key went while a file stayed"
+[ ! -e "$E2E_DESKTOP/墨舟.lnk" ] && [ ! -e "$E2E_GROUP" ] || fail "shortcuts stayed"
+
+# ------------------------------------------------------------------ three: no application, nothing removed
+mv "$APP/Quillnest.exe" "$E2E_DIR/Quillnest.exe"
+before=$(machine_state)
+start_uninstaller
+the_box
+settled_shot "$MAIN" "$shots/uninstall-refused.png"
+box_click "$BOX" 1  # 确认
+wait_exit "$ORIGINAL"
+[ "$EXIT_CODE" = 0 ] || fail "uninst.exe ended with $EXIT_CODE without an application"
+[ "$(machine_state)" = "$before" ] || fail "a folder without Quillnest.exe was touched"
+mv "$E2E_DIR/Quillnest.exe" "$APP/Quillnest.exe"
+
+# The file is let go; the uninstaller runs again and finishes.
+exec {HOLDER_FD}>&-
+HOLDER_FD=
+start_uninstaller
+the_box
+box_click "$BOX" 2  # 是(&Y)
+run_copy_to_end "$E2E_DIR/again.png"
+[ ! -e "$APP" ] || fail "the second run left: $(tree "$APP")"
+! reg_values "$QN_UNINSTALL_KEY" >/dev/null || fail "the Uninstall key stayed after the second run"
+echo "uninstall: ok"
