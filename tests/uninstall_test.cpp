@@ -354,7 +354,7 @@ TEST(Messages, TheEndNamesWhatStayedRelativeToTheFolder) {
     const std::string text = finishedText(partial, folder);
     for (int i = 1; i <= 10; ++i) {
         // Appended piece by piece: GCC 12's -Wrestrict misfires on a literal + temporary chain on i686.
-        std::string name = "\r\n    data\\";
+        std::string name = "\n    data\\";
         name += std::to_string(i);
         name += ".db";
         EXPECT_EQ(text.find(name) != std::string::npos, i <= static_cast<int>(kNamedItems)) << name;

@@ -2,6 +2,9 @@
 // and message boxes, and the texts made from a folder or a removal report.
 // Every text is GBK (sources are compiled with -fexec-charset=GBK), as the
 // engine's labels and message box take them; paths arrive as UTF-16.
+//
+// Lines break at a bare "\n": GDI+ breaks lines there on every system, while
+// Wine's GDI+ draws the "\r" of a CR LF as a glyph of its own.
 #pragma once
 
 #include "uninst/Removal.h"
@@ -21,12 +24,12 @@ inline constexpr char kFinishedHeading[] = "卸载完成";
 inline constexpr char kUnfinishedHeading[] = "未能完全卸载";
 inline constexpr char kRefusedHeading[] = "没有可卸载的 墨舟";
 
-inline constexpr char kConfirmText[] = "确定要卸载 墨舟 吗？\r\n您自己添加的书稿、备份等文件会保留。";
+inline constexpr char kConfirmText[] = "确定要卸载 墨舟 吗？\n您自己添加的书稿、备份等文件会保留。";
 inline constexpr char kRunningText[] =
-    "墨舟 正在运行，卸载前需要先关闭它。\r\n请保存您的书稿并退出 墨舟，然后点击“重试”。";
+    "墨舟 正在运行，卸载前需要先关闭它。\n请保存您的书稿并退出 墨舟，然后点击“重试”。";
 inline constexpr char kRefusedText[] =
-    "卸载程序所在的文件夹不是已登记的 墨舟 安装目录，\r\n或者 墨舟 已经卸载。没有删除任何内容。";
-inline constexpr char kCopyFailedText[] = "卸载程序无法在临时文件夹中启动。\r\n没有删除任何内容。";
+    "卸载程序所在的文件夹不是已登记的 墨舟 安装目录，\n或者 墨舟 已经卸载。没有删除任何内容。";
+inline constexpr char kCopyFailedText[] = "卸载程序无法在临时文件夹中启动。\n没有删除任何内容。";
 
 // How many items of a report are named in a message; the rest are counted.
 inline constexpr size_t kNamedItems = 8;

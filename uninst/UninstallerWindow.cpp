@@ -56,8 +56,12 @@ bool UninstallerWindow::create() {
                                  .blur = 1});
     host_.setCloseEffect(kCloseEffect);
 
-    heading_.create(window_, kMargin, kHeadingY, kTextWidth, 30, "",
-                    {.textColour = ex::argbColor(kInk), .fontName = kFontName, .fontSize = 20, .fontStyle = 1});
+    // Wrapped, though it is one line: an unwrapped label measures its line in a
+    // box one font height tall, which Wine's GDI+ finds too short for a 20-pixel
+    // face and answers with height 0, so only the top half would be drawn.
+    heading_.create(
+        window_, kMargin, kHeadingY, kTextWidth, 30, "",
+        {.textColour = ex::argbColor(kInk), .wordWrap = 1, .fontName = kFontName, .fontSize = 20, .fontStyle = 1});
     body_.create(window_, kMargin, kBodyY, kTextWidth, 88, "",
                  {.textColour = ex::argbColor(kSlate), .wordWrap = 1, .fontName = kFontName, .fontSize = 13});
     item_.create(window_, kMargin, kItemY, kTextWidth, 20, "",

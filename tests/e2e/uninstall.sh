@@ -11,11 +11,12 @@
 #   - from a folder without "Quillnest.exe" it removes nothing.
 # Screenshots of the confirmation and the finished removal go to build/e2e.
 #   uninstall.sh SETUP_EXE
-. "$(dirname "${BASH_SOURCE[0]}")/lib/common.bash"
+. "$(dirname "${BASH_SOURCE[0]}")/lib/wizard.bash"
 setup=${1:?path of setup.exe}
 helper=${QN_E2E_HELPER:?path of qn_e2e_helper.exe}
 e2e_workdir
 e2e_machine
+wizard_references
 e2e_user_folders
 shots=${QN_BINARY_DIR:-$E2E_DIR}/e2e
 mkdir -p "$shots"
@@ -23,7 +24,11 @@ mkdir -p "$shots"
 UNINST_TITLE="墨舟 卸载程序"
 BOX_TITLE="卸载 墨舟"
 APP=$E2E_DRIVE_D/Quillnest
-TEMP_DIR=$(find "$WINEPREFIX/drive_c/users" -maxdepth 4 -path '*/AppData/Local/Temp' ! -path '*/Public/*' | head -n 1)
+# The prefix's temporary folder as Wine gives it to programs (C:\...), as a
+# Unix path: where the uninstaller puts its temporary copy.
+TEMP_DIR=$("$WINE" cmd /c echo %TEMP% </dev/null 2>/dev/null | tr -d '\r' | sed 's|^[Cc]:|drive_c|; s|\\|/|g')
+TEMP_DIR=$WINEPREFIX/$TEMP_DIR
+[ -d "$TEMP_DIR" ] || fail "no temporary folder at $TEMP_DIR"
 PENDING_KEY='HKLM\System\CurrentControlSet\Control\Session Manager'
 pending_before=$("$WINE" reg query "$PENDING_KEY" /v PendingFileRenameOperations >/dev/null 2>&1 && echo yes || true)
 copies_before=$(ls "$TEMP_DIR" 2>/dev/null | grep -c '^Quillnest-uninst-' || true)
@@ -72,26 +77,32 @@ wait_until() {
     done
 }
 
-config_has_startup_entry() {
-    [ -f "$APP/config.ini" ] && iconv -f GBK -t UTF-8 "$APP/config.ini" | grep -q '^开机启动=真'
+# install_everything: the wizard as a user drives it, every option as offered
+# (all ticked): agree, next, install; once the finish page shows, closed with
+# its close button.
+install_everything() {
+    start_wizard "$setup"
+    to_options_page
+    click "$WIZARD" "${INSTALL[@]}"
+    wait_page "$WIZARD" 4 300
+    close_wizard
+    [ -f "$APP/Quillnest.exe" ] && [ -f "$APP/uninst.exe" ] || fail "nothing installed"
 }
 
-# install_everything: the wizard as a user drives it, every option ticked (the
-# default): agree, next, install; closed once the last entry is written.
-install_everything() {
-    start_program "$setup"
-    local pid=$STARTED_PID window
-    wait_for_windows "^$QN_MAIN_TITLE\$" 1 60
-    window=$(windows_named "^$QN_MAIN_TITLE\$")
-    click "$window" 72 301   # 同意用户协议
-    click "$window" 385 303  # 下一步
-    click "$window" 385 303  # 开始安装
-    wait_until "the installation" 120 config_has_startup_entry
-    activate "$window" 225 60
-    press "$window" alt+F4
-    wait_exit "$pid"
-    [ "$EXIT_CODE" = 0 ] || fail "setup.exe ended with $EXIT_CODE"
-    [ -f "$APP/Quillnest.exe" ] && [ -f "$APP/uninst.exe" ] || fail "nothing installed"
+# close_wizard: clicks the finish page's close button until the installer
+# ends, and expects exit code 0. After an installation the button can let
+# its first click go by (the wizard's own matter): a click is repeated when
+# the process is still there a while later.
+close_wizard() {
+    local tries
+    for tries in 1 2 3; do
+        click "$WIZARD" "${CLOSE[@]}"
+        for _ in $(seq 60); do
+            kill -0 "$WIZARD_PID" 2>/dev/null || break 2
+            sleep 0.05
+        done
+    done
+    expect_exit_zero "$WIZARD_PID"
 }
 
 # start_uninstaller: the command in UninstallString, as the system starts it.
