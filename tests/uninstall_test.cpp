@@ -354,12 +354,13 @@ TEST(Messages, TheEndNamesWhatStayedRelativeToTheFolder) {
     const std::string text = finishedText(partial, folder);
     for (int i = 1; i <= 10; ++i) {
         // Appended piece by piece: GCC 12's -Wrestrict misfires on a literal + temporary chain on i686.
-        std::string name = "\n    data\\";
+        std::string name = "data\\";
         name += std::to_string(i);
         name += ".db";
         EXPECT_EQ(text.find(name) != std::string::npos, i <= static_cast<int>(kNamedItems)) << name;
     }
-    EXPECT_NE(text.find("另有 2 项"), std::string::npos);
+    EXPECT_NE(text.find("另有 7 项"), std::string::npos);
+    EXPECT_LE(std::count(text.begin(), text.end(), '\n'), 1) << "two lines, which the message box shows whole";
     EXPECT_NE(text.find("再次运行卸载程序"), std::string::npos) << "the entry stayed, so it can run again";
 }
 

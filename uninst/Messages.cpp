@@ -20,16 +20,16 @@ std::string finishedText(const RemovalReport& report, const std::wstring& folder
     if (report.notRemoved.empty()) {
         if (report.folderRemoved)
             return "墨舟 已从您的电脑中卸载。";
-        return "墨舟 已从您的电脑中卸载。\n您添加的文件保留在：\n" + ex::toAnsi(folder);
+        return "墨舟 已从您的电脑中卸载。\n您添加的文件保留在 " + ex::toAnsi(folder) + "。";
     }
-    std::string text = "墨舟 没有完全卸载，以下项目无法删除：";
+    std::string text = "墨舟 没有完全卸载，无法删除：";
     for (size_t i = 0; i < report.notRemoved.size() && i < kNamedItems; ++i)
-        text += "\n    " + displayPath(report.notRemoved[i], folder);
+        text += (i == 0 ? "" : "、") + displayPath(report.notRemoved[i], folder);
     if (report.notRemoved.size() > kNamedItems)
-        text += "\n    ……另有 " + std::to_string(report.notRemoved.size() - kNamedItems) + " 项";
+        text += "，另有 " + std::to_string(report.notRemoved.size() - kNamedItems) + " 项";
     if (!report.uninstallKeyRemoved)
-        return text + "\n\n请关闭正在使用它们的程序，然后再次运行卸载程序。";
-    return text;
+        return text + "。\n请关闭正在使用它们的程序，然后再次运行卸载程序。";
+    return text + "。";
 }
 
 }  // namespace quillnest::uninst

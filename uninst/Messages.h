@@ -32,7 +32,9 @@ inline constexpr char kRefusedText[] =
 inline constexpr char kCopyFailedText[] = "卸载程序无法在临时文件夹中启动。\n没有删除任何内容。";
 
 // How many items of a report are named in a message; the rest are counted.
-inline constexpr size_t kNamedItems = 8;
+// They share one line: the engine's message box shows a text of two lines
+// whole, and a longer one only in part.
+inline constexpr size_t kNamedItems = 3;
 
 // A path as the user reads it: relative to the installation folder when it
 // lies below it, else whole. GBK.
@@ -42,8 +44,9 @@ std::string displayPath(const std::wstring& path, const std::wstring& folder);
 // what goes and what stays.
 std::string introText(const std::wstring& folder);
 
-// The message at the end: done, with where the user's files stayed, or the
-// items that could not be removed and what to do about them.
+// The message at the end, in two lines at most: done, with where the user's
+// files stayed, or the items that could not be removed and what to do about
+// them.
 std::string finishedText(const RemovalReport& report, const std::wstring& folder);
 
 }  // namespace quillnest::uninst

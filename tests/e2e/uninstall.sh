@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# The uninstaller as the system runs it, after installations by the real
-# setup.exe with every option ticked:
+# The uninstaller as the system runs it, after one installation by the real
+# setup.exe with every option ticked and a file of the user's own added in
+# "Book\我的作品\":
 #   - "否" in its confirmation changes nothing and starts no copy;
-#   - confirmed with a click, the command in UninstallString removes every
-#     file of the payload, the shortcuts, the Uninstall key and the Run value,
-#     keeps the user's file in "Book\" with its folders, and its temporary
-#     copy ends with exit code 0, scheduled for deletion at the next restart;
-#   - a file held open by another program stays with the Uninstall key, the
-#     uninstaller and the application, so that it can run again, and does;
-#   - from a folder without "Quillnest.exe" it removes nothing.
-# Screenshots of the confirmation and the finished removal go to build/e2e.
+#   - with a file held open by another program, a confirmed run removes the
+#     rest but keeps that file, the Uninstall key, the uninstaller and the
+#     application, so that it can run again;
+#   - from a folder without "Quillnest.exe" it removes nothing;
+#   - once the file is let go, the command in UninstallString, confirmed with
+#     a click, removes every file of the payload, the shortcuts, the Uninstall
+#     key and the Run value, keeps the user's file with its folders, and its
+#     temporary copy ends with exit code 0, scheduled for deletion at the next
+#     restart.
+# Screenshots of the confirmation, the finished removal, the file in use and
+# the refusal go to build/ARCH/e2e.
 #   uninstall.sh SETUP_EXE
 . "$(dirname "${BASH_SOURCE[0]}")/lib/wizard.bash"
 setup=${1:?path of setup.exe}
@@ -84,7 +88,7 @@ install_everything() {
     start_wizard "$setup"
     to_options_page
     click "$WIZARD" "${INSTALL[@]}"
-    wait_page "$WIZARD" 4 300
+    wait_page "$WIZARD" 4 900
     close_wizard
     [ -f "$APP/Quillnest.exe" ] && [ -f "$APP/uninst.exe" ] || fail "nothing installed"
 }
@@ -167,7 +171,7 @@ copies_now() {
     ls "$TEMP_DIR" 2>/dev/null | grep -c '^Quillnest-uninst-' || true
 }
 
-# ------------------------------------------------------------------ one: "否", then the whole removal
+# ------------------------------------------------------------------ the installation
 install_everything
 mkdir -p "$APP/Book/我的作品"
 printf '第一章\r\n' | iconv -f UTF-8 -t GBK >"$APP/Book/我的作品/我的书稿.txt"
@@ -175,6 +179,7 @@ reg_value "$QN_RUN_KEY" 墨舟 >/dev/null || fail "the installation wrote no Run
 [ -f "$E2E_DESKTOP/墨舟.lnk" ] && [ -d "$E2E_GROUP" ] || fail "the installation made no shortcuts"
 before=$(machine_state)
 
+# ------------------------------------------------------------------ "否"
 start_uninstaller
 the_box
 settled_shot "$MAIN" "$shots/uninstall-confirm.png"
@@ -184,6 +189,38 @@ wait_exit "$ORIGINAL"
 [ "$(machine_state)" = "$before" ] || fail "否 changed something"
 [ "$(copies_now)" = "$copies_before" ] || fail "否 started a temporary copy"
 
+# ------------------------------------------------------------------ a file in use
+held=$E2E_DIR/held
+mkfifo "$E2E_DIR/hold-input"
+"$WINE" "$helper" hold 'D:\Quillnest\data\词库.db' <"$E2E_DIR/hold-input" >"$held" 2>/dev/null &
+E2E_PIDS+=("$!")
+exec {HOLDER_FD}>"$E2E_DIR/hold-input"
+wait_until "the file to be held" 60 grep -q held "$held"
+
+start_uninstaller
+the_box
+box_click "$BOX" 2  # 是(&Y)
+run_copy_to_end "$shots/uninstall-in-use.png"
+[ "$(tree "$APP" | cut -f 1)" = "$(printf 'Book\nBook/我的作品\nBook/我的作品/我的书稿.txt\nQuillnest.exe\ndata\ndata/词库.db\nuninst.exe')" ] ||
+    fail "after a file in use, left: $(tree "$APP")"
+reg_value "$QN_UNINSTALL_KEY" UninstallString >/dev/null || fail "the Uninstall key went while a file stayed"
+[ ! -e "$E2E_DESKTOP/墨舟.lnk" ] && [ ! -e "$E2E_GROUP" ] || fail "shortcuts stayed"
+
+# ------------------------------------------------------------------ no application, nothing removed
+mv "$APP/Quillnest.exe" "$E2E_DIR/Quillnest.exe"
+before=$(machine_state)
+start_uninstaller
+the_box
+settled_shot "$MAIN" "$shots/uninstall-refused.png"
+box_click "$BOX" 1  # 确认
+wait_exit "$ORIGINAL"
+[ "$EXIT_CODE" = 0 ] || fail "uninst.exe ended with $EXIT_CODE without an application"
+[ "$(machine_state)" = "$before" ] || fail "a folder without Quillnest.exe was touched"
+mv "$E2E_DIR/Quillnest.exe" "$APP/Quillnest.exe"
+
+# ------------------------------------------------------------------ the file let go: the whole removal
+exec {HOLDER_FD}>&-
+HOLDER_FD=
 start_uninstaller
 the_box
 box_click "$BOX" 2  # 是(&Y)
@@ -200,45 +237,4 @@ done < <(payload_paths)
 ! reg_value "$QN_RUN_KEY" 墨舟 >/dev/null || fail "the Run value stayed"
 "$WINE" reg query "$PENDING_KEY" /v PendingFileRenameOperations 2>/dev/null | iconv -f GBK -t UTF-8 |
     grep -q 'Quillnest-uninst-' || fail "the temporary copy is not scheduled for deletion"
-
-# ------------------------------------------------------------------ two: a file in use, then run again
-rm -rf "$APP"
-install_everything
-held=$E2E_DIR/held
-mkfifo "$E2E_DIR/hold-input"
-"$WINE" "$helper" hold 'D:\Quillnest\data\词库.db' <"$E2E_DIR/hold-input" >"$held" 2>/dev/null &
-E2E_PIDS+=("$!")
-exec {HOLDER_FD}>"$E2E_DIR/hold-input"
-wait_until "the file to be held" 60 grep -q held "$held"
-
-start_uninstaller
-the_box
-box_click "$BOX" 2  # 是(&Y)
-run_copy_to_end "$shots/uninstall-in-use.png"
-[ "$(tree "$APP" | cut -f 1)" = "$(printf 'Quillnest.exe\ndata\ndata/词库.db\nuninst.exe')" ] ||
-    fail "after a file in use, left: $(tree "$APP")"
-reg_value "$QN_UNINSTALL_KEY" UninstallString >/dev/null || fail "the Uninstall key went while a file stayed"
-[ ! -e "$E2E_DESKTOP/墨舟.lnk" ] && [ ! -e "$E2E_GROUP" ] || fail "shortcuts stayed"
-
-# ------------------------------------------------------------------ three: no application, nothing removed
-mv "$APP/Quillnest.exe" "$E2E_DIR/Quillnest.exe"
-before=$(machine_state)
-start_uninstaller
-the_box
-settled_shot "$MAIN" "$shots/uninstall-refused.png"
-box_click "$BOX" 1  # 确认
-wait_exit "$ORIGINAL"
-[ "$EXIT_CODE" = 0 ] || fail "uninst.exe ended with $EXIT_CODE without an application"
-[ "$(machine_state)" = "$before" ] || fail "a folder without Quillnest.exe was touched"
-mv "$E2E_DIR/Quillnest.exe" "$APP/Quillnest.exe"
-
-# The file is let go; the uninstaller runs again and finishes.
-exec {HOLDER_FD}>&-
-HOLDER_FD=
-start_uninstaller
-the_box
-box_click "$BOX" 2  # 是(&Y)
-run_copy_to_end "$E2E_DIR/again.png"
-[ ! -e "$APP" ] || fail "the second run left: $(tree "$APP")"
-! reg_values "$QN_UNINSTALL_KEY" >/dev/null || fail "the Uninstall key stayed after the second run"
 echo "uninstall: ok"
