@@ -39,7 +39,6 @@ copies_before=$(ls "$TEMP_DIR" 2>/dev/null | grep -c '^Quillnest-uninst-' || tru
 touch "$E2E_DIR/started"
 
 cleanup_uninstall() {
-    [ -n "${HOLDER_FD:-}" ] && exec {HOLDER_FD}>&- || true
     find "$TEMP_DIR" -maxdepth 1 -name 'Quillnest-uninst-*.exe' -newer "$E2E_DIR/started" -delete 2>/dev/null || true
     [ -n "$pending_before" ] || "$WINE" reg delete "$PENDING_KEY" /v PendingFileRenameOperations /f >/dev/null 2>&1 || true
     e2e_cleanup
@@ -190,11 +189,17 @@ wait_exit "$ORIGINAL"
 [ "$(copies_now)" = "$copies_before" ] || fail "否 started a temporary copy"
 
 # ------------------------------------------------------------------ a file in use
+# The helper holds the file until its input ends. The input's writing end is
+# a sleep's, not this shell's: every program started from here on would
+# inherit a descriptor of ours, and with it keep the file held.
 held=$E2E_DIR/held
 mkfifo "$E2E_DIR/hold-input"
+sleep 3600 >"$E2E_DIR/hold-input" &
+HOLD_WRITER=$!
+E2E_PIDS+=("$HOLD_WRITER")
 "$WINE" "$helper" hold 'D:\Quillnest\data\词库.db' <"$E2E_DIR/hold-input" >"$held" 2>/dev/null &
-E2E_PIDS+=("$!")
-exec {HOLDER_FD}>"$E2E_DIR/hold-input"
+HOLDER=$!
+E2E_PIDS+=("$HOLDER")
 wait_until "the file to be held" 60 grep -q held "$held"
 
 start_uninstaller
@@ -219,8 +224,8 @@ wait_exit "$ORIGINAL"
 mv "$E2E_DIR/Quillnest.exe" "$APP/Quillnest.exe"
 
 # ------------------------------------------------------------------ the file let go: the whole removal
-exec {HOLDER_FD}>&-
-HOLDER_FD=
+kill "$HOLD_WRITER"
+wait "$HOLDER" || true
 start_uninstaller
 the_box
 box_click "$BOX" 2  # 是(&Y)
