@@ -206,11 +206,13 @@ TEST(PayloadArchive, HasTheFormTheInstallerReliesOn) {
         }
     }
     EXPECT_EQ(folders, 14);
-    // About 9.8 MB unpacked and 4.3 MB packed, like the application it stands for.
+    // About 9.8 MB unpacked and 4.3 MB packed, like the application it stands
+    // for; the uninstaller inside is the real program, which adds about 0.9 MB
+    // (0.6 MB packed).
     EXPECT_GT(unpacked, 9'300'000u);
-    EXPECT_LT(unpacked, 10'300'000u);
+    EXPECT_LT(unpacked, 11'500'000u);
     EXPECT_GT(zip.size(), 3'900'000u);
-    EXPECT_LT(zip.size(), 4'700'000u);
+    EXPECT_LT(zip.size(), 5'400'000u);
 }
 
 TEST(PayloadArchive, HoldsTheApplicationsFiles) {

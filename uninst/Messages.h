@@ -32,8 +32,7 @@ inline constexpr char kRefusedText[] =
 inline constexpr char kCopyFailedText[] = "卸载程序无法在临时文件夹中启动。\n没有删除任何内容。";
 
 // How many items of a report are named in a message; the rest are counted.
-// They share one line: the engine's message box shows a text of two lines
-// whole, and a longer one only in part.
+// They share one line, so that the message stays within two lines.
 inline constexpr size_t kNamedItems = 3;
 
 // A path as the user reads it: relative to the installation folder when it
