@@ -3,6 +3,7 @@
 #include "ui/core/Color.h"
 #include "ui/core/DrawingToolkit.h"
 #include "ui/core/EventCodes.h"
+#include "ui/core/Property.h"
 
 #include <algorithm>
 #include <array>
@@ -63,7 +64,13 @@ void Ex_ScrollBar::applyOptions(const ScrollBarOptions& options, int width, int 
     layoutParts(static_cast<float>(width), static_cast<float>(height));
 }
 
-ElementHandle Ex_ScrollBar::create(HWND parent, int x, int y, int width, int height, const ScrollBarOptions& options) {
+template <typename Parent>
+ElementHandle Ex_ScrollBar::createIn(Parent parent,
+                                     int x,
+                                     int y,
+                                     int width,
+                                     int height,
+                                     const ScrollBarOptions& options) {
     applyOptions(options, width, height);
     const ElementRect rect{static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
                            static_cast<float>(height)};
@@ -72,18 +79,17 @@ ElementHandle Ex_ScrollBar::create(HWND parent, int x, int y, int width, int hei
         {.visible = options.visible.value_or(1), .focusable = 1, .transitionPeriod = scrollbar::kTransitionPeriodMs});
 }
 
+ElementHandle Ex_ScrollBar::create(HWND parent, int x, int y, int width, int height, const ScrollBarOptions& options) {
+    return createIn(parent, x, y, width, height, options);
+}
+
 ElementHandle Ex_ScrollBar::create(ElementHandle parent,
                                    int x,
                                    int y,
                                    int width,
                                    int height,
                                    const ScrollBarOptions& options) {
-    applyOptions(options, width, height);
-    const ElementRect rect{static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
-                           static_cast<float>(height)};
-    return Ex_Element::create(
-        parent, rect, kind::kScrollBar,
-        {.visible = options.visible.value_or(1), .focusable = 1, .transitionPeriod = scrollbar::kTransitionPeriodMs});
+    return createIn(parent, x, y, width, height, options);
 }
 
 void Ex_ScrollBar::layoutParts(float width, float height) {
@@ -163,27 +169,19 @@ int Ex_ScrollBar::maximumOf(std::optional<int> value) {
 }
 
 int Ex_ScrollBar::largeStepOf(std::optional<int> value) {
-    if (value)
-        largeStep = *value;
-    return largeStep;
+    return storeProperty(largeStep, value);
 }
 
 int Ex_ScrollBar::smallStepOf(std::optional<int> value) {
-    if (value)
-        smallStep = *value;
-    return smallStep;
+    return storeProperty(smallStep, value);
 }
 
 int Ex_ScrollBar::liveTrackingOf(std::optional<int> value) {
-    if (value)
-        liveTracking = *value;
-    return liveTracking;
+    return storeProperty(liveTracking, value);
 }
 
 int Ex_ScrollBar::hoverEffectsOf(std::optional<int> value) {
-    if (value)
-        hoverEffects = *value;
-    return hoverEffects;
+    return storeProperty(hoverEffects, value);
 }
 
 ScrollPart Ex_ScrollBar::partAt(float x, float y) const {

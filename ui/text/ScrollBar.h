@@ -132,6 +132,8 @@ public:
     ScrollPart hoverPart = ScrollPart::None;
 
 private:
+    template <typename Parent>
+    ElementHandle createIn(Parent parent, int x, int y, int width, int height, const ScrollBarOptions& options);
     void applyOptions(const ScrollBarOptions& options, int width, int height);
     bool vertical() const { return orientation == scrollbar::kVertical; }
     float trackStart() const { return vertical() ? trackRect.y : trackRect.x; }

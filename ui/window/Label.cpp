@@ -3,6 +3,7 @@
 #include "ui/core/Color.h"
 #include "ui/core/Engine.h"
 #include "ui/core/Font.h"
+#include "ui/core/Property.h"
 #include "ui/core/StringFormat.h"
 #include "ui/core/Text.h"
 #include "ui/window/WindowBackground.h"
@@ -138,41 +139,32 @@ std::wstring Ex_Label::textW(std::optional<std::wstring> value, std::optional<Te
     return text_;
 }
 
-template <typename T>
-T Ex_Label::setAndRedraw(T& field, std::optional<T> value) {
-    if (value) {
-        field = *value;
-        redraw();
-    }
-    return field;
-}
-
 ARGB Ex_Label::textColour(std::optional<ARGB> value) {
-    return setAndRedraw(textColour_, value);
+    return redrawProperty(*this, textColour_, value);
 }
 ARGB Ex_Label::effectColour(std::optional<ARGB> value) {
-    return setAndRedraw(effectColour_, value);
+    return redrawProperty(*this, effectColour_, value);
 }
 ARGB Ex_Label::backgroundColour1(std::optional<ARGB> value) {
-    return setAndRedraw(backgroundColour1_, value);
+    return redrawProperty(*this, backgroundColour1_, value);
 }
 ARGB Ex_Label::backgroundColour2(std::optional<ARGB> value) {
-    return setAndRedraw(backgroundColour2_, value);
+    return redrawProperty(*this, backgroundColour2_, value);
 }
 int Ex_Label::gradientMode(std::optional<int> value) {
-    return setAndRedraw(gradientMode_, value);
+    return redrawProperty(*this, gradientMode_, value);
 }
 int Ex_Label::verticalAlign(std::optional<int> value) {
-    return setAndRedraw(verticalAlign_, value);
+    return redrawProperty(*this, verticalAlign_, value);
 }
 int Ex_Label::textEffect(std::optional<int> value) {
-    return setAndRedraw(textEffect_, value);
+    return redrawProperty(*this, textEffect_, value);
 }
 std::uint32_t Ex_Label::borderStyle(std::optional<std::uint32_t> value) {
-    return setAndRedraw(borderStyle_, value);
+    return redrawProperty(*this, borderStyle_, value);
 }
 int Ex_Label::autoContrast(std::optional<int> value) {
-    return setAndRedraw(autoContrast_, value);
+    return redrawProperty(*this, autoContrast_, value);
 }
 
 void Ex_Label::releaseFont() {
@@ -231,26 +223,24 @@ int Ex_Label::fontSize(std::optional<float> value) {
     return static_cast<int>(size);
 }
 
-int Ex_Label::trimming(std::optional<int> value) {
+template <typename Value, typename Set, typename Get>
+int Ex_Label::formatProperty(std::optional<int> value, Set set, Get get) {
     if (value) {
-        GdipSetStringFormatTrimming(format_.get(), static_cast<Gdiplus::StringTrimming>(*value));
+        set(format_.get(), static_cast<Value>(*value));
         redraw();
         return *value;
     }
-    Gdiplus::StringTrimming current = Gdiplus::StringTrimmingNone;
-    GdipGetStringFormatTrimming(format_.get(), &current);
-    return current;
+    Value current{};
+    get(format_.get(), &current);
+    return static_cast<int>(current);
+}
+
+int Ex_Label::trimming(std::optional<int> value) {
+    return formatProperty<Gdiplus::StringTrimming>(value, GdipSetStringFormatTrimming, GdipGetStringFormatTrimming);
 }
 
 int Ex_Label::formatFlags(std::optional<int> value) {
-    if (value) {
-        GdipSetStringFormatFlags(format_.get(), *value);
-        redraw();
-        return *value;
-    }
-    INT current = 0;
-    GdipGetStringFormatFlags(format_.get(), &current);
-    return current;
+    return formatProperty<INT>(value, GdipSetStringFormatFlags, GdipGetStringFormatFlags);
 }
 
 void Ex_Label::setStringFormat(StringFormatPtr format) {
@@ -260,14 +250,7 @@ void Ex_Label::setStringFormat(StringFormatPtr format) {
 }
 
 int Ex_Label::alignment(std::optional<int> value) {
-    if (value) {
-        GdipSetStringFormatAlign(format_.get(), static_cast<Gdiplus::StringAlignment>(*value));
-        redraw();
-        return *value;
-    }
-    Gdiplus::StringAlignment current = Gdiplus::StringAlignmentNear;
-    GdipGetStringFormatAlign(format_.get(), &current);
-    return current;
+    return formatProperty<Gdiplus::StringAlignment>(value, GdipSetStringFormatAlign, GdipGetStringFormatAlign);
 }
 
 int Ex_Label::wordWrap(std::optional<int> value) {

@@ -161,8 +161,10 @@ private:
     void prepare(const std::string& text, const LabelOptions& options);
     void rebuildFont(const std::string& family, float size, int style);
     bool storeText(std::wstring value, const std::optional<TextTransition>& transition);
-    template <typename T>
-    T setAndRedraw(T& field, std::optional<T> value);
+    // A property of the string format: Set and Get are its GDI+ pair, Value
+    // the type they carry.
+    template <typename Value, typename Set, typename Get>
+    int formatProperty(std::optional<int> value, Set set, Get get);
 
     GpFont* font_ = nullptr;  // the default font or ownedFont_
     FontPtr ownedFont_;

@@ -4,6 +4,7 @@
 #include "ui/core/Engine.h"
 #include "ui/core/Font.h"
 #include "ui/core/Paint.h"
+#include "ui/core/Property.h"
 #include "ui/core/StringFormat.h"
 #include "ui/core/Text.h"
 #include "ui/window/WindowHost.h"
@@ -33,14 +34,18 @@ int roundedFor(const std::optional<int>& given, Ex_HostRecord* host) {
 
 // ---- Ex_Panel ----------------------------------------------------------------
 
-ElementHandle Ex_Panel::create(HWND parent, int x, int y, int width, int height, std::optional<int> visible) {
+template <typename Parent>
+ElementHandle Ex_Panel::createIn(Parent parent, int x, int y, int width, int height, std::optional<int> visible) {
     return Ex_Element::create(parent, rectFromInts(x, y, width, height), kind::kPanel,
                               {.visible = visible.value_or(1), .focusable = 0});
 }
 
+ElementHandle Ex_Panel::create(HWND parent, int x, int y, int width, int height, std::optional<int> visible) {
+    return createIn(parent, x, y, width, height, visible);
+}
+
 ElementHandle Ex_Panel::create(ElementHandle parent, int x, int y, int width, int height, std::optional<int> visible) {
-    return Ex_Element::create(parent, rectFromInts(x, y, width, height), kind::kPanel,
-                              {.visible = visible.value_or(1), .focusable = 0});
+    return createIn(parent, x, y, width, height, visible);
 }
 
 int Ex_Panel::eventProc(ElementHandle, int, intptr_t, intptr_t) {
@@ -144,35 +149,19 @@ std::wstring Ex_GroupBox::captionW(std::optional<std::wstring> value) {
 }
 
 ARGB Ex_GroupBox::textColour(std::optional<ARGB> value) {
-    if (value) {
-        textColour_ = *value;
-        redraw();
-    }
-    return textColour_;
+    return redrawProperty(*this, textColour_, value);
 }
 
 ARGB Ex_GroupBox::fillColour(std::optional<ARGB> value) {
-    if (value) {
-        fillColour_ = *value;
-        redraw();
-    }
-    return fillColour_;
+    return redrawProperty(*this, fillColour_, value);
 }
 
 int Ex_GroupBox::alignment(std::optional<int> value) {
-    if (value) {
-        alignment_ = *value;
-        redraw();
-    }
-    return alignment_;
+    return redrawProperty(*this, alignment_, value);
 }
 
 ARGB Ex_GroupBox::frameColour(std::optional<ARGB> value) {
-    if (value) {
-        frameColour_ = *value;
-        redraw();
-    }
-    return frameColour_;
+    return redrawProperty(*this, frameColour_, value);
 }
 
 ElementRect Ex_GroupBox::captionRect() const {

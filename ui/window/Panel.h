@@ -36,6 +36,10 @@ public:
                          int height,
                          std::optional<int> visible = std::nullopt);
     int eventProc(ElementHandle element, int code, intptr_t p1, intptr_t p2) override;
+
+private:
+    template <typename Parent>
+    ElementHandle createIn(Parent parent, int x, int y, int width, int height, std::optional<int> visible);
 };
 
 // Caption placement of a group box.

@@ -1,6 +1,7 @@
 #include "ui/window/Picture.h"
 
 #include "ui/core/Paint.h"
+#include "ui/core/Property.h"
 
 #include <algorithm>
 #include <cstring>
@@ -155,18 +156,12 @@ void Ex_Picture::readImage(ImageBytes bytes) {
     currentFrame = frameCount >= 1 ? 1 : 0;
 }
 
-template <typename Parent>
-ElementHandle Ex_Picture::createWith(Parent parent,
-                                     int x,
-                                     int y,
-                                     int width,
-                                     int height,
-                                     const PictureOptions& options) {
-    return Ex_Element::create(parent, rectFromInts(x, y, width, height), kind::kPicture,
-                              {.visible = options.visible.value_or(1), .focusable = 1});
+void Ex_Picture::take(ImageBytes bytes, const PictureOptions& options) {
+    applyOptions(options);
+    readImage(bytes);
 }
 
-void Ex_Picture::takeIcon(HICON icon, const PictureOptions& options) {
+void Ex_Picture::take(HICON icon, const PictureOptions& options) {
     PictureOptions still = options;
     still.playing = 0;
     still.fixZeroDelays = 0;
@@ -180,6 +175,16 @@ void Ex_Picture::takeIcon(HICON icon, const PictureOptions& options) {
     currentFrame = frameCount;
 }
 
+template <typename Parent, typename Source>
+ElementHandle
+Ex_Picture::createIn(Parent parent, int x, int y, int width, int height, Source source, const PictureOptions& options) {
+    if (fields.self == this)
+        return this;
+    take(source, options);
+    return Ex_Element::create(parent, rectFromInts(x, y, width, height), kind::kPicture,
+                              {.visible = options.visible.value_or(1), .focusable = 1});
+}
+
 ElementHandle Ex_Picture::createFromImage(HWND parent,
                                           int x,
                                           int y,
@@ -187,11 +192,7 @@ ElementHandle Ex_Picture::createFromImage(HWND parent,
                                           int height,
                                           ImageBytes bytes,
                                           const PictureOptions& options) {
-    if (fields.self == this)
-        return this;
-    applyOptions(options);
-    readImage(bytes);
-    return createWith(parent, x, y, width, height, options);
+    return createIn(parent, x, y, width, height, bytes, options);
 }
 
 ElementHandle Ex_Picture::createFromImage(ElementHandle parent,
@@ -201,11 +202,7 @@ ElementHandle Ex_Picture::createFromImage(ElementHandle parent,
                                           int height,
                                           ImageBytes bytes,
                                           const PictureOptions& options) {
-    if (fields.self == this)
-        return this;
-    applyOptions(options);
-    readImage(bytes);
-    return createWith(parent, x, y, width, height, options);
+    return createIn(parent, x, y, width, height, bytes, options);
 }
 
 ElementHandle Ex_Picture::createFromIcon(HWND parent,
@@ -215,10 +212,7 @@ ElementHandle Ex_Picture::createFromIcon(HWND parent,
                                          int height,
                                          HICON icon,
                                          const PictureOptions& options) {
-    if (fields.self == this)
-        return this;
-    takeIcon(icon, options);
-    return createWith(parent, x, y, width, height, options);
+    return createIn(parent, x, y, width, height, icon, options);
 }
 
 ElementHandle Ex_Picture::createFromIcon(ElementHandle parent,
@@ -228,10 +222,7 @@ ElementHandle Ex_Picture::createFromIcon(ElementHandle parent,
                                          int height,
                                          HICON icon,
                                          const PictureOptions& options) {
-    if (fields.self == this)
-        return this;
-    takeIcon(icon, options);
-    return createWith(parent, x, y, width, height, options);
+    return createIn(parent, x, y, width, height, icon, options);
 }
 
 int Ex_Picture::playing(std::optional<int> value) {
@@ -266,11 +257,7 @@ std::vector<std::uint8_t> Ex_Picture::image(std::optional<ImageBytes> bytes, con
 }
 
 ARGB Ex_Picture::fillColour(std::optional<ARGB> value) {
-    if (value) {
-        fillColour_ = *value;
-        redraw();
-    }
-    return fillColour_;
+    return redrawProperty(*this, fillColour_, value);
 }
 
 void Ex_Picture::stopFrameTimer() {

@@ -113,14 +113,17 @@ public:
     UINT frameTimerPeriod = 0;
 
 private:
-    template <typename Parent>
-    ElementHandle createWith(Parent parent, int x, int y, int width, int height, const PictureOptions& options);
+    // Both forms of both creations: Source is the image's bytes or an icon.
+    template <typename Parent, typename Source>
+    ElementHandle
+    createIn(Parent parent, int x, int y, int width, int height, Source source, const PictureOptions& options);
+    void take(ImageBytes bytes, const PictureOptions& options);
+    void take(HICON icon, const PictureOptions& options);
     void applyOptions(const PictureOptions& options);
     void readImage(ImageBytes bytes);
     void releaseImage();
     void stopFrameTimer();
     void startFrameTimer(UINT period);
-    void takeIcon(HICON icon, const PictureOptions& options);
     void paintImage(GpGraphics* graphics, GpImage* image, float width, float height);
 
     std::vector<std::uint8_t> imageBytes_;
