@@ -4,20 +4,28 @@ resources/images/, the program icon resources/icon/quillnest.ico, and the
 contact sheet docs/artwork.png.
 
 Not part of the build: the generated files are committed. Needs Debian's
-python3-pil, python3-numpy, fonts-arphic-ukai and fonts-dejavu-core.
+python3-pil, python3-numpy, fonts-arphic-ukai, fonts-dejavu-core and zopfli.
 
 Everything is drawn as signed-distance shapes on a canvas four times the final
 size in premultiplied RGBA and box-filtered down, which gives smooth edges at
 1:1 on screen. The look: rice paper, ink and deep blue-grey, with one seal-red
 accent, for a writing application called 墨舟 (ink boat).
 
-    make_artwork.py [--root REPO]
+    make_artwork.py [--root REPO] [--only NAME]
+    make_artwork.py --reencode [--root REPO]
+
+--reencode writes the committed images again through the PNG writer below,
+without drawing them: the same pixels, checked, in the smallest file.
 """
 
 import argparse
 import io
 import math
 import os
+import struct
+import subprocess
+import tempfile
+import zlib
 
 import numpy as np
 from PIL import Image, ImageDraw, ImageFont
@@ -592,34 +600,80 @@ def program_icon(size):
 
 # ---------------------------------------------------------------- output
 
+def png_chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+
+def filtered_rows(raw, bpp, kind):
+    """The scanlines of raw (rows x bytes) behind PNG filter kind 0-4, or, for
+    "adaptive", each row behind the filter whose bytes, read as signed, sum
+    smallest in magnitude. Every row starts with its filter byte."""
+    r = raw.astype(np.int16)
+    up = np.zeros_like(r)
+    up[1:] = r[:-1]
+    left = np.zeros_like(r)
+    left[:, bpp:] = r[:, :-bpp]
+    up_left = np.zeros_like(r)
+    up_left[1:, bpp:] = r[:-1, :-bpp]
+    p = left + up - up_left
+    pa, pb, pc = np.abs(p - left), np.abs(p - up), np.abs(p - up_left)
+    paeth = np.where((pa <= pb) & (pa <= pc), left, np.where(pb <= pc, up, up_left))
+    rows = np.stack([r, r - left, r - up, r - ((left + up) >> 1), r - paeth]) & 0xFF
+    if kind == "adaptive":
+        cost = np.where(rows < 128, rows, 256 - rows).sum(axis=2)
+        choice = np.argmin(cost, axis=0)
+    else:
+        choice = np.full(raw.shape[0], kind)
+    picked = rows[choice, np.arange(raw.shape[0])].astype(np.uint8)
+    return np.concatenate([choice.astype(np.uint8)[:, None], picked], axis=1).tobytes()
+
+
+def deflate(data):
+    """The smallest zlib stream for data: zopfli's, which zlib's best level
+    never beats by more than a few bytes but is kept when it does."""
+    streams = []
+    for strategy in (zlib.Z_DEFAULT_STRATEGY, zlib.Z_FILTERED):
+        compressor = zlib.compressobj(9, zlib.DEFLATED, 15, 9, strategy)
+        streams.append(compressor.compress(data) + compressor.flush())
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "rows")
+        with open(path, "wb") as f:
+            f.write(data)
+        subprocess.run(["zopfli", "--zlib", "--i25", path], check=True)
+        with open(path + ".zlib", "rb") as f:
+            streams.append(f.read())
+    return min(streams, key=len)
+
+
 def png_bytes(image):
-    buffer = io.BytesIO()
-    image.save(buffer, "PNG", optimize=True)
-    return buffer.getvalue()
+    """A PNG of the image in the smallest colour type that holds its pixels
+    exactly (grey or colour, with alpha only where a pixel is not opaque), 8
+    bits a sample, with the row filters that compress best. Palette forms are
+    not written: they saved next to nothing on this artwork. The file is
+    decoded again and compared with the image before it is answered."""
+    a = np.asarray(image.convert("RGBA"), np.uint8)
+    h, w, _ = a.shape
+    opaque = bool((a[..., 3] == 255).all())
+    grey = bool(((a[..., 0] == a[..., 1]) & (a[..., 1] == a[..., 2])).all())
+    colour_type, channels = {(True, True): (0, [0]), (False, True): (2, [0, 1, 2]),
+                             (True, False): (4, [0, 3]), (False, False): (6, [0, 1, 2, 3])}[(grey, opaque)]
+    raw = np.ascontiguousarray(a[..., channels]).reshape(h, w * len(channels))
+    candidates = [filtered_rows(raw, len(channels), kind) for kind in (0, 1, 2, 3, 4, "adaptive")]
+    # zlib ranks the filter choices; zopfli, slow, compresses the best two.
+    candidates.sort(key=lambda rows: len(zlib.compress(rows, 9)))
+    idat = min((deflate(rows) for rows in candidates[:2]), key=len)
+    data = (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, colour_type, 0, 0, 0)) +
+            png_chunk(b"IDAT", idat) + png_chunk(b"IEND", b""))
+    decoded = np.asarray(Image.open(io.BytesIO(data)).convert("RGBA"), np.uint8)
+    assert np.array_equal(decoded, a), "the PNG written does not decode to the image drawn"
+    return data
 
 
 def ico_bytes(frames):
-    """An icon file: 32-bit DIB entries (with their AND mask) up to 64 pixels,
-    PNG entries above, as every Windows version since Vista reads them."""
-    import struct
-    blobs = []
-    for image in frames:
-        w, h = image.size
-        if w > 64:
-            blobs.append(png_bytes(image))
-            continue
-        a = np.asarray(image, np.uint8)
-        bgra = a[::-1, :, [2, 1, 0, 3]].tobytes()
-        mask_row = ((w + 31) // 32) * 4
-        mask = bytearray()
-        for row in a[::-1]:
-            bits = bytearray(mask_row)
-            for x in range(w):
-                if row[x, 3] == 0:
-                    bits[x // 8] |= 0x80 >> (x % 8)
-            mask += bits
-        header = struct.pack("<IiiHHIIiiII", 40, w, h * 2, 1, 32, 0, len(bgra) + len(mask), 0, 0, 0, 0)
-        blobs.append(header + bgra + bytes(mask))
+    """An icon file whose entries are all PNG files, as every Windows version
+    since Vista (and Wine) reads them: a third of the size of 32-bit DIB
+    entries with their AND masks."""
+    blobs = [png_bytes(image) for image in frames]
     out = struct.pack("<HHH", 0, 1, len(frames))
     offset = 6 + 16 * len(frames)
     for image, blob in zip(frames, blobs):
@@ -627,6 +681,25 @@ def ico_bytes(frames):
         out += struct.pack("<BBBBHHII", w % 256, h % 256, 0, 0, 1, 32, len(blob), offset)
         offset += len(blob)
     return out + b"".join(blobs)
+
+
+def ico_frames(data):
+    """The entries of an icon file as RGBA images, in file order: PNG entries
+    and 32-bit DIB entries (whose alpha channel makes the AND mask moot)."""
+    count = struct.unpack_from("<HHH", data)[2]
+    frames = []
+    for i in range(count):
+        size, offset = struct.unpack_from("<II", data, 6 + 16 * i + 8)
+        blob = data[offset:offset + size]
+        if blob.startswith(b"\x89PNG"):
+            frames.append(Image.open(io.BytesIO(blob)).convert("RGBA"))
+            continue
+        header, w, h2, _, bits = struct.unpack_from("<IiiHH", blob)
+        assert bits == 32, "only 32-bit DIB entries are read"
+        h = h2 // 2
+        bgra = np.frombuffer(blob, np.uint8, w * h * 4, header).reshape(h, w, 4)[::-1]
+        frames.append(Image.fromarray(np.ascontiguousarray(bgra[..., [2, 1, 0, 3]]), "RGBA"))
+    return frames
 
 
 def contact_sheet(images_dir, out_path):
@@ -691,9 +764,29 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--root", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
     parser.add_argument("--only", help="draw one image by file name")
+    parser.add_argument("--reencode", action="store_true", help="write the committed images again, same pixels")
     args = parser.parse_args()
     images = os.path.join(args.root, "resources", "images")
     os.makedirs(images, exist_ok=True)
+    if args.reencode:
+        for name in sorted(os.listdir(images)):
+            path = os.path.join(images, name)
+            with open(path, "rb") as f:
+                data = f.read()
+            stored_from_ihdr = name.endswith(".ihdr")
+            image = Image.open(io.BytesIO(b"\x89PNG\r\n\x1a\n" + data if stored_from_ihdr else data))
+            data = png_bytes(image)
+            with open(path, "wb") as f:
+                f.write(data[8:] if stored_from_ihdr else data)
+        icon = os.path.join(args.root, "resources", "icon", "quillnest.ico")
+        with open(icon, "rb") as f:
+            frames = ico_frames(f.read())
+        data = ico_bytes(frames)
+        for before, after in zip(frames, ico_frames(data)):
+            assert np.array_equal(np.asarray(before), np.asarray(after)), "an icon entry changed its pixels"
+        with open(icon, "wb") as f:
+            f.write(data)
+        return
     outputs = {
         "skin-a.png": skin_a, "skin-b.png": skin_b, "logo.png": logo, "folder-icon.png": folder_icon,
         "completion-icon.png": completion_icon, "message-box-icons.png": message_box_icons,
