@@ -8,12 +8,6 @@ QN_IMAGE(skinB, "skin-b.png")
 QN_IMAGE(logo, "logo.png")
 QN_IMAGE(folderIcon, "folder-icon.png")
 QN_IMAGE(completionIcon, "completion-icon.png")
-QN_IMAGE(messageBoxIcons, "message-box-icons.png")
-QN_IMAGE(messageBoxBackground, "message-box-background.png")
-QN_IMAGE(pushButtonSkin, "push-button.png")
-QN_IMAGE(checkMark, "check-mark.png")
-QN_IMAGE(captionSprite, "caption-buttons.ihdr")
-QN_IMAGE(checkBoxSprite, "check-box.ihdr")
 
 namespace quillnest::resources {
 
@@ -22,12 +16,6 @@ QN_ACCESSOR(skinImageB, skinB)
 QN_ACCESSOR(logo, logo)
 QN_ACCESSOR(folderIcon, folderIcon)
 QN_ACCESSOR(completionIcon, completionIcon)
-QN_ACCESSOR(messageBoxIcons, messageBoxIcons)
-QN_ACCESSOR(messageBoxBackground, messageBoxBackground)
-QN_ACCESSOR(pushButtonSkin, pushButtonSkin)
-QN_ACCESSOR(checkMark, checkMark)
-QN_ACCESSOR(captionButtonSprite, captionSprite)
-QN_ACCESSOR(checkBoxSprite, checkBoxSprite)
 
 std::string_view agreementText() {
     // The stored file already ends with its NUL; the view stops before it.

@@ -5,8 +5,11 @@
 // Nothing here touches the disk. Every accessor answers a view of bytes that
 // live as long as the process; the bytes are placed by the assembler from the
 // files under resources/ (images, committed) and from the build tree (the
-// agreement text, produced at build time). All accessors live in
-// one translation unit, so referencing any of them links all of this data.
+// agreement text, produced at build time). The accessors live in two
+// translation units, and referencing one links all the data of its unit: the
+// images the engine draws (EngineArtwork.cpp, in quillnest_engine_artwork,
+// which every program on the engine links) and the product's own pictures and
+// text (Artwork.cpp, in quillnest_artwork).
 #pragma once
 
 #include <cstdint>
@@ -21,9 +24,11 @@ using Bytes = std::span<const std::uint8_t>;
 // the agreement viewer.
 Bytes skinImageA();
 Bytes skinImageB();
-Bytes logo();                  // 230 x 60
-Bytes folderIcon();            // 32 x 32, drawn at 26 x 26
-Bytes completionIcon();        // 96 x 96
+Bytes logo();            // 230 x 60
+Bytes folderIcon();      // 32 x 32, drawn at 26 x 26
+Bytes completionIcon();  // 96 x 96
+
+// The engine's own artwork (ex::EngineArtwork, resources/EngineArtwork.h).
 Bytes messageBoxIcons();       // 200 x 40: stop, exclamation, question, information, style 0x80
 Bytes messageBoxBackground();  // 2 x 160
 Bytes pushButtonSkin();        // 55 x 28: 13 x 28 cells at x 0, 14, 28
