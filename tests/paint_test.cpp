@@ -2,9 +2,11 @@
 // hosted windows. Transitions are stepped by calling the tick procedure.
 #include "tests/support/HostedWindow.h"
 #include "tests/support/TestSupport.h"
+#include "ui/core/SurfaceBlend.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 
 namespace {
@@ -170,6 +172,118 @@ TEST(Compose, ChildrenGiveBackTheWholeClipNotJustItsBounds) {
     EXPECT_EQ(rgb(w.pixel(10, 10)), 0x0000FFu);
     EXPECT_EQ(rgb(w.pixel(120, 10)), 0x0000FFu);
     EXPECT_EQ(rgb(w.pixel(75, 10)), kWhite) << "between the squares nothing is drawn";
+}
+
+TEST(Compose, ASemiTransparentElementBlendsOverTheBackgroundAsWorkedOut) {
+    HostedWindow w({.backgroundColour = RGB(30, 200, 90)});
+    ASSERT_EQ(w.pixel(5, 5), 0xFF1EC85Au);
+    ProbeElement e;
+    e.create(w.window, rectOf(20, 10, 30, 20), 2, {.visible = 1});
+    // (251, 23, 133) at alpha 100 over the opaque background, truncated:
+    //   red   (30 x 155 + 251 x 100) / 255 = 116.67 -> 116
+    //   green (200 x 155 + 23 x 100) / 255 = 130.59 -> 130
+    //   blue  (90 x 155 + 133 x 100) / 255 = 106.86 -> 106
+    // (rounding would give 117, 131, 107).
+    e.paint(0x64FB1785);
+    w.recomposeAll();
+    EXPECT_EQ(w.pixel(20, 10), 0xFF74826Au);
+    EXPECT_EQ(w.pixel(49, 29), 0xFF74826Au);
+    EXPECT_EQ(w.pixel(50, 29), 0xFF1EC85Au) << "right of the element";
+    EXPECT_EQ(w.pixel(20, 30), 0xFF1EC85Au) << "below the element";
+}
+
+TEST(Compose, BlendingOverTranslucentPixelsRoundsAsWorkedOut) {
+    // Straight source over a premultiplied destination. The destination keeps
+    // trunc(da x (255 - sa) / 255) of its weight (b); it is un-premultiplied
+    // through the 16-bit reciprocal r = trunc(0xFF0000 / da); straight colours
+    // are blended with truncation, then premultiplied with rounding.
+    const struct {
+        std::uint32_t destination, source, expected;
+        const char* why;
+    } cases[] = {
+        // da 7, b = trunc(7 x 149 / 255) = 4, alpha 110, r = 2387382:
+        //   red 7 x r >> 16 = 254 (not 255), (254 x 4 + 7 x 106) / 110 = 15.98 -> 15,
+        //       (15 x 110 + 127) / 255 = 6.97 -> 6
+        //   green (0 + 742) / 110 = 6.74 -> 6, (660 + 127) / 255 -> 3
+        //   blue 1 x r >> 16 = 36, (144 + 742) / 110 = 8.05 -> 8, (880 + 127) / 255 -> 3
+        {0x07070001, 0x6A070707, 0x6E060303, "an exact division comes out one short"},
+        // da 37, b = 7, alpha 211, r = 451667: 62, 48, 248 un-premultiplied;
+        //   red (62 x 7 + 37 x 204) / 211 = 37.8 -> 37, (37 x 211 + 127) / 255 = 31.1 -> 31
+        //   blue (248 x 7 + 7548) / 211 = 44.0 -> 44, (44 x 211 + 127) / 255 = 36.9 -> 36
+        {0x25090724, 0xCC252525, 0xD31F1F24, "truncated blend, rounded premultiplication"},
+        // Nothing below: (c x 128 + 127) / 255 gives 128, 32, 1.
+        {0x00000000, 0x80FF4001, 0x80802001, "over transparent pixels"},
+        {0x80402010, 0x00FFFFFF, 0x80402010, "a transparent source leaves the pixel"},
+        {0x80402010, 0xFF123456, 0xFF123456, "an opaque source replaces it"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ex::blendOverPremultiplied(c.destination, c.source), c.expected) << c.why;
+}
+
+TEST(Compose, DirectBlendGivesTheSamePixelsAsGdiPlus) {
+    // Every source alpha against destination alphas 0..255 and their colours,
+    // drawn at an offset under a rounded clip: once by GDI+, once straight
+    // into the pixels.
+    constexpr int kSize = 256;
+    GpBitmap* raw = nullptr;
+    GdipCreateBitmapFromScan0(kSize, kSize, 0, PixelFormat32bppARGB, nullptr, &raw);
+    ex::BitmapPtr source(raw);
+    ASSERT_TRUE(source);
+    std::uint32_t seed = 1;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    const Gdiplus::Rect all{0, 0, kSize, kSize};
+    Gdiplus::BitmapData bits{};
+    ASSERT_EQ(GdipBitmapLockBits(source.get(), &all, Gdiplus::ImageLockModeWrite, PixelFormat32bppARGB, &bits),
+              Gdiplus::Ok);
+    for (int y = 0; y < kSize; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<BYTE*>(bits.Scan0) + y * bits.Stride);
+        for (int x = 0; x < kSize; ++x)
+            row[x] = static_cast<std::uint32_t>(x) << 24 | (next() & 0xFFFFFF);
+    }
+    GdipBitmapUnlockBits(source.get(), &bits);
+
+    ex::DibSurface byGdiPlus(kSize + 20, kSize + 20);
+    ex::DibSurface direct(kSize + 20, kSize + 20);
+    ASSERT_TRUE(byGdiPlus && direct);
+    // Valid premultiplied destinations: every channel at most its alpha.
+    for (ex::DibSurface* target : {&byGdiPlus, &direct}) {
+        seed = 7;
+        auto* pixels = static_cast<std::uint32_t*>(target->bits());
+        for (int i = 0; i < target->width() * target->height(); ++i) {
+            const std::uint32_t alpha = static_cast<std::uint32_t>(i / target->width()) % 256;
+            std::uint32_t p = alpha << 24;
+            for (int shift = 0; shift <= 16; shift += 8)
+                p |= (next() % (alpha + 1)) << shift;
+            pixels[i] = p;
+        }
+    }
+    ex::GdiObject<HRGN> rounded(CreateRoundRectRgn(0, 0, kSize + 10, kSize + 10, 40, 40));
+    GpRegion* region = nullptr;
+    GdipCreateRegionHrgn(rounded.get(), &region);
+    ex::RegionPtr clip(region);
+    ASSERT_TRUE(clip);
+    for (ex::DibSurface* target : {&byGdiPlus, &direct})
+        GdipSetClipRegion(target->graphics(), clip.get(), Gdiplus::CombineModeReplace);
+
+    GdipDrawImageRect(byGdiPlus.graphics(), source.get(), 3, 5, kSize, kSize);
+    GdipFlush(byGdiPlus.graphics(), Gdiplus::FlushIntentionSync);
+    const std::vector<RECT> scans = ex::clipRectangles(direct.graphics(), {0, 0, direct.width(), direct.height()});
+    ASSERT_GT(scans.size(), 2u) << "a rounded clip is more than one rectangle";
+    ASSERT_TRUE(ex::blendBitmap(direct, source.get(), 3, 5, scans));
+
+    int different = 0;
+    for (int y = 0; y < direct.height(); ++y) {
+        for (int x = 0; x < direct.width(); ++x) {
+            if (direct.pixel(x, y) != byGdiPlus.pixel(x, y) && ++different <= 5) {
+                ADD_FAILURE() << "(" << x << ", " << y << "): " << std::hex << direct.pixel(x, y) << " instead of "
+                              << byGdiPlus.pixel(x, y);
+            }
+        }
+    }
+    EXPECT_EQ(different, 0);
 }
 
 TEST(Paint, BeginDrawWithoutCommitDrawsOnTopAndShowsNothing) {

@@ -38,6 +38,7 @@ using BrushPtr = std::unique_ptr<GpBrush, GdipDeleter<&GdipDeleteBrush>>;
 using PenPtr = std::unique_ptr<GpPen, GdipDeleter<&GdipDeletePen>>;
 using PathPtr = std::unique_ptr<GpPath, GdipDeleter<&GdipDeletePath>>;
 using RegionPtr = std::unique_ptr<GpRegion, GdipDeleter<&GdipDeleteRegion>>;
+using MatrixPtr = std::unique_ptr<Gdiplus::GpMatrix, GdipDeleter<&GdipDeleteMatrix>>;
 using ImageAttributesPtr = std::unique_ptr<GpImageAttributes, GdipDeleter<&GdipDisposeImageAttributes>>;
 using StringFormatPtr = std::unique_ptr<GpStringFormat, GdipDeleter<&GdipDeleteStringFormat>>;
 using FontPtr = std::unique_ptr<GpFont, GdipDeleter<&GdipDeleteFont>>;

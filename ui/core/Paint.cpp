@@ -1,9 +1,11 @@
 #include "ui/core/Paint.h"
 
 #include "ui/core/Dispatch.h"
+#include "ui/core/SurfaceBlend.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace ex {
 namespace {
@@ -29,6 +31,59 @@ bool overlaps(const ElementRect& a, const ElementRect& b) {
 ElementRect offset(const ElementRect& r, float dx, float dy) {
     return {r.x + dx, r.y + dy, r.width, r.height};
 }
+
+// Where a composition may blend element surfaces itself instead of asking
+// GDI+ (see SurfaceBlend.h): the back buffer, when the graphics drawn with
+// is the back buffer's own, and the pixels its current clip lets through.
+struct DirectTarget {
+    const DibSurface* buffer = nullptr;
+    std::vector<RECT> clip;
+    bool pendingDrawing = false;  // GDI or GDI+ drew since the last direct blend
+
+    DirectTarget(Ex_HostRecord& host, GpGraphics* graphics) {
+        if (graphics != host.graphics() || !host.backBuffer.bits())
+            return;
+        buffer = &host.backBuffer;
+        clip = clipRectangles(graphics, {0, 0, buffer->width(), buffer->height()});
+        pendingDrawing = true;  // at least the background's BitBlt
+    }
+    // The same buffer under the clip `graphics` has now (a parent's children).
+    DirectTarget(const DirectTarget& outer, GpGraphics* graphics) : buffer(outer.buffer) {
+        if (buffer)
+            clip = clipRectangles(graphics, {0, 0, buffer->width(), buffer->height()});
+    }
+
+    // Draws the element's surface at 1:1 on whole pixels itself; false when
+    // the element needs GDI+ (scaled, off the pixel grid, not opaque as a
+    // whole, another pixel format).
+    bool draw(const ElementFields& f, GpGraphics* graphics) {
+        if (!buffer || f.alpha != 255 || !f.surface)
+            return false;
+        const ElementRect& r = f.rect;
+        constexpr float kLimit = 1 << 24;
+        if (std::abs(r.x) > kLimit || std::abs(r.y) > kLimit || r.x != std::trunc(r.x) || r.y != std::trunc(r.y))
+            return false;
+        UINT width = 0;
+        UINT height = 0;
+        GdipGetImageWidth(f.surface.get(), &width);
+        GdipGetImageHeight(f.surface.get(), &height);
+        if (static_cast<float>(width) != r.width || static_cast<float>(height) != r.height)
+            return false;
+        if (pendingDrawing) {
+            // What GDI and GDI+ drew must be in the pixels before they are read.
+            GdipFlush(graphics, Gdiplus::FlushIntentionSync);
+            GdiFlush();
+            pendingDrawing = false;
+        }
+        return blendBitmap(*buffer, f.surface.get(), static_cast<int>(r.x), static_cast<int>(r.y), clip);
+    }
+};
+
+void drawElements(Ex_HostRecord& host,
+                  ElementHandle first,
+                  const ElementRect& area,
+                  GpGraphics* graphics,
+                  DirectTarget& direct);
 
 void paintCrossFade(Ex_HostRecord& host, Ex_Element& element, const RectF& clip, GpGraphics* graphics) {
     const ElementFields& f = element.fields;
@@ -190,6 +245,17 @@ void composeArea(HWND window, const ElementRect& area, Ex_HostRecord& host, GpGr
 }
 
 void drawList(Ex_HostRecord& host, ElementHandle first, const ElementRect& area, GpGraphics* graphics) {
+    DirectTarget direct(host, graphics);
+    drawElements(host, first, area, graphics, direct);
+}
+
+namespace {
+
+void drawElements(Ex_HostRecord& host,
+                  ElementHandle first,
+                  const ElementRect& area,
+                  GpGraphics* graphics,
+                  DirectTarget& direct) {
     for (ElementHandle e = first; e;) {
         ElementFields& f = e->fields;
         // Read before the element's class is asked anything: a class may
@@ -209,9 +275,14 @@ void drawList(Ex_HostRecord& host, ElementHandle first, const ElementRect& area,
         if (f.disabled != 0) {
             const bool dim = dispatchEvent(e, event::kDimmedWhenDisabled, 0, 1) == kNotHandled;
             drawImageAlpha(graphics, f.surface.get(), f.rect, static_cast<int>(f.alpha * (dim ? 0.5 : 1.0)));
+            direct.pendingDrawing = true;
         } else if (!running) {
-            drawImageAlpha(graphics, f.surface.get(), f.rect, f.alpha);
+            if (!direct.draw(f, graphics)) {
+                drawImageAlpha(graphics, f.surface.get(), f.rect, f.alpha);
+                direct.pendingDrawing = true;
+            }
         } else {
+            direct.pendingDrawing = true;
             DibSurface& scratch = scratchSurface();
             TransitionFrameInfo info{
                 host.memDC(), graphics, scratch.dc(), scratch.graphics(), f.surface.get(), f.transitionSnapshot.get(),
@@ -236,7 +307,9 @@ void drawList(Ex_HostRecord& host, ElementHandle first, const ElementRect& area,
             if (savedClip)
                 GdipGetClip(graphics, savedClip.get());
             GdipSetClipRect(graphics, f.rect.x, f.rect.y, f.rect.width, f.rect.height, Gdiplus::CombineModeIntersect);
-            drawList(host, f.firstChild, area, graphics);
+            DirectTarget inner(direct, graphics);
+            drawElements(host, f.firstChild, area, graphics, inner);
+            direct.pendingDrawing = direct.pendingDrawing || inner.pendingDrawing;
             if (savedClip) {
                 GdipSetClipRegion(graphics, savedClip.get(), Gdiplus::CombineModeReplace);
             } else {
@@ -250,6 +323,8 @@ void drawList(Ex_HostRecord& host, ElementHandle first, const ElementRect& area,
         e = f.nextSibling;
     }
 }
+
+}  // namespace
 
 RECT changedPixels(const ElementRect& area, SIZE size) {
     RECT r{static_cast<LONG>(std::floor(area.x)), static_cast<LONG>(std::floor(area.y)),

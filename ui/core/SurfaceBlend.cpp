@@ -1,0 +1,106 @@
+#include "ui/core/SurfaceBlend.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace ex {
+namespace {
+
+constexpr std::uint32_t channel(std::uint32_t pixel, int shift) {
+    return (pixel >> shift) & 0xFF;
+}
+
+}  // namespace
+
+std::uint32_t blendOverPremultiplied(std::uint32_t destination, std::uint32_t source) {
+    const std::uint32_t sourceAlpha = source >> 24;
+    if (sourceAlpha == 0)
+        return destination;
+    if (sourceAlpha == 255)
+        return source;  // opaque: premultiplying changes nothing
+    const std::uint32_t destinationAlpha = destination >> 24;
+    // The destination's share of the result, truncated as GDI+ does; the
+    // result's alpha is that share plus the source's.
+    const std::uint32_t below = destinationAlpha * (255 - sourceAlpha) / 255;
+    const std::uint32_t alpha = below + sourceAlpha;
+    // 255 / alpha as a 16-bit fixed-point reciprocal: exact divisions come
+    // out one short (7 * 255 / 7 gives 254), which is what GDI+ shows.
+    const std::uint32_t reciprocal = destinationAlpha == 0 ? 0 : (255u << 16) / destinationAlpha;
+    std::uint32_t result = alpha << 24;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        std::uint32_t straight = channel(source, shift);
+        if (below != 0) {
+            const std::uint32_t under = std::min<std::uint32_t>((channel(destination, shift) * reciprocal) >> 16, 255);
+            straight = (under * below + straight * sourceAlpha) / alpha;
+        }
+        result |= ((straight * alpha + 127) / 255) << shift;
+    }
+    return result;
+}
+
+std::vector<RECT> clipRectangles(GpGraphics* graphics, const RECT& bounds) {
+    std::vector<RECT> rectangles;
+    GpRegion* region = nullptr;
+    GdipCreateRegion(&region);
+    RegionPtr clip(region);
+    Gdiplus::GpMatrix* matrix = nullptr;
+    GdipCreateMatrix(&matrix);
+    MatrixPtr identity(matrix);
+    INT count = 0;
+    if (!clip || !identity || GdipGetClip(graphics, clip.get()) != Gdiplus::Ok ||
+        GdipGetRegionScansCount(clip.get(), reinterpret_cast<UINT*>(&count), identity.get()) != Gdiplus::Ok) {
+        return rectangles;
+    }
+    // The same scans GDI+ clips its own drawing with: the region turned into
+    // whole-pixel rectangles.
+    std::vector<Gdiplus::Rect> scans(static_cast<std::size_t>(count));
+    if (count > 0 && GdipGetRegionScansI(clip.get(), scans.data(), &count, identity.get()) != Gdiplus::Ok)
+        return rectangles;
+    for (const Gdiplus::Rect& scan : scans) {
+        const RECT r{std::max<LONG>(scan.X, bounds.left), std::max<LONG>(scan.Y, bounds.top),
+                     std::min<LONG>(scan.X + scan.Width, bounds.right),
+                     std::min<LONG>(scan.Y + scan.Height, bounds.bottom)};
+        if (r.left < r.right && r.top < r.bottom)
+            rectangles.push_back(r);
+    }
+    return rectangles;
+}
+
+bool blendBitmap(const DibSurface& target, GpBitmap* source, int x, int y, std::span<const RECT> clip) {
+    if (!target.bits() || !source)
+        return false;
+    Gdiplus::PixelFormat format = 0;
+    if (GdipGetImagePixelFormat(source, &format) != Gdiplus::Ok || format != PixelFormat32bppARGB)
+        return false;
+    UINT width = 0;
+    UINT height = 0;
+    GdipGetImageWidth(source, &width);
+    GdipGetImageHeight(source, &height);
+    // Read in the bitmap's own format: no conversion, no copy.
+    const Gdiplus::Rect whole{0, 0, static_cast<INT>(width), static_cast<INT>(height)};
+    Gdiplus::BitmapData locked{};
+    if (GdipBitmapLockBits(source, &whole, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &locked) != Gdiplus::Ok)
+        return false;
+    const RECT drawn{x, y, x + static_cast<LONG>(width), y + static_cast<LONG>(height)};
+    auto* rows = static_cast<std::uint32_t*>(target.bits());
+    const int targetHeight = target.height();
+    const int targetWidth = target.width();
+    for (const RECT& c : clip) {
+        const LONG left = std::max({c.left, drawn.left, 0L});
+        const LONG top = std::max({c.top, drawn.top, 0L});
+        const LONG right = std::min({c.right, drawn.right, static_cast<LONG>(targetWidth)});
+        const LONG bottom = std::min({c.bottom, drawn.bottom, static_cast<LONG>(targetHeight)});
+        for (LONG row = top; row < bottom; ++row) {
+            const auto* from = reinterpret_cast<const std::uint32_t*>(
+                static_cast<const BYTE*>(locked.Scan0) + static_cast<std::ptrdiff_t>(row - y) * locked.Stride);
+            // The back buffer's rows run bottom-up.
+            std::uint32_t* to = rows + static_cast<std::ptrdiff_t>(targetHeight - 1 - row) * targetWidth;
+            for (LONG column = left; column < right; ++column)
+                to[column] = blendOverPremultiplied(to[column], from[column - x]);
+        }
+    }
+    GdipBitmapUnlockBits(source, &locked);
+    return true;
+}
+
+}  // namespace ex
