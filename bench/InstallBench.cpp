@@ -46,21 +46,61 @@ public:
     ex::Ex_ProgressBar bar;
 };
 
+// Scratch stand-ins for the places an installation writes to: a folder with
+// a desktop and a Start menu, and a registry key as the root; all removed
+// again afterwards. `install` runs the installation's file and registry work
+// into a fresh folder, reporting a failure to the benchmark.
+class ScratchMachine {
+public:
+    explicit ScratchMachine(const std::string& name) {
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        const std::string id = name + "-" + std::to_string(GetCurrentProcessId());
+        base_ = std::wstring(temp) + L"qn-bench-" + ex::toWide(id);
+        qn::test::removeTree(base_);
+        CreateDirectoryW(base_.c_str(), nullptr);
+        for (const wchar_t* folder : {L"\\desktop", L"\\startmenu", L"\\startmenu\\Programs"})
+            CreateDirectoryW((base_ + folder).c_str(), nullptr);
+        const std::string baseA = ex::toAnsi(base_);
+        folder_ = baseA + "\\墨舟";
+        registryPath_ = std::string(kRegistryParent) + "\\" + id;
+        RegCreateKeyExA(HKEY_CURRENT_USER, registryPath_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &root_,
+                        nullptr);
+        targets_ = {root_, baseA + "\\desktop\\", baseA + "\\startmenu\\"};
+    }
+    ~ScratchMachine() {
+        RegCloseKey(root_);
+        RegDeleteTreeA(HKEY_CURRENT_USER, registryPath_.c_str());
+        RegDeleteKeyA(HKEY_CURRENT_USER, kRegistryParent);  // only once it is empty
+        qn::test::removeTree(base_);
+    }
+    ScratchMachine(const ScratchMachine&) = delete;
+    ScratchMachine& operator=(const ScratchMachine&) = delete;
+
+    // Untimed: the folder of the previous iteration goes.
+    void clearInstallFolder() { qn::test::removeTree(ex::toWide(folder_)); }
+
+    bool install(benchmark::State& state, const ProgressHooks& progress) {
+        if (createInstallFolder(folder_) &&
+            installPayload(folder_, resources::payloadArchive(), {}, targets_, progress) == InstallOutcome::Installed) {
+            return true;
+        }
+        state.SkipWithError("installation failed");
+        return false;
+    }
+
+private:
+    static constexpr const char* kRegistryParent = "Software\\QuillnestBench";
+    std::wstring base_;
+    std::string folder_;
+    std::string registryPath_;
+    HKEY root_ = nullptr;
+    InstallTargets targets_;
+};
+
 void BM_Installation(benchmark::State& state) {
     WizardLikeWindow wizard;
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    const std::wstring base = std::wstring(temp) + L"qn-bench-install-" + std::to_wstring(GetCurrentProcessId());
-    qn::test::removeTree(base);
-    CreateDirectoryW(base.c_str(), nullptr);
-    for (const wchar_t* folder : {L"\\desktop", L"\\startmenu", L"\\startmenu\\Programs"})
-        CreateDirectoryW((base + folder).c_str(), nullptr);
-    const std::string baseA = ex::toAnsi(base);
-    const std::string folder = baseA + "\\墨舟";
-    const std::string registryPath = "Software\\QuillnestBench\\" + std::to_string(GetCurrentProcessId());
-    HKEY root = nullptr;
-    RegCreateKeyExA(HKEY_CURRENT_USER, registryPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &root, nullptr);
-    const InstallTargets targets{root, baseA + "\\desktop\\", baseA + "\\startmenu\\"};
+    ScratchMachine machine("install");
     const ProgressHooks progress{
         .position = [&] { return wizard.bar.valueOf(); },
         .setPosition = [&](int value) { wizard.bar.valueOf(value); },
@@ -70,42 +110,24 @@ void BM_Installation(benchmark::State& state) {
 
     for (auto _ : state) {
         state.PauseTiming();
-        qn::test::removeTree(ex::toWide(folder));
+        machine.clearInstallFolder();
         wizard.bar.valueOf(0);
         pumpPendingMessages();
         state.ResumeTiming();
         wizard.host.redrawSkin({.image = resources::skinImageA()});
-        if (!createInstallFolder(folder) ||
-            installPayload(folder, resources::payloadArchive(), {}, targets, progress) != InstallOutcome::Installed) {
-            state.SkipWithError("installation failed");
+        if (!machine.install(state, progress))
             break;
-        }
         fillProgress(progress);
         wizard.host.redrawSkin({.image = resources::skinImageB()});
         pumpPendingMessages();
     }
-    RegCloseKey(root);
-    RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\QuillnestBench");
-    qn::test::removeTree(base);
 }
 BENCHMARK(BM_Installation)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same installation without a window: only its work on the file system
 // and the registry, and the progress arithmetic on a plain counter.
 void BM_InstallationSteps(benchmark::State& state) {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    const std::wstring base = std::wstring(temp) + L"qn-bench-steps-" + std::to_wstring(GetCurrentProcessId());
-    qn::test::removeTree(base);
-    CreateDirectoryW(base.c_str(), nullptr);
-    for (const wchar_t* folder : {L"\\desktop", L"\\startmenu", L"\\startmenu\\Programs"})
-        CreateDirectoryW((base + folder).c_str(), nullptr);
-    const std::string baseA = ex::toAnsi(base);
-    const std::string folder = baseA + "\\墨舟";
-    const std::string registryPath = "Software\\QuillnestBench\\steps" + std::to_string(GetCurrentProcessId());
-    HKEY root = nullptr;
-    RegCreateKeyExA(HKEY_CURRENT_USER, registryPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &root, nullptr);
-    const InstallTargets targets{root, baseA + "\\desktop\\", baseA + "\\startmenu\\"};
+    ScratchMachine machine("steps");
     int position = 0;
     const ProgressHooks progress{
         .position = [&] { return position; },
@@ -116,19 +138,13 @@ void BM_InstallationSteps(benchmark::State& state) {
 
     for (auto _ : state) {
         state.PauseTiming();
-        qn::test::removeTree(ex::toWide(folder));
+        machine.clearInstallFolder();
         position = 0;
         state.ResumeTiming();
-        if (!createInstallFolder(folder) ||
-            installPayload(folder, resources::payloadArchive(), {}, targets, progress) != InstallOutcome::Installed) {
-            state.SkipWithError("installation failed");
+        if (!machine.install(state, progress))
             break;
-        }
         fillProgress(progress);
     }
-    RegCloseKey(root);
-    RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\QuillnestBench");
-    qn::test::removeTree(base);
 }
 BENCHMARK(BM_InstallationSteps)->Unit(benchmark::kMillisecond)->UseRealTime();
 

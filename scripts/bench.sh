@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmark program and runs it under Wine (not part of ./test),
 # then times the installer's start-up. Reports, from this one run:
-#   - every benchmark (5 repetitions, aggregates);
+#   - every benchmark (9 repetitions, interleaved; aggregates);
 #   - the whole installation without its pauses (BM_Installation), and its
 #     file and registry work alone (BM_InstallationSteps), against
 #     BM_ExtractFloor (medians; target at most 1.3);
@@ -17,14 +17,28 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/setup.sh"
 . "$root/scripts/wine-env.sh"
-"$root/scripts/build.sh" "$QN_TEST_ARCH" --bench
+build=$BUILD_DIR/$QN_TEST_ARCH
+if [ -f "$build/CMakeCache.txt" ] && [ ! "$root/cmake/toolchain-$QN_TEST_ARCH.cmake" -nt "$build/CMakeCache.txt" ] &&
+    [ ! "$root/cmake/toolchain-mingw.cmake" -nt "$build/CMakeCache.txt" ]; then
+    # A configured folder keeps its other options (the tests stay built or
+    # not); only what this script runs is built.
+    "$root/scripts/build-deps.sh" "$QN_TEST_ARCH" benchmark
+    cmake -S "$root" -B "$build" -DQN_BUILD_BENCH=ON >/dev/null
+    cmake --build "$build" --target bench bare-window setup
+else
+    "$root/scripts/build.sh" "$QN_TEST_ARCH" --bench
+fi
 . "$root/scripts/session.sh"
 qn_session_start
-build=$BUILD_DIR/$QN_TEST_ARCH
 results=$BUILD_DIR/bench-results.json
 cd "$build/bench"
-"$WINE" bench.exe --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+# Repetitions of different benchmarks are interleaved at random, so a change
+# of load during the run falls on a benchmark and its floor alike.
+"$WINE" bench.exe --benchmark_repetitions="${QN_BENCH_REPETITIONS:-9}" --benchmark_enable_random_interleaving=true \
+    --benchmark_report_aggregates_only=true \
     --benchmark_out="$(winepath -w "$results" 2>/dev/null)" --benchmark_out_format=json "$@"
+echo "load average after the benchmarks: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 median_ms() {  # NAME -> median real time of that benchmark in ms, empty when it did not run
     python3 - "$results" "$1" <<'PY'
@@ -83,3 +97,4 @@ bare_median=$(median "${bare_times[@]}")
 echo "start-up to first visible window, $runs runs each: wizard ${wizard_times[*]} ms, bare window ${bare_times[*]} ms"
 awk -v a="$wizard_median" -v b="$bare_median" 'BEGIN {
     printf "start-up medians: wizard %d ms, bare window %d ms, ratio %.2f (target <= 1.1)\n", a, b, a / b }'
+echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
