@@ -148,4 +148,29 @@ void BM_InstallationSteps(benchmark::State& state) {
 }
 BENCHMARK(BM_InstallationSteps)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Where BM_Installation's window time goes: switching the skin (rendering it
+// and recomposing and presenting the whole window), and one progress advance
+// (the bar redrawn and presented with its dirty rectangle).
+void BM_InstallationSkinSwitch(benchmark::State& state) {
+    WizardLikeWindow wizard;
+    pumpPendingMessages();
+    bool first = true;
+    for (auto _ : state) {
+        wizard.host.redrawSkin({.image = first ? resources::skinImageA() : resources::skinImageB()});
+        first = !first;
+    }
+}
+BENCHMARK(BM_InstallationSkinSwitch)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_InstallationProgressStep(benchmark::State& state) {
+    WizardLikeWindow wizard;
+    pumpPendingMessages();
+    int value = 0;
+    for (auto _ : state) {
+        value = value % 100 + 1;
+        wizard.bar.valueOf(value);
+    }
+}
+BENCHMARK(BM_InstallationProgressStep)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace

@@ -37,7 +37,7 @@ echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 # of load during the run falls on a benchmark and its floor alike.
 "$WINE" bench.exe --benchmark_repetitions="${QN_BENCH_REPETITIONS:-9}" --benchmark_enable_random_interleaving=true \
     --benchmark_report_aggregates_only=true \
-    --benchmark_out="$(winepath -w "$results" 2>/dev/null)" --benchmark_out_format=json "$@"
+    --benchmark_out="Z:${results//\//\\}" --benchmark_out_format=json "$@"
 echo "load average after the benchmarks: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 median_ms() {  # NAME -> median real time of that benchmark in ms, empty when it did not run
