@@ -45,7 +45,8 @@ median_ms() {  # NAME -> median real time of that benchmark in ms, empty when it
 import json, sys
 data = json.load(open(sys.argv[1]))
 for b in data["benchmarks"]:
-    if b.get("run_name") == sys.argv[2] and b.get("aggregate_name") == "median":
+    # Benchmarks timed on the wall clock are named NAME/real_time.
+    if b.get("run_name") in (sys.argv[2], sys.argv[2] + "/real_time") and b.get("aggregate_name") == "median":
         scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
         print(b["real_time"] * scale)
 PY
