@@ -349,11 +349,16 @@ TEST(InstallPayload, EverythingTickedWritesEveryItem) {
     ASSERT_EQ(installPayload(machine.folder, resources::payloadArchive(), {}, machine.targets(), bar.hooks()),
               InstallOutcome::Installed);
 
-    // Unpacked, archive gone; EstimatedSize is what the files take.
+    // Unpacked, archive gone; EstimatedSize is what the payload's files take:
+    // the folder holds the installation's own shortcut and its configuration
+    // entry besides, which may carry the total into the next kilobyte.
     const auto tree = listTree(machine.folder);
     std::uint64_t bytes = 0;
     for (const auto& [name, size] : tree)
         bytes += size;
+    ASSERT_TRUE(tree.contains("墨舟.lnk"));
+    bytes -= tree.at("墨舟.lnk");
+    bytes -= tree.at("config.ini") - configOfPayload().size();
     EXPECT_FALSE(tree.contains("压缩文件.zip"));
     EXPECT_TRUE(tree.contains("Quillnest.exe"));
     EXPECT_TRUE(tree.contains("Backup\\自动备份\\")) << "empty folders too";
