@@ -11,6 +11,19 @@ target_compile_options(qn_options INTERFACE
     -Wno-missing-field-initializers>)
 # No DLL beyond the system's: libgcc, libstdc++ and winpthread are linked in.
 target_link_options(qn_options INTERFACE -static -static-libgcc -static-libstdc++)
+# Every function in a section of its own, so that the linker drops what
+# nothing reaches (libstdc++ is built the same way). Not -fdata-sections: with
+# it mingw's GCC puts zero-initialised variables in .data$ sections, so the
+# installer's global element objects would be stored as zeros in the file.
+target_compile_options(qn_options INTERFACE $<$<COMPILE_LANGUAGE:C,CXX>:-ffunction-sections>)
+target_link_options(qn_options INTERFACE -Wl,--gc-sections)
+# The 32-bit build is the shipped program: optimised for size. The float code
+# computes the same pixels at any level (SSE arithmetic, no contraction under
+# -std=c++20); the 64-bit build, which the tests and benchmarks run, keeps the
+# build type's level.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    target_compile_options(qn_options INTERFACE $<$<COMPILE_LANGUAGE:C,CXX>:-Os>)
+endif()
 
 find_library(QN_ZLIB NAMES libz.a z REQUIRED)
 find_library(QN_LIBZIP NAMES libzip.a zip PATHS ${QN_DEPS_PREFIX}/lib NO_DEFAULT_PATH)

@@ -43,15 +43,22 @@ cmake_build() {   # name source-dir extra-args...
         { tail -n 40 "$work.log" >&2; exit 1; }
 }
 
-if [ ! -f "$prefix/.libzip-done" ]; then
+# libzip goes into the shipped program: built for size, each function and
+# datum in a section of its own for the linker to drop. It never calls back
+# into C++ code, so no exception unwinds through its frames: the i686 build
+# carries no unwind tables for it. (The stamp names the flags: a library built
+# with others is built again.)
+libzip_flags="-Os -DNDEBUG -ffunction-sections -fdata-sections"
+if [ "$arch" = i686 ]; then libzip_flags="$libzip_flags -fno-asynchronous-unwind-tables"; fi
+if [ ! -f "$prefix/.libzip-size-done" ]; then
     src=$(fetch_source libzip)
     # Only the stored and deflate methods are needed; every optional codec,
     # crypto back end, tool, test and document is left out.
-    cmake_build libzip "$src" -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF -DENABLE_COMMONCRYPTO=OFF \
+    cmake_build libzip "$src" -DCMAKE_C_FLAGS_RELEASE="$libzip_flags" -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF -DENABLE_COMMONCRYPTO=OFF \
         -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF -DENABLE_OPENSSL=OFF -DENABLE_WINDOWS_CRYPTO=OFF \
         -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF \
         -DZLIB_LIBRARY=/usr/$arch-w64-mingw32/lib/libz.a -DZLIB_INCLUDE_DIR=/usr/$arch-w64-mingw32/include
-    touch "$prefix/.libzip-done"
+    touch "$prefix/.libzip-size-done"
 fi
 
 if [ "${2:-}" = benchmark ] && [ ! -f "$prefix/.benchmark-done" ]; then
