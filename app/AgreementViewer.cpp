@@ -11,7 +11,7 @@ namespace quillnest {
 namespace {
 
 constexpr char kViewerTitle[] = "用户协议";
-constexpr int kCaptionClose = 4;
+constexpr int kCaptionClose = ex::caption::kClose;
 constexpr int kVerticalBar = 2;
 
 }  // namespace
@@ -30,8 +30,8 @@ void showAgreement() {
                                               .height = 340});
     viewer.host.attachWindow(viewer.window, {.skinImage = resources::skinImageB(),
                                              .captionFlags = kCaptionClose,
-                                             .imageLayout = 1,
-                                             .frameStyle = 7,
+                                             .imageLayout = ex::layout::kStretched,
+                                             .frameStyle = ex::frame::kRounded,
                                              .resizable = 0,
                                              .dragAnywhere = 0,
                                              .innerBorder = 1,
@@ -51,8 +51,8 @@ void showAgreement() {
                        .multiLine = 1,
                        .scrollBars = kVerticalBar,
                        .borderColour = 0x00000000});
-    viewer.host.showWindowAnimated(7);
-    viewer.host.setCloseEffect(2);
+    viewer.host.showWindowAnimated(ex::opening::kGrow);
+    viewer.host.setCloseEffect(ex::closing::kZoomOut);
     ex::runWindowLoop(viewer.window);
     viewer.window = nullptr;
 }

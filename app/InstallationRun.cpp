@@ -18,7 +18,7 @@ constexpr int kExclamation = 0x30;
 constexpr int kStop = 0x10;
 constexpr int kBoxColour = static_cast<int>(0xFE0088FF);
 constexpr int kBoxOpacity = 200;
-constexpr int kBoxOpening = 1;
+constexpr int kBoxOpening = ex::opening::kFadeIn;
 
 constexpr char kFolderFailedText[] = "抱歉，已存在此目录\r\n\r\n如果您已安装本软件，请先卸载！";
 constexpr char kFolderFailedTitle[] = "警告\r\n\r\n否者请先删除/删除此目录";
@@ -40,7 +40,7 @@ constexpr char kArchiveNotUnpackedText[] = "安装未完成：安装文件解压
                               .style = style,
                               .colour = kBoxColour,
                               .opacity = kBoxOpacity,
-                              .frameStyle = 7,
+                              .frameStyle = ex::frame::kRounded,
                               .innerBorder = 1,
                               .blur = 1,
                               .openingEffect = kBoxOpening});

@@ -28,11 +28,11 @@ constexpr ARGB kTransparentWhite = 0x00FFFFFF;
 
 constexpr char kUiFont[] = "微软雅黑";
 constexpr int kBold = 1;
-constexpr int kFrameStyle = 7;
-constexpr int kCaptionCloseAndMinimise = 0x14;
-constexpr int kImageStretched = 1;
-constexpr int kOpeningGrow = 7;
-constexpr int kCloseZoomOut = 2;
+constexpr int kFrameStyle = ex::frame::kRounded;
+constexpr int kCaptionCloseAndMinimise = ex::caption::kClose | ex::caption::kMinimize;
+constexpr int kImageStretched = ex::layout::kStretched;
+constexpr int kOpeningGrow = ex::opening::kGrow;
+constexpr int kCloseZoomOut = ex::closing::kZoomOut;
 
 // The window host shows an element's own text as its tool-tip whenever the
 // pointer enters it, so the hint goes there; a check box's caption and a

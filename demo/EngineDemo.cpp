@@ -113,10 +113,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     const auto skin = quillnest::resources::skinImageB();
     // Icon, title, close, maximise and minimise.
     demo.host.attachWindow(window, {.skinImage = {skin.data(), skin.size()},
-                                    .captionFlags = 0x1F,
+                                    .captionFlags = ex::caption::kIcon | ex::caption::kTitle | ex::caption::kClose |
+                                                    ex::caption::kMaximize | ex::caption::kMinimize,
                                     .opacity = 255,
-                                    .imageLayout = 1,
-                                    .frameStyle = 7,
+                                    .imageLayout = ex::layout::kStretched,
+                                    .frameStyle = ex::frame::kRounded,
                                     .resizable = 0,
                                     .dragAnywhere = 1});
     // The caption's white title would vanish on this light skin.
@@ -141,8 +142,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         return -1;
     };
     SetTimer(window, kAnimationTimer, kAnimationPeriodMs, nullptr);
-    demo.host.setCloseEffect(1);
-    demo.host.showWindowAnimated(1);
+    demo.host.setCloseEffect(ex::closing::kFadeOut);
+    demo.host.showWindowAnimated(ex::opening::kFadeIn);
     ex::runWindowLoop(window);
     return 0;
 }

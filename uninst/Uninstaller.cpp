@@ -37,7 +37,7 @@ int ask(std::string_view text, int buttonSet, int style) {
                                      .buttonSet = buttonSet,
                                      .title = std::string(kBoxTitle),
                                      .style = style,
-                                     .openingEffect = 1});
+                                     .openingEffect = ex::opening::kFadeIn});
 }
 
 void tell(std::string_view text, int style) {

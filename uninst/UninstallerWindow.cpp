@@ -12,9 +12,9 @@ namespace {
 constexpr int kWidth = 450;
 constexpr int kHeight = 340;
 // Close and minimise buttons, as on the installer's wizard.
-constexpr int kCaptionFlags = 0x14;
-constexpr int kOpeningEffect = 1;  // fade in
-constexpr int kCloseEffect = 1;    // fade out
+constexpr int kCaptionFlags = ex::caption::kClose | ex::caption::kMinimize;
+constexpr int kOpeningEffect = ex::opening::kFadeIn;
+constexpr int kCloseEffect = ex::closing::kFadeOut;
 
 const RectF kLogo{20, 20, 230, 60};
 constexpr int kMargin = 30;
@@ -48,8 +48,8 @@ bool UninstallerWindow::create() {
     host_.attachWindow(window_, {.skinImage = {skin.data(), skin.size()},
                                  .captionFlags = kCaptionFlags,
                                  .opacity = 255,
-                                 .imageLayout = 1,
-                                 .frameStyle = 7,
+                                 .imageLayout = ex::layout::kStretched,
+                                 .frameStyle = ex::frame::kRounded,
                                  .resizable = 0,
                                  .dragAnywhere = 1,
                                  .innerBorder = 1,

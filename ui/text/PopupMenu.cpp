@@ -120,7 +120,7 @@ void showMenu(const ShowRequest& request) {
     host.attachWindow(window, {.backgroundColour = static_cast<int>(RGB(255, 255, 255)),
                                .captionFlags = 0,
                                .opacity = 240,
-                               .frameStyle = 1,
+                               .frameStyle = frame::kNone,
                                .resizable = 0,
                                .dragAnywhere = 0});
     SetWindowLongPtrW(window, GWL_STYLE, GetWindowLongPtrW(window, GWL_STYLE) & ~kStrippedStyle);

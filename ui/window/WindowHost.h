@@ -132,13 +132,13 @@ public:
     int backgroundColour = -1;
     int captionFlags = 0;
     WindowHandle tooltipWindow;
-    int frameStyle = 7;
-    int imageLayout = 0;
+    int frameStyle = frame::kRounded;
+    int imageLayout = layout::kNatural;
     int shadowColour = -1;
     int resizable = 0;
     int dragAnywhere = 1;
     int innerBorder = 1;
-    int closeEffect = 0;
+    int closeEffect = closing::kNone;
     int blurBehind = 0;
     int reservedSetting = 1;
     HCURSOR windowCursor = nullptr;
