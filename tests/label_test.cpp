@@ -156,6 +156,24 @@ TEST(Label, VerticalAlignmentPlacesOneLineInTheTextBox) {
     }
 }
 
+// One unwrapped line is measured in a box one font height tall; at some sizes
+// that box fits no line under Wine's GDI+. Every size must still measure the
+// line and draw it whole: capitals and descenders, from first glyph to last.
+TEST(Label, UnwrappedLineIsMeasuredAndDrawnWholeAtEverySize) {
+    HostedWindow w({}, 400, 100);
+    ASSERT_TRUE(w.attached);
+    for (int size = 9; size <= 28; ++size) {
+        ex::Ex_Label label;
+        ASSERT_NE(label.create(w.window, 10, 10, 380, 60, "Hg墨舟Hg", {.fontSize = static_cast<float>(size)}), nullptr);
+        EXPECT_GT(label.measuredWidth, size * 3) << "size " << size;
+        EXPECT_GE(label.measuredHeight, size) << "size " << size;
+        const Ink ink = inkOf(label);
+        ASSERT_TRUE(ink.any()) << "nothing drawn at size " << size;
+        EXPECT_GE(ink.bottom - ink.top + 1, size * 3 / 4) << "size " << size;
+        EXPECT_GE(ink.right - ink.left + 1, label.measuredWidth * 3 / 4) << "size " << size;
+    }
+}
+
 TEST(Label, WrapsOntoFurtherLinesOrCutsAtTheTextBox) {
     HostedWindow w({}, 300, 200);
     const std::string longText = "墨舟墨舟墨舟墨舟墨舟墨舟墨舟墨舟墨舟墨舟墨舟墨舟";

@@ -108,6 +108,13 @@ void Ex_Label::measureText() {
         layout = RectF(fields.rect.x, fields.rect.y, fields.rect.width, fontHeight(font_, graphics));
     RectF box;
     GdipMeasureString(graphics, text_.c_str(), -1, font_, &layout, format_.get(), &box, nullptr, nullptr);
+    // Wine's GDI+ fits no line at all into a box exactly one font height tall
+    // at some sizes (15 and 20 pixels among them), which would leave the label
+    // blank; the line it lays out with no height limit is the one to measure.
+    if (!wordWrap_ && !text_.empty() && (box.Width <= 0 || box.Height <= 0)) {
+        layout.Height = 0;
+        GdipMeasureString(graphics, text_.c_str(), -1, font_, &layout, format_.get(), &box, nullptr, nullptr);
+    }
     measuredWidth = static_cast<int>(std::lround(box.Width));
     measuredHeight = static_cast<int>(std::lround(box.Height));
 }
