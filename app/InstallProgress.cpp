@@ -1,11 +1,20 @@
 #include "app/InstallProgress.h"
 
+#include <windows.h>
+
 #include <random>
 
 namespace quillnest {
 
 int randomBetween(int low, int high) {
-    static std::mt19937 generator{std::random_device{}()};
+    // The advances only have to look uneven from run to run: the performance
+    // counter at the first draw seeds well enough, and std::random_device would
+    // link the library's string and exception code into the installer.
+    static std::mt19937 generator{[] {
+        LARGE_INTEGER now{};
+        QueryPerformanceCounter(&now);
+        return static_cast<std::uint32_t>(now.QuadPart ^ (now.QuadPart >> 32));
+    }()};
     return std::uniform_int_distribution<int>(low, high)(generator);
 }
 

@@ -25,6 +25,20 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     target_compile_options(qn_options INTERFACE $<$<COMPILE_LANGUAGE:C,CXX>:-Os>)
 endif()
 
+# The engine and the programs on it catch no exception: anything the standard
+# library throws ends the program either way, so their code is compiled
+# without exception tables (app/main.cpp also keeps the library's throwing
+# helpers out of the installer). The 32-bit build drops its unwind tables
+# too; x64 keeps them, since Windows walks x64 frames by them for every
+# structured exception, not only for C++ ones. The test programs keep their
+# exceptions: GoogleTest is built with them.
+function(qn_without_exceptions target)
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions>)
+    if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+        target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:C,CXX>:-fno-asynchronous-unwind-tables>)
+    endif()
+endfunction()
+
 find_library(QN_ZLIB NAMES libz.a z REQUIRED)
 find_library(QN_LIBZIP NAMES libzip.a zip PATHS ${QN_DEPS_PREFIX}/lib NO_DEFAULT_PATH)
 find_path(QN_LIBZIP_INCLUDE zip.h PATHS ${QN_DEPS_PREFIX}/include NO_DEFAULT_PATH)

@@ -13,8 +13,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <initializer_list>
-#include <stdexcept>
 
 namespace ex {
 
@@ -38,8 +38,10 @@ public:
             code_.at(at_++) = static_cast<std::uint8_t>(value >> (8 * i));
     }
     constexpr std::array<std::uint8_t, N> finish() const {
+        // std::abort is not constexpr: in constant evaluation a short code
+        // fails to compile, and at run time it can only be a broken build.
         if (at_ != N)
-            throw std::logic_error("thunk code shorter than its declared size");
+            std::abort();
         return code_;
     }
 
