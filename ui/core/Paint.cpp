@@ -196,9 +196,17 @@ int beginDraw(ElementHandle element, PaintContext& context, std::optional<Elemen
             f.transitionSnapshot.reset(snapshot);
         }
         if (GpGraphics* graphics = context.graphics) {
-            GdipSetClipRect(graphics, drawn.x, drawn.y, drawn.width, drawn.height, Gdiplus::CombineModeReplace);
-            GdipGraphicsClear(graphics, 0);
-            GdipResetClip(graphics);
+            // Most redraws are of the whole element, which needs no clip:
+            // Wine's GDI+ clears several times slower under one.
+            const bool wholeSurface = drawn.x <= 0 && drawn.y <= 0 && drawn.x + drawn.width >= f.rect.width &&
+                                      drawn.y + drawn.height >= f.rect.height;
+            if (wholeSurface) {
+                GdipGraphicsClear(graphics, 0);
+            } else {
+                GdipSetClipRect(graphics, drawn.x, drawn.y, drawn.width, drawn.height, Gdiplus::CombineModeReplace);
+                GdipGraphicsClear(graphics, 0);
+                GdipResetClip(graphics);
+            }
         }
     }
     element->afterBeginDraw(context);
