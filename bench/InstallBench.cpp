@@ -14,6 +14,7 @@
 #include "ui/core/Engine.h"
 #include "ui/core/Text.h"
 #include "ui/text/ProgressBar.h"
+#include "ui/window/Panel.h"
 #include "ui/window/WindowHost.h"
 
 #include <benchmark/benchmark.h>
@@ -36,13 +37,16 @@ public:
                                    .resizable = 0,
                                    .dragAnywhere = 0});
         ShowWindow(window, SW_SHOWNOACTIVATE);
-        bar.create(window, 15, 285, 420, 30,
+        // The wizard's bar sits on its progress page, a panel.
+        page.create(window, 0, 50, 450, 290, 1);
+        bar.create(page.handle(), 15, 285, 420, 30,
                    {.value = 0, .barColour = 0x9680E000, .barColour2 = 0x9650ADC7, .borderColour = 0x96C0C0C0});
     }
     ~WizardLikeWindow() { DestroyWindow(window); }
 
     HWND window = nullptr;
     ex::Ex_Window host;
+    ex::Ex_Panel page;
     ex::Ex_ProgressBar bar;
 };
 

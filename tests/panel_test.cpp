@@ -60,6 +60,22 @@ TEST(Panel, DrawsNothingAndTakesItsChildrenAlongWhenHidden) {
     EXPECT_EQ(hidden.fields.visible, 0);
 }
 
+// Skipping a panel's surface when composing must not change the picture: a
+// surface something painted into still covers the panel.
+TEST(Panel, WhatIsPaintedIntoItsSurfaceStillShowsAcrossIt) {
+    HostedWindow w({}, 200, 150);
+    ex::Ex_Panel page;
+    ASSERT_NE(page.create(w.window, 20, 20, 120, 100), nullptr);
+    GdipBitmapSetPixel(page.fields.surface.get(), 0, 0, 0xFF0000FF);
+    w.recomposeAll();
+    // Stretching one pixel blends it with the transparent edge around it:
+    // blue over the white background, not necessarily pure blue.
+    const ARGB inside = w.pixel(80, 70);
+    EXPECT_EQ(inside & 0xFF, 0xFFu);
+    EXPECT_LT((inside >> 16) & 0xFF, 0xE0u) << std::hex << inside;
+    EXPECT_EQ(w.pixel(150, 70), 0xFFFFFFFFu) << "outside the panel";
+}
+
 // The columns of the frame's top line (row h + 1) where no line was drawn,
 // between the corners.
 struct Gap {

@@ -450,4 +450,45 @@ TEST(WindowHost, ALayeredWindowIsGivenTheWholeBufferAndToldWhichPartChanged) {
     DestroyWindow(window);
 }
 
+// Nobody sees a hidden layered window, so nothing is presented while it is
+// hidden; it gets the whole buffer once as it shows, by ShowWindow or by
+// SetWindowPos, and only the changed part once it is visible.
+TEST(WindowHost, AHiddenLayeredWindowIsPresentedOnceAsItShows) {
+    HWND window = ex::createTopLevelWindow(
+        {.x = 700, .y = 600, .width = 200, .height = 150, .exStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW});
+    LayeredPresents presents;
+    ASSERT_TRUE(presents.hooked()) << "the engine presents through UpdateLayeredWindowIndirect";
+    ex::Ex_Window host;
+    ASSERT_EQ(host.attachWindow(window, {.backgroundColour = RGB(255, 255, 255), .opacity = 255, .dragAnywhere = 0}),
+              1);
+    ProbeElement e;
+    e.create(window, rectOf(20, 30, 40, 10), 2, {.visible = 1});
+    e.paint(0xFFFF0000);
+    host.presentRect();
+    EXPECT_TRUE(presents.dirty.empty()) << "presented " << presents.dirty.size() << " times while hidden";
+
+    const auto screenPixel = [] {
+        qn::test::pumpMessages();
+        HDC screen = GetDC(nullptr);
+        const COLORREF colour = GetPixel(screen, 700 + 40, 600 + 35);
+        ReleaseDC(nullptr, screen);
+        return colour;
+    };
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+    EXPECT_EQ(presents.dirty, (std::vector<std::optional<LayeredPresents::Rect>>{std::nullopt}));
+    EXPECT_EQ(screenPixel(), RGB(255, 0, 0));
+
+    ShowWindow(window, SW_HIDE);
+    e.paint(0xFF0000FF);
+    EXPECT_EQ(presents.dirty.size(), 1u);
+    SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(presents.dirty.size(), 2u);
+    EXPECT_EQ(screenPixel(), RGB(0, 0, 255));
+
+    e.paint(0xFF00FF00);
+    EXPECT_EQ(presents.dirty.back(), (LayeredPresents::Rect{20, 30, 60, 40}));
+    EXPECT_EQ(screenPixel(), RGB(0, 255, 0));
+    DestroyWindow(window);
+}
+
 }  // namespace

@@ -43,6 +43,10 @@ public:
     int opacity = -1;  // -1: plain window presented with BitBlt; otherwise layered
     SIZE size{};
     RegionPtr clipRegion;  // optional; limits all element drawing
+    // A present was skipped while the (layered) window was hidden: the window
+    // does not show the buffer yet. Whoever gives the window a picture of its
+    // own clears it.
+    bool presentPending = false;
     ElementHandle caretOwner = nullptr;
 
     HDC memDC() const { return backBuffer.dc(); }

@@ -85,6 +85,22 @@ void drawElements(Ex_HostRecord& host,
                   GpGraphics* graphics,
                   DirectTarget& direct);
 
+// A panel's 1 x 1 surface stays transparent unless something paints into
+// it. Stretched over the panel it would still cost Wine's GDI+ milliseconds
+// (a whole page's area interpolated) on every composition that touches the
+// page, for no visible pixel.
+bool drawsNothing(const ElementFields& f) {
+    if (f.kind != kind::kPanel || !f.surface)
+        return false;
+    UINT width = 0;
+    UINT height = 0;
+    GdipGetImageWidth(f.surface.get(), &width);
+    GdipGetImageHeight(f.surface.get(), &height);
+    ARGB pixel = 0;
+    return width == 1 && height == 1 && GdipBitmapGetPixel(f.surface.get(), 0, 0, &pixel) == Gdiplus::Ok &&
+           (pixel >> 24) == 0;
+}
+
 void paintCrossFade(Ex_HostRecord& host, Ex_Element& element, const RectF& clip, GpGraphics* graphics) {
     const ElementFields& f = element.fields;
     DibSurface& scratch = scratchSurface();
@@ -282,10 +298,12 @@ void drawElements(Ex_HostRecord& host,
 
         if (f.disabled != 0) {
             const bool dim = dispatchEvent(e, event::kDimmedWhenDisabled, 0, 1) == kNotHandled;
-            drawImageAlpha(graphics, f.surface.get(), f.rect, static_cast<int>(f.alpha * (dim ? 0.5 : 1.0)));
-            direct.pendingDrawing = true;
+            if (!drawsNothing(f)) {
+                drawImageAlpha(graphics, f.surface.get(), f.rect, static_cast<int>(f.alpha * (dim ? 0.5 : 1.0)));
+                direct.pendingDrawing = true;
+            }
         } else if (!running) {
-            if (!direct.draw(f, graphics)) {
+            if (!drawsNothing(f) && !direct.draw(f, graphics)) {
                 drawImageAlpha(graphics, f.surface.get(), f.rect, f.alpha);
                 direct.pendingDrawing = true;
             }
@@ -344,9 +362,10 @@ RECT changedPixels(const ElementRect& area, SIZE size) {
     return r;
 }
 
-void present(HWND window, Ex_HostRecord& host, const ElementRect& area) {
-    if (host.paintSuspended || !host.memDC())
-        return;
+namespace {
+
+void presentNow(HWND window, Ex_HostRecord& host, const ElementRect& area) {
+    host.presentPending = false;
     if (host.graphics())
         GdipFlush(host.graphics(), Gdiplus::FlushIntentionSync);
     GdiFlush();
@@ -374,6 +393,23 @@ void present(HWND window, Ex_HostRecord& host, const ElementRect& area) {
         BitBlt(host.windowDC.get(), x, y, static_cast<int>(area.width), static_cast<int>(area.height), host.memDC(), x,
                y, SRCCOPY);
     }
+}
+
+}  // namespace
+
+void present(HWND window, Ex_HostRecord& host, const ElementRect& area) {
+    if (host.paintSuspended || !host.memDC())
+        return;
+    if (host.layered() && !IsWindowVisible(window)) {
+        host.presentPending = true;
+        return;
+    }
+    presentNow(window, host, area);
+}
+
+void presentDeferred(HWND window, Ex_HostRecord& host) {
+    if (host.presentPending && !host.paintSuspended && host.memDC())
+        presentNow(window, host, {});
 }
 
 void drawImageAlpha(GpGraphics* graphics, GpImage* image, const ElementRect& rect, int alpha) {

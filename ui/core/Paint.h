@@ -48,7 +48,14 @@ void composeArea(HWND window, const ElementRect& area, Ex_HostRecord& host, GpGr
 void drawList(Ex_HostRecord& host, ElementHandle first, const ElementRect& area, GpGraphics* graphics);
 // Shows `area` of the back buffer. A layered window is given the whole buffer
 // with `area` as the rectangle that changed (an empty area: all of it).
+// A hidden layered window is not given the buffer: nobody would see it, and
+// each present costs Wine milliseconds (a page built before the window shows
+// would pay for every control). It is given the whole buffer once, by
+// `presentDeferred`, as it is shown.
 void present(HWND window, Ex_HostRecord& host, const ElementRect& area);
+// Gives the window the whole buffer if a present was skipped while it was
+// hidden; for the host to call as its window is about to show.
+void presentDeferred(HWND window, Ex_HostRecord& host);
 // The window pixels `area` touches (edges rounded outwards), within `size`.
 RECT changedPixels(const ElementRect& area, SIZE size);
 

@@ -232,6 +232,9 @@ void Ex_Window::playOpeningEffect(int effect, int durationMs) {
     GdiFlush();
     DibSurface scratch(size.cx, size.cy);
     presentSurface(target, scratch.dc(), size);
+    // The window shows with the effect's empty first frame, not with the
+    // buffer any skipped present left waiting.
+    presentPending = false;
     ShowWindow(target, SW_SHOWNORMAL);
     if (blurBehind == 1)
         enableBlur({0, 0, 0, 0}, 6);

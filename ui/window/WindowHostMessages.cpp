@@ -35,6 +35,15 @@ LRESULT Ex_Window::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SIZE:
             onSize(wParam, lParam);
             break;
+        case WM_SHOWWINDOW:
+            if (wParam)
+                presentDeferred(hwnd, *this);
+            break;
+        case WM_WINDOWPOSCHANGED:
+            // SetWindowPos shows a window without WM_SHOWWINDOW.
+            if (lParam && (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_SHOWWINDOW))
+                presentDeferred(hwnd, *this);
+            break;
         case WM_ACTIVATE:
             onActivate(wParam, lParam);
             break;
