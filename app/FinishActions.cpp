@@ -6,6 +6,7 @@
 #include "app/Wizard.h"
 #include "app/WizardHandlers.h"
 #include "resources/InstalledItems.h"
+#include "ui/core/UniqueHandle.h"
 
 #include <shellapi.h>
 
@@ -33,9 +34,9 @@ void startApplication(std::string_view folder) {
     if (!CreateProcessA(command.application.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &startup, &process))
         return;
-    WaitForInputIdle(process.hProcess, kIdleWaitMs);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    const ex::KernelHandle thread(process.hThread);
+    const ex::KernelHandle started(process.hProcess);
+    WaitForInputIdle(started.get(), kIdleWaitMs);
 }
 
 }  // namespace

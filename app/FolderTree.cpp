@@ -1,6 +1,7 @@
 #include "app/FolderTree.h"
 
 #include "ui/core/Text.h"
+#include "ui/core/UniqueHandle.h"
 #include "ui/core/Win32.h"
 
 #include <vector>
@@ -36,8 +37,8 @@ bool deleteEntry(const std::wstring& path, DWORD attributes) {
 bool removeContent(const std::wstring& folder) {
     bool complete = true;
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
+    const ex::FileSearch search(FindFirstFileW((folder + L"\\*").c_str(), &found));
+    if (!search)
         return GetLastError() == ERROR_FILE_NOT_FOUND;
     do {
         const std::wstring name = found.cFileName;
@@ -49,8 +50,7 @@ bool removeContent(const std::wstring& folder) {
         if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !isLink)
             complete = removeContent(child) && complete;
         complete = deleteEntry(child, attributes) && complete;
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
+    } while (FindNextFileW(search.get(), &found));
     return complete;
 }
 

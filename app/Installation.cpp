@@ -7,6 +7,7 @@
 #include "app/Registry.h"
 #include "app/Shortcut.h"
 #include "resources/InstalledItems.h"
+#include "ui/core/UniqueHandle.h"
 
 #include <shlobj.h>
 
@@ -39,8 +40,9 @@ bool createInstallFolder(std::string_view folder) {
 
 bool writeArchiveFile(std::string_view path, std::span<const std::uint8_t> bytes) {
     const std::string file(path);
-    HANDLE handle = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
+    ex::KernelHandle handle(
+        CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle)
         return false;
     bool complete = true;
     const std::uint8_t* data = bytes.data();
@@ -48,12 +50,12 @@ bool writeArchiveFile(std::string_view path, std::span<const std::uint8_t> bytes
     while (complete && left > 0) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(left, 1 << 20));
         DWORD written = 0;
-        complete = WriteFile(handle, data, chunk, &written, nullptr) && written == chunk;
+        complete = WriteFile(handle.get(), data, chunk, &written, nullptr) && written == chunk;
         data += written;
         left -= written;
     }
     // A full disk can also show only when the file is closed.
-    complete = CloseHandle(handle) && complete;
+    complete = CloseHandle(handle.release()) && complete;
     if (!complete)
         DeleteFileA(file.c_str());
     return complete;

@@ -1,5 +1,6 @@
 #include "app/Pause.h"
 
+#include "ui/core/UniqueHandle.h"
 #include "ui/core/Win32.h"
 
 #include <algorithm>
@@ -30,16 +31,17 @@ bool pumpPendingMessages() {
 void pauseMs(int ms) {
     bool pumping = pumpPendingMessages();
     const UINT_PTR duration = static_cast<UINT_PTR>(std::max(ms, 0));
-    HANDLE thread = CreateThread(nullptr, 0, &sleeper, reinterpret_cast<void*>(duration), 0, nullptr);
-    if (!thread) {
+    const ex::KernelHandle sleeperThread(
+        CreateThread(nullptr, 0, &sleeper, reinterpret_cast<void*>(duration), 0, nullptr));
+    if (!sleeperThread) {
         Sleep(static_cast<DWORD>(duration));
     } else {
         // Once WM_QUIT is waiting, the queue would wake this wait at once,
         // over and over: then only the sleeper is waited for.
+        HANDLE thread = sleeperThread.get();
         while (pumping && MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0 + 1)
             pumping = pumpPendingMessages();
         WaitForSingleObject(thread, INFINITE);
-        CloseHandle(thread);
     }
     if (pumping)
         pumpPendingMessages();

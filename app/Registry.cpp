@@ -1,25 +1,11 @@
 #include "app/Registry.h"
 
+#include "ui/core/UniqueHandle.h"
+
 #include <vector>
 
 namespace quillnest {
 namespace {
-
-class KeyHandle {
-public:
-    KeyHandle() = default;
-    KeyHandle(const KeyHandle&) = delete;
-    KeyHandle& operator=(const KeyHandle&) = delete;
-    ~KeyHandle() {
-        if (key_)
-            RegCloseKey(key_);
-    }
-    HKEY* out() { return &key_; }
-    HKEY get() const { return key_; }
-
-private:
-    HKEY key_ = nullptr;
-};
 
 struct ItemPath {
     std::string key;
@@ -39,8 +25,8 @@ bool writeValue(HKEY root, std::string_view itemPath, DWORD type, const void* da
     const ItemPath item = splitItem(itemPath);
     if (item.value.empty())
         return false;
-    KeyHandle key;
-    if (RegCreateKeyExA(root, item.key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, key.out(),
+    ex::RegistryKey key;
+    if (RegCreateKeyExA(root, item.key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, key.put(),
                         nullptr) != ERROR_SUCCESS)
         return false;
     return RegSetValueExA(key.get(), item.value.c_str(), 0, type, static_cast<const BYTE*>(data), size) ==
@@ -61,8 +47,8 @@ bool writeRegistryDword(HKEY root, std::string_view itemPath, std::uint32_t valu
 
 std::optional<std::string> readRegistryText(HKEY root, std::string_view itemPath) {
     const ItemPath item = splitItem(itemPath);
-    KeyHandle key;
-    if (RegOpenKeyExA(root, item.key.c_str(), 0, KEY_QUERY_VALUE, key.out()) != ERROR_SUCCESS)
+    ex::RegistryKey key;
+    if (RegOpenKeyExA(root, item.key.c_str(), 0, KEY_QUERY_VALUE, key.put()) != ERROR_SUCCESS)
         return std::nullopt;
     DWORD type = 0;
     DWORD size = 0;
@@ -79,15 +65,15 @@ std::optional<std::string> readRegistryText(HKEY root, std::string_view itemPath
 
 bool registryValueExists(HKEY root, std::string_view itemPath) {
     const ItemPath item = splitItem(itemPath);
-    KeyHandle key;
-    if (RegOpenKeyExA(root, item.key.c_str(), 0, KEY_QUERY_VALUE, key.out()) != ERROR_SUCCESS)
+    ex::RegistryKey key;
+    if (RegOpenKeyExA(root, item.key.c_str(), 0, KEY_QUERY_VALUE, key.put()) != ERROR_SUCCESS)
         return false;
     return RegQueryValueExA(key.get(), item.value.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
 }
 
 bool registryKeyExists(HKEY root, std::string_view keyPath) {
-    KeyHandle key;
-    return RegOpenKeyExA(root, std::string(keyPath).c_str(), 0, KEY_QUERY_VALUE, key.out()) == ERROR_SUCCESS;
+    ex::RegistryKey key;
+    return RegOpenKeyExA(root, std::string(keyPath).c_str(), 0, KEY_QUERY_VALUE, key.put()) == ERROR_SUCCESS;
 }
 
 bool deleteRegistryItem(HKEY root, std::string_view itemPath) {
@@ -95,8 +81,8 @@ bool deleteRegistryItem(HKEY root, std::string_view itemPath) {
         return false;
     const ItemPath item = splitItem(itemPath);
     {
-        KeyHandle key;
-        if (RegOpenKeyExA(root, item.key.c_str(), 0, KEY_SET_VALUE, key.out()) == ERROR_SUCCESS &&
+        ex::RegistryKey key;
+        if (RegOpenKeyExA(root, item.key.c_str(), 0, KEY_SET_VALUE, key.put()) == ERROR_SUCCESS &&
             RegDeleteValueA(key.get(), item.value.c_str()) == ERROR_SUCCESS)
             return true;
     }

@@ -12,29 +12,21 @@ namespace {
 
 class Snapshot {
 public:
-    Snapshot() : handle_(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0)) {}
-    Snapshot(const Snapshot&) = delete;
-    Snapshot& operator=(const Snapshot&) = delete;
-    ~Snapshot() {
-        if (handle_ != INVALID_HANDLE_VALUE)
-            CloseHandle(handle_);
-    }
-
     // Calls visit(entry) for every process until it answers true.
     template <typename Visit>
     void forEach(Visit visit) const {
-        if (handle_ == INVALID_HANDLE_VALUE)
+        if (!handle_)
             return;
         PROCESSENTRY32W entry{};
         entry.dwSize = sizeof(entry);
-        for (BOOL more = Process32FirstW(handle_, &entry); more; more = Process32NextW(handle_, &entry)) {
+        for (BOOL more = Process32FirstW(handle_.get(), &entry); more; more = Process32NextW(handle_.get(), &entry)) {
             if (visit(entry))
                 return;
         }
     }
 
 private:
-    HANDLE handle_;
+    ex::KernelHandle handle_{CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0)};
 };
 
 // The canonical path of a process's image; empty when it cannot be read.
@@ -152,7 +144,7 @@ std::optional<ProcessHandle> startTemporaryCopy(const std::wstring& folder) {
         DeleteFileW(copy.c_str());
         return std::nullopt;
     }
-    CloseHandle(started.hThread);
+    ex::KernelHandle thread(started.hThread);
     return ProcessHandle(started.hProcess);
 }
 

@@ -11,6 +11,7 @@
 // at the next restart (MOVEFILE_DELAY_UNTIL_REBOOT).
 #pragma once
 
+#include "ui/core/UniqueHandle.h"
 #include "ui/core/Win32.h"
 
 #include <optional>
@@ -39,32 +40,7 @@ std::vector<std::wstring> programArguments();
 std::wstring quoteArgument(std::wstring_view argument);
 
 // A process handle, closed when it goes.
-class ProcessHandle {
-public:
-    ProcessHandle() = default;
-    explicit ProcessHandle(HANDLE handle) : handle_(handle) {}
-    ProcessHandle(ProcessHandle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-    ProcessHandle& operator=(ProcessHandle&& other) noexcept {
-        if (this != &other) {
-            reset();
-            handle_ = std::exchange(other.handle_, nullptr);
-        }
-        return *this;
-    }
-    ProcessHandle(const ProcessHandle&) = delete;
-    ProcessHandle& operator=(const ProcessHandle&) = delete;
-    ~ProcessHandle() { reset(); }
-    HANDLE get() const { return handle_; }
-    explicit operator bool() const { return handle_ != nullptr; }
-
-private:
-    void reset() {
-        if (handle_)
-            CloseHandle(handle_);
-        handle_ = nullptr;
-    }
-    HANDLE handle_ = nullptr;
-};
+using ProcessHandle = ex::KernelHandle;
 
 // Copies this program into the temporary folder under a new name and starts
 // the copy there, with `folder` as its argument and the temporary folder as

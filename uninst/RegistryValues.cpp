@@ -1,28 +1,14 @@
 #include "uninst/RegistryValues.h"
 
+#include "ui/core/UniqueHandle.h"
+
 #include <vector>
 
 namespace quillnest::uninst {
 namespace {
 
-class KeyHandle {
-public:
-    KeyHandle() = default;
-    KeyHandle(const KeyHandle&) = delete;
-    KeyHandle& operator=(const KeyHandle&) = delete;
-    ~KeyHandle() {
-        if (key_)
-            RegCloseKey(key_);
-    }
-    HKEY* out() { return &key_; }
-    HKEY get() const { return key_; }
-
-private:
-    HKEY key_ = nullptr;
-};
-
-LSTATUS openKey(HKEY root, std::wstring_view key, REGSAM access, KeyHandle& opened) {
-    return RegOpenKeyExW(root, std::wstring(key).c_str(), 0, access, opened.out());
+LSTATUS openKey(HKEY root, std::wstring_view key, REGSAM access, ex::RegistryKey& opened) {
+    return RegOpenKeyExW(root, std::wstring(key).c_str(), 0, access, opened.put());
 }
 
 bool missing(LSTATUS status) {
@@ -32,7 +18,7 @@ bool missing(LSTATUS status) {
 }  // namespace
 
 std::optional<std::wstring> readRegistryText(HKEY root, std::wstring_view key, std::wstring_view value) {
-    KeyHandle opened;
+    ex::RegistryKey opened;
     if (openKey(root, key, KEY_QUERY_VALUE, opened) != ERROR_SUCCESS)
         return std::nullopt;
     const std::wstring name(value);
@@ -52,12 +38,12 @@ std::optional<std::wstring> readRegistryText(HKEY root, std::wstring_view key, s
 }
 
 bool registryKeyExists(HKEY root, std::wstring_view key) {
-    KeyHandle opened;
+    ex::RegistryKey opened;
     return openKey(root, key, KEY_QUERY_VALUE, opened) == ERROR_SUCCESS;
 }
 
 bool deleteRegistryValue(HKEY root, std::wstring_view key, std::wstring_view value) {
-    KeyHandle opened;
+    ex::RegistryKey opened;
     const LSTATUS status = openKey(root, key, KEY_SET_VALUE, opened);
     if (missing(status))
         return true;

@@ -2,6 +2,7 @@
 
 #include "resources/InstalledItems.h"
 #include "ui/core/Text.h"
+#include "ui/core/UniqueHandle.h"
 #include "uninst/InstallFolder.h"
 #include "uninst/PathRules.h"
 #include "uninst/RegistryValues.h"
@@ -26,22 +27,6 @@ std::wstring specialFolder(int csidl) {
         folder.pop_back();
     return folder;
 }
-
-class FileHandle {
-public:
-    explicit FileHandle(HANDLE handle) : handle_(handle) {}
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    ~FileHandle() {
-        if (valid())
-            CloseHandle(handle_);
-    }
-    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
 
 // The path the system reached through a handle, every link on the way
 // resolved ("\\?\D:\Quillnest\..."); empty when it cannot be told.
@@ -72,10 +57,10 @@ struct Anchor {
     explicit Anchor(std::wstring folder) : path(std::move(folder)) {
         if (path.empty())
             return;
-        FileHandle handle(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-        if (handle.valid())
+        ex::KernelHandle handle(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        if (handle)
             final = finalPath(handle.get());
     }
 };
@@ -116,10 +101,11 @@ Outcome removeItem(const Anchor& anchor, const std::wstring& relative, Kind kind
     if (anchor.final.empty())
         return Outcome::Absent;
     const std::wstring path = relative.empty() ? anchor.path : pathIn(anchor.path, relative);
-    FileHandle handle(CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!handle.valid())
+    ex::KernelHandle handle(CreateFileW(path.c_str(),
+                                        DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!handle)
         return isAbsent(GetLastError()) ? Outcome::Absent : Outcome::Failed;
     const std::wstring expected = relative.empty() ? anchor.final : pathIn(anchor.final, relative);
     if (!samePath(finalPath(handle.get()), expected))

@@ -1,6 +1,7 @@
 // One owner for every Win32 handle that is released by a single call: kernel
 // handles (CloseHandle), windows (DestroyWindow), GDI objects (DeleteObject),
-// memory DCs (DeleteDC), global memory (GlobalFree).
+// memory DCs (DeleteDC), global memory (GlobalFree), registry keys
+// (RegCloseKey), file searches (FindClose).
 //
 // Win32 answers "no handle" with 0 from some calls and INVALID_HANDLE_VALUE
 // (-1) from others (CreateFile, CreateToolhelp32Snapshot); the owner treats
@@ -47,6 +48,12 @@ public:
     }
     // Gives the handle up without releasing it.
     Handle release() { return std::exchange(handle_, nullptr); }
+    // For a call that answers the handle through a pointer
+    // (RegOpenKeyEx(..., key.put())): whatever was held is released first.
+    Handle* put() {
+        reset();
+        return &handle_;
+    }
 
 private:
     Handle handle_ = nullptr;
@@ -70,6 +77,12 @@ inline void deleteDC(HDC dc) {
 inline void globalFree(HGLOBAL block) {
     GlobalFree(block);
 }
+inline void regCloseKey(HKEY key) {
+    RegCloseKey(key);
+}
+inline void findClose(HANDLE search) {
+    FindClose(search);
+}
 }  // namespace release
 
 // A handle of a kernel object (file, mapping, snapshot, process, event).
@@ -83,5 +96,9 @@ using GdiObject = UniqueHandle<Handle, &release::deleteObject>;
 using MemoryDC = UniqueHandle<HDC, &release::deleteDC>;
 // A block from GlobalAlloc.
 using GlobalMemory = UniqueHandle<HGLOBAL, &release::globalFree>;
+// An opened or created registry key (never one of the predefined roots).
+using RegistryKey = UniqueHandle<HKEY, &release::regCloseKey>;
+// A search from FindFirstFile.
+using FileSearch = UniqueHandle<HANDLE, &release::findClose>;
 
 }  // namespace ex
