@@ -69,6 +69,20 @@ void Ex_MenuItem::prepare(const MenuItem& item) {
         GdipSetStringFormatLineAlign(stringFormat.get(), Gdiplus::StringAlignmentCenter);
 }
 
+template <typename Parent>
+ElementHandle Ex_MenuItem::createIn(Parent parent,
+                                    int x,
+                                    int y,
+                                    int width,
+                                    int height,
+                                    const MenuItem& item,
+                                    std::optional<int> visible) {
+    prepare(item);
+    const ElementRect rect{static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
+                           static_cast<float>(height)};
+    return Ex_Element::create(parent, rect, kind::kMenuItem, {.visible = visible.value_or(1), .focusable = 1});
+}
+
 ElementHandle Ex_MenuItem::create(HWND parent,
                                   int x,
                                   int y,
@@ -76,10 +90,7 @@ ElementHandle Ex_MenuItem::create(HWND parent,
                                   int height,
                                   const MenuItem& item,
                                   std::optional<int> visible) {
-    prepare(item);
-    const ElementRect rect{static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
-                           static_cast<float>(height)};
-    return Ex_Element::create(parent, rect, kind::kMenuItem, {.visible = visible.value_or(1), .focusable = 1});
+    return createIn(parent, x, y, width, height, item, visible);
 }
 
 ElementHandle Ex_MenuItem::create(ElementHandle parent,
@@ -89,10 +100,7 @@ ElementHandle Ex_MenuItem::create(ElementHandle parent,
                                   int height,
                                   const MenuItem& item,
                                   std::optional<int> visible) {
-    prepare(item);
-    const ElementRect rect{static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
-                           static_cast<float>(height)};
-    return Ex_Element::create(parent, rect, kind::kMenuItem, {.visible = visible.value_or(1), .focusable = 1});
+    return createIn(parent, x, y, width, height, item, visible);
 }
 
 MenuItem Ex_MenuItem::item(std::optional<MenuItem> record) {

@@ -98,6 +98,10 @@ public:
 
 private:
     void prepare(const MenuItem& item);
+    // Both create overloads: the element base takes a window or a parent element.
+    template <typename Parent>
+    ElementHandle
+    createIn(Parent parent, int x, int y, int width, int height, const MenuItem& item, std::optional<int> visible);
     void choose();
     bool focused() const;
 
