@@ -12,6 +12,7 @@
 #include "resources/Payload.h"
 #include "tests/support/FileTree.h"
 #include "tests/support/Links.h"
+#include "tests/support/Scratch.h"
 #include "tests/support/TestSupport.h"
 #include "ui/core/Text.h"
 
@@ -27,100 +28,15 @@ namespace {
 
 using namespace quillnest;
 
-std::string scratchName(const char* stem) {
-    return std::string(stem) + "-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount());
-}
-
-// A folder under the temporary folder, removed with everything in it.
-class ScratchFolder {
-public:
-    explicit ScratchFolder(const char* stem) {
-        char temp[MAX_PATH];
-        GetTempPathA(MAX_PATH, temp);
-        path_ = std::string(temp) + scratchName(stem);
-        CreateDirectoryA(path_.c_str(), nullptr);
-    }
-    ~ScratchFolder() { qn::test::removeTree(ex::toWide(path_)); }
-    const std::string& path() const { return path_; }
-    std::string operator/(std::string_view name) const { return pathIn(path_, name); }
-
-private:
-    std::string path_;
-};
-
-// A key under HKEY_CURRENT_USER in place of a registry root, deleted afterwards.
-class ScratchKey {
-public:
-    ScratchKey() : path_("Software\\QuillnestTests\\" + scratchName("root")) {
-        RegCreateKeyExA(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_, nullptr);
-    }
-    ~ScratchKey() {
-        RegCloseKey(key_);
-        RegDeleteTreeA(HKEY_CURRENT_USER, path_.c_str());
-    }
-    HKEY get() const { return key_; }
-
-private:
-    std::string path_;
-    HKEY key_ = nullptr;
-};
-
-bool exists(const std::string& path) {
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-void writeFile(const std::string& path, std::string_view content) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
-    DWORD written = 0;
-    WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
-    CloseHandle(file);
-}
-
-std::string readFile(const std::string& path) {
-    std::string content;
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return content;
-    char buffer[4096];
-    DWORD read = 0;
-    while (ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read > 0)
-        content.append(buffer, read);
-    CloseHandle(file);
-    return content;
-}
-
-std::optional<DWORD> readDword(HKEY root, const std::string& key, const char* value) {
-    DWORD data = 0;
-    DWORD size = sizeof(data);
-    DWORD type = 0;
-    HKEY opened = nullptr;
-    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS)
-        return std::nullopt;
-    const LONG status = RegQueryValueExA(opened, value, nullptr, &type, reinterpret_cast<BYTE*>(&data), &size);
-    RegCloseKey(opened);
-    if (status != ERROR_SUCCESS || type != REG_DWORD)
-        return std::nullopt;
-    return data;
-}
-
-// Every value name of a key, in no particular order.
-std::vector<std::string> valueNames(HKEY root, const std::string& key) {
-    std::vector<std::string> names;
-    HKEY opened = nullptr;
-    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS)
-        return names;
-    for (DWORD i = 0;; ++i) {
-        char name[256];
-        DWORD length = sizeof(name);
-        if (RegEnumValueA(opened, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-            break;
-        names.emplace_back(name, length);
-    }
-    RegCloseKey(opened);
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using qn::test::exists;
+using qn::test::listTree;
+using qn::test::readDword;
+using qn::test::readFile;
+using qn::test::ScratchFolder;
+using qn::test::ScratchKey;
+using qn::test::treeSizes;
+using qn::test::valueNames;
+using qn::test::writeFile;
 
 struct ShortcutInfo {
     std::string target;
@@ -170,28 +86,6 @@ std::optional<ShortcutInfo> readShortcut(const std::string& file) {
     return info;
 }
 
-// Files below `folder`, relative, with their sizes; folders end in "\".
-std::map<std::string, std::uint64_t> listTree(const std::string& folder, const std::string& prefix = "") {
-    std::map<std::string, std::uint64_t> entries;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return entries;
-    do {
-        const std::string name = found.cFileName;
-        if (name == "." || name == "..")
-            continue;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            entries[prefix + name + "\\"] = 0;
-            entries.merge(listTree(folder + "\\" + name, prefix + name + "\\"));
-        } else {
-            entries[prefix + name] = (std::uint64_t(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
-        }
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    return entries;
-}
-
 // ---------------------------------------------------------------- registry
 
 TEST(RegistryItems, WriteCreatesTheKeyAndDeleteTakesTheValueBeforeTheKey) {
@@ -230,7 +124,7 @@ TEST(FolderTree, VolumeRootsAndEmptyPathsAreNeverRemoved) {
 }
 
 TEST(FolderTree, RemovesNestedContentReadOnlyFilesIncluded) {
-    ScratchFolder scratch("tree");
+    ScratchFolder scratch(L"tree");
     const std::string group = scratch / "Programs";
     CreateDirectoryA(group.c_str(), nullptr);
     CreateDirectoryA((group + "\\墨舟").c_str(), nullptr);
@@ -250,7 +144,7 @@ TEST(FolderTree, RemovesNestedContentReadOnlyFilesIncluded) {
 }
 
 TEST(FolderTree, RemovesLinksWithoutFollowingThem) {
-    ScratchFolder scratch("links");
+    ScratchFolder scratch(L"links");
     const std::string target = scratch / "用户的书稿";
     CreateDirectoryA(target.c_str(), nullptr);
     writeFile(target + "\\第一章.txt", "mine");
@@ -277,7 +171,7 @@ TEST(FolderTree, RemovesLinksWithoutFollowingThem) {
 // ---------------------------------------------------------------- shortcuts
 
 TEST(Shortcuts, SavedWithLnkTargetDescriptionAndShowCommand) {
-    ScratchFolder scratch("links");
+    ScratchFolder scratch(L"links");
     const std::string dotted = scratch / "j.doe";
     CreateDirectoryA(dotted.c_str(), nullptr);
     ASSERT_TRUE(createShortcut(dotted + "\\墨舟", "D:\\Quillnest\\Quillnest.exe", "澄岚 - WWW"));
@@ -302,15 +196,15 @@ TEST(Shortcuts, SavedWithLnkTargetDescriptionAndShowCommand) {
 // ---------------------------------------------------------------- the whole procedure
 
 struct Machine {
-    ScratchFolder drive{"drive"};
-    ScratchFolder desktop{"desktop"};
-    ScratchFolder startMenu{"startmenu"};
+    ScratchFolder drive{L"drive"};
+    ScratchFolder desktop{L"desktop"};
+    ScratchFolder startMenu{L"startmenu"};
     ScratchKey registry;
     std::string folder = drive / "Quillnest";
 
-    Machine() { CreateDirectoryA((startMenu.path() + "\\Programs").c_str(), nullptr); }
-    InstallTargets targets() const { return {registry.get(), desktop.path() + "\\", startMenu.path() + "\\"}; }
-    std::string group() const { return startMenu.path() + "\\Programs\\墨舟"; }
+    Machine() { CreateDirectoryA((startMenu.gbk() + "\\Programs").c_str(), nullptr); }
+    InstallTargets targets() const { return {registry.get(), desktop.gbk() + "\\", startMenu.gbk() + "\\"}; }
+    std::string group() const { return startMenu.gbk() + "\\Programs\\墨舟"; }
 };
 
 struct Bar {
@@ -336,8 +230,8 @@ std::vector<std::string> contentLines(const std::string& text) {
 }
 
 std::string configOfPayload() {
-    ScratchFolder unpacked("config");
-    EXPECT_EQ(unpackArchiveBytes(resources::payloadArchive(), unpacked.path()), 1);
+    ScratchFolder unpacked(L"config");
+    EXPECT_EQ(unpackArchiveBytes(resources::payloadArchive(), unpacked.gbk()), 1);
     return readFile(unpacked / "config.ini");
 }
 
@@ -352,7 +246,7 @@ TEST(InstallPayload, EverythingTickedWritesEveryItem) {
     // Unpacked, archive gone; EstimatedSize is what the payload's files take:
     // the folder holds the installation's own shortcut and its configuration
     // entry besides, which may carry the total into the next kilobyte.
-    const auto tree = listTree(machine.folder);
+    const auto tree = treeSizes(machine.folder);
     std::uint64_t bytes = 0;
     for (const auto& [name, size] : tree)
         bytes += size;
@@ -449,7 +343,7 @@ TEST(InstallPayload, ASecondInstallationReplacesTheGroupTheUninstallKeyAndTheRun
     // Left from an earlier installation elsewhere.
     CreateDirectoryA(machine.group().c_str(), nullptr);
     writeFile(machine.group() + "\\旧版说明.lnk", "stale");
-    ScratchFolder outside("outside");
+    ScratchFolder outside(L"outside");
     writeFile(outside / "keep.txt", "mine");
     writeRegistryText(root, key + "\\DisplayName", "墨舟");
     writeRegistryText(root, key + "\\QuietUninstallString", "old");
@@ -500,10 +394,10 @@ TEST(InstallPayload, AnArchiveThatCannotBeWrittenStopsAndLeavesNothing) {
 }
 
 TEST(InstallPayload, TheFolderIsCreatedOneLevelOnly) {
-    ScratchFolder scratch("levels");
+    ScratchFolder scratch(L"levels");
     EXPECT_FALSE(createInstallFolder(scratch / "missing\\Quillnest"));
     EXPECT_FALSE(exists(scratch / "missing"));
-    EXPECT_FALSE(createInstallFolder(scratch.path())) << "exists";
+    EXPECT_FALSE(createInstallFolder(scratch.gbk())) << "exists";
 }
 
 }  // namespace

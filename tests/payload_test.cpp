@@ -7,8 +7,10 @@
 #include "resources/Payload.h"
 #include "app/PayloadArchive.h"
 #include "tests/support/FileTree.h"
+#include "tests/support/Scratch.h"
 #include "tests/support/TestSupport.h"
 #include "ui/core/Text.h"
+#include "ui/core/UniqueHandle.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -102,75 +104,30 @@ std::wstring wide(const std::string& gbk) {
     return ex::toWide(gbk);
 }
 
+using qn::test::listTree;
 using qn::test::removeTree;
-
-// Every file and folder under path, relative, folders with a trailing "\".
-std::set<std::wstring> listTree(const std::wstring& path, const std::wstring& prefix = {}) {
-    std::set<std::wstring> names;
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        const std::wstring name = found.cFileName;
-        if (name == L"." || name == L"..")
-            continue;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            names.insert(prefix + name + L"\\");
-            names.merge(listTree(path + L"\\" + name, prefix + name + L"\\"));
-        } else {
-            names.insert(prefix + name);
-        }
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-    return names;
-}
-
-// A fresh folder under the temporary folder, removed with everything in it.
-class Sandbox {
-public:
-    Sandbox() {
-        static std::atomic<int> counter{0};
-        wchar_t temp[MAX_PATH];
-        GetTempPathW(MAX_PATH, temp);
-        path_ = std::wstring(temp) + L"qn-payload-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                std::to_wstring(counter++);
-        removeTree(path_);
-        CreateDirectoryW(path_.c_str(), nullptr);
-    }
-    Sandbox(const Sandbox&) = delete;
-    Sandbox& operator=(const Sandbox&) = delete;
-    ~Sandbox() { removeTree(path_); }
-    const std::wstring& path() const { return path_; }
-    std::string gbk(const std::wstring& child = {}) const {
-        return ex::toAnsi(child.empty() ? path_ : path_ + L"\\" + child);
-    }
-
-private:
-    std::wstring path_;
-};
+using qn::test::ScratchFolder;
 
 bool writeFile(const std::wstring& path, std::span<const std::uint8_t> bytes) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    const ex::KernelHandle file(
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
         return false;
     DWORD written = 0;
-    const bool ok =
-        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
-    CloseHandle(file);
-    return ok;
+    return WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+           written == bytes.size();
 }
 
 Bytes readFile(const std::wstring& path) {
     Bytes bytes;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    const ex::KernelHandle file(
+        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file)
         return bytes;
-    bytes.resize(GetFileSize(file, nullptr));
+    bytes.resize(GetFileSize(file.get(), nullptr));
     DWORD read = 0;
     if (!bytes.empty())
-        ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
-    CloseHandle(file);
+        ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
     bytes.resize(read);
     return bytes;
 }
@@ -283,7 +240,7 @@ TEST(PayloadArchive, HoldsTheApplicationsFiles) {
 }
 
 TEST(UnpackArchive, RecreatesEveryEntryWithIdenticalBytes) {
-    Sandbox sandbox;
+    ScratchFolder sandbox(L"payload");
     const std::wstring archive = sandbox.path() + L"\\压缩文件.zip";
     ASSERT_TRUE(writeFile(archive, quillnest::resources::payloadArchive()));
     const std::wstring target = sandbox.path() + L"\\墨舟 测试";
@@ -342,7 +299,7 @@ DWORD runAndClose(const std::wstring& program, const wchar_t* windowClass, const
 }
 
 TEST(UnpackArchive, UnpackedProgramsRunAndThePluginLoads) {
-    Sandbox sandbox;
+    ScratchFolder sandbox(L"payload");
     ASSERT_EQ(quillnest::unpackArchiveBytes(quillnest::resources::payloadArchive(), sandbox.gbk()), 1);
     EXPECT_EQ(runAndClose(sandbox.path() + L"\\Quillnest.exe", L"QuillnestStandIn", L"墨舟"), 0u);
     // A sandbox is no installation: the uninstaller's window says so and
@@ -425,10 +382,10 @@ Bytes storedArchive(const std::vector<std::pair<std::string, std::string>>& file
 }
 
 TEST(UnpackArchive, RefusesNamesThatLeaveTheTargetAndWritesNothing) {
-    Sandbox sandbox;
-    const std::string target = sandbox.gbk(L"target");
+    ScratchFolder sandbox(L"payload");
+    const std::string target = sandbox / "target";
     // The absolute names point into the sandbox, so a fault would show there.
-    const std::string absolute = sandbox.gbk(L"absolute.txt");
+    const std::string absolute = sandbox / "absolute.txt";
     const std::string forward = [&] {
         std::string s = absolute;
         std::replace(s.begin(), s.end(), '\\', '/');
@@ -479,9 +436,9 @@ TEST(UnpackArchive, AcceptsOrdinaryNamesWhateverTheirBytes) {
         EXPECT_EQ(quillnest::safeRelativePath(name), expected) << name;
     }
 
-    Sandbox sandbox;
+    ScratchFolder sandbox(L"payload");
     const Bytes zip = storedArchive({{"淺水/淺.txt", "shallow"}, {"Backup/自动备份/", ""}});
-    ASSERT_EQ(quillnest::unpackArchiveBytes(zip, sandbox.gbk(L"new folder")), 1) << "a missing target is created";
+    ASSERT_EQ(quillnest::unpackArchiveBytes(zip, sandbox / "new folder"), 1) << "a missing target is created";
     EXPECT_EQ(listTree(sandbox.path() + L"\\new folder"),
               (std::set<std::wstring>{L"淺水\\", L"淺水\\淺.txt", L"Backup\\", L"Backup\\自动备份\\"}));
 }
@@ -494,8 +451,8 @@ TEST(UnpackArchive, AnEntryClaimingMoreThanItHoldsFailsWithoutAskingForThatMuch)
     // A few deflated bytes whose headers claim nearly 2 GB unpacked: an
     // unpacker that trusts the claim asks for a buffer a 32-bit process
     // cannot have, and fails with an exception instead of -1.
-    Sandbox sandbox;
-    const std::string target = sandbox.gbk(L"target");
+    ScratchFolder sandbox(L"payload");
+    const std::string target = sandbox / "target";
     const std::string content(5000, 'q');
     for (std::uint32_t claimed : {0x7FFFFFF0u, 0x10000000u, static_cast<std::uint32_t>(content.size() + 1)}) {
         SCOPED_TRACE(claimed);
@@ -513,7 +470,7 @@ TEST(UnpackArchive, AnEntryClaimingMoreThanItHoldsFailsWithoutAskingForThatMuch)
 }
 
 TEST(UnpackArchive, ReportsFailureForBadInput) {
-    Sandbox sandbox;
+    ScratchFolder sandbox(L"payload");
     const auto payload = quillnest::resources::payloadArchive();
     ASSERT_TRUE(writeFile(sandbox.path() + L"\\payload.zip", payload));
     ASSERT_TRUE(writeFile(sandbox.path() + L"\\half.zip", payload.first(payload.size() / 2)));
@@ -525,14 +482,14 @@ TEST(UnpackArchive, ReportsFailureForBadInput) {
     damaged[30 + 8] ^= 0x20;
     ASSERT_TRUE(writeFile(sandbox.path() + L"\\damaged.zip", damaged));
 
-    const std::string target = sandbox.gbk(L"target");
+    const std::string target = sandbox / "target";
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"", target},
-        {sandbox.gbk(L"payload.zip"), ""},
-        {sandbox.gbk(L"missing.zip"), target},
-        {sandbox.gbk(L"text.zip"), target},
-        {sandbox.gbk(L"half.zip"), target},
-        {sandbox.gbk(L"damaged.zip"), target},
+        {sandbox / "payload.zip", ""},
+        {sandbox / "missing.zip", target},
+        {sandbox / "text.zip", target},
+        {sandbox / "half.zip", target},
+        {sandbox / "damaged.zip", target},
     };
     for (const auto& [archive, destination] : cases) {
         EXPECT_EQ(quillnest::unpackArchive(archive, destination), -1) << archive << " -> " << destination;

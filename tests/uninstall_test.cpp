@@ -10,6 +10,7 @@
 #include "resources/Payload.h"
 #include "tests/support/FileTree.h"
 #include "tests/support/Links.h"
+#include "tests/support/Scratch.h"
 #include "tests/support/TestSupport.h"
 #include "ui/core/Text.h"
 #include "uninst/InstallFolder.h"
@@ -35,104 +36,13 @@ using namespace quillnest::uninst;
 namespace items = quillnest::items;
 using ex::toWide;
 
-std::wstring scratchName(const wchar_t* stem) {
-    static int counter = 0;
-    return std::wstring(stem) + L"-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount()) +
-           L"-" + std::to_wstring(++counter);
-}
-
-// A folder under the temporary folder, removed with everything in it.
-class ScratchFolder {
-public:
-    explicit ScratchFolder(const wchar_t* stem) {
-        wchar_t temp[MAX_PATH];
-        GetTempPathW(MAX_PATH, temp);
-        path_ = std::wstring(temp) + scratchName(stem);
-        CreateDirectoryW(path_.c_str(), nullptr);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    ~ScratchFolder() { qn::test::removeTree(path_); }
-    const std::wstring& path() const { return path_; }
-    std::wstring operator/(std::wstring_view name) const { return pathIn(path_, name); }
-
-private:
-    std::wstring path_;
-};
-
-// A key under HKEY_CURRENT_USER in place of HKEY_LOCAL_MACHINE, deleted afterwards.
-class ScratchKey {
-public:
-    ScratchKey() : path_(L"Software\\QuillnestTests\\" + scratchName(L"uninst")) {
-        RegCreateKeyExW(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_, nullptr);
-    }
-    ScratchKey(const ScratchKey&) = delete;
-    ScratchKey& operator=(const ScratchKey&) = delete;
-    ~ScratchKey() {
-        RegCloseKey(key_);
-        RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str());
-    }
-    HKEY get() const { return key_; }
-
-private:
-    std::wstring path_;
-    HKEY key_ = nullptr;
-};
-
-bool exists(const std::wstring& path) {
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-void writeFile(const std::wstring& path, std::string_view content) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE) << ex::toAnsi(path);
-    DWORD written = 0;
-    WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
-    CloseHandle(file);
-}
-
-std::string readFile(const std::wstring& path) {
-    std::string content;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return content;
-    char buffer[4096];
-    DWORD read = 0;
-    while (ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read > 0)
-        content.append(buffer, read);
-    CloseHandle(file);
-    return content;
-}
-
-void writeText(HKEY root, const char* key, const char* value, const std::wstring& text) {
-    HKEY opened = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(root, toWide(key).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &opened, nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExW(opened, toWide(value).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                   static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
-    RegCloseKey(opened);
-}
-
-// Every file and folder below `folder`, relative, folders ending in "\".
-std::set<std::wstring> listTree(const std::wstring& folder, const std::wstring& prefix = {}) {
-    std::set<std::wstring> names;
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        const std::wstring name = found.cFileName;
-        if (name == L"." || name == L"..")
-            continue;
-        const bool realFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-                                !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
-        names.insert(prefix + name + (realFolder ? L"\\" : L""));
-        if (realFolder)
-            names.merge(listTree(folder + L"\\" + name, prefix + name + L"\\"));
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-    return names;
-}
+using qn::test::exists;
+using qn::test::listTree;
+using qn::test::readFile;
+using qn::test::ScratchFolder;
+using qn::test::ScratchKey;
+using qn::test::writeFile;
+using qn::test::writeText;
 
 // ---------------------------------------------------------------- the machine
 
