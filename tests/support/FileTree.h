@@ -68,12 +68,17 @@ inline std::map<std::wstring, std::uint64_t> treeSizes(const std::wstring& folde
     return entries;
 }
 
-// The names of treeSizes alone.
-inline std::set<std::wstring> listTree(const std::wstring& folder) {
-    std::set<std::wstring> names;
-    for (const auto& [name, size] : treeSizes(folder))
+// The names of a treeSizes listing.
+template <typename Name>
+std::set<Name> namesOf(const std::map<Name, std::uint64_t>& entries) {
+    std::set<Name> names;
+    for (const auto& [name, size] : entries)
         names.insert(name);
     return names;
+}
+
+inline std::set<std::wstring> listTree(const std::wstring& folder) {
+    return namesOf(treeSizes(folder));
 }
 
 // The same for a GBK folder, with GBK names, for tests of the installer's
@@ -86,10 +91,7 @@ inline std::map<std::string, std::uint64_t> treeSizes(const std::string& folder)
 }
 
 inline std::set<std::string> listTree(const std::string& folder) {
-    std::set<std::string> names;
-    for (const auto& [name, size] : treeSizes(folder))
-        names.insert(name);
-    return names;
+    return namesOf(treeSizes(folder));
 }
 
 }  // namespace qn::test
