@@ -12,6 +12,7 @@
 #include "tests/support/Links.h"
 #include "tests/support/Scratch.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/ZipBuilder.h"
 #include "ui/core/Text.h"
 #include "uninst/InstallFolder.h"
 #include "uninst/Messages.h"
@@ -482,6 +483,37 @@ TEST(Removal, ThingsInThePayloadsPlacesThatAreNotThePayloadsStay) {
     EXPECT_TRUE(report.uninstallKeyRemoved);
     EXPECT_EQ(listTree(machine.folder), (std::set<std::wstring>{L"Theme.ini\\", L"Theme.ini\\mine.txt"}));
     EXPECT_EQ(machine.runValue(), L"\"C:\\Other\\Quillnest.exe\"");
+}
+
+// The unpacking and the removal read entry names by one rule: whatever the
+// installer writes for a name, the uninstaller takes again for that name.
+TEST(Removal, WhatTheUnpackingWritesForANameTheRemovalTakes) {
+    struct Case {
+        const char* entry;
+        const wchar_t* written;  // what the unpacking makes of it
+    };
+    const Case cases[] = {
+        {"Sound\\回车.wav", L"Sound\\回车.wav"},
+        {"Picture\\Browser\\", L"Picture\\Browser"},
+        {"a\\b/c.txt", L"a\\b\\c.txt"},
+        {"淺水/淺.txt", L"淺水\\淺.txt"},
+        {"..name/file..txt", L"..name\\file..txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        ScratchFolder drive(L"onerule");
+        ScratchKey registry;
+        const std::wstring folder = drive / L"Quillnest";
+        const bool isFolder = std::string_view(c.entry).ends_with('/') || std::string_view(c.entry).ends_with('\\');
+        ASSERT_EQ(quillnest::unpackArchiveBytes(qn::test::storedArchive({{c.entry, isFolder ? "" : "x"}}),
+                                                ex::toAnsi(folder)),
+                  1);
+        ASSERT_TRUE(exists(pathIn(folder, c.written)));
+        const char* const entries[] = {c.entry};
+        const RemovalReport report = removeInstallation(folder, entries, {registry.get(), {}, {}});
+        EXPECT_TRUE(report.notRemoved.empty());
+        EXPECT_FALSE(exists(pathIn(folder, c.written)));
+    }
 }
 
 TEST(Removal, LinksAreNeverFollowed) {
