@@ -1,18 +1,8 @@
 #include "app/InstallPaths.h"
 
 #include "resources/InstalledItems.h"
-#include "ui/core/Win32.h"
-
-#include <shlobj.h>
 
 namespace quillnest {
-
-std::string pathIn(std::string_view folder, std::string_view name) {
-    std::string path(folder);
-    path += '\\';
-    path += name;
-    return path;
-}
 
 std::string folderFromBrowseResult(std::string_view chosen) {
     // Only these roots are recognised, byte for byte: a later drive ("J:\")
@@ -26,27 +16,10 @@ std::string folderFromBrowseResult(std::string_view chosen) {
     return folder;
 }
 
-std::string quotedPath(std::string_view path) {
-    std::string quoted = "\"";
-    quoted += path;
-    quoted += '"';
-    return quoted;
-}
-
 LaunchCommand launchCommand(std::string_view folder) {
     std::string application = pathIn(folder, items::kMainExecutable);
     std::string commandLine = quotedPath(application);
     return {std::move(application), std::move(commandLine)};
-}
-
-std::string specialFolder(int csidl) {
-    char path[MAX_PATH] = {};
-    if (!SHGetSpecialFolderPathA(nullptr, path, csidl, FALSE))
-        return {};
-    std::string folder(path);
-    if (!folder.empty() && folder.back() != '\\')
-        folder += '\\';
-    return folder;
 }
 
 }  // namespace quillnest

@@ -4,8 +4,9 @@
 #include "app/FolderTree.h"
 #include "app/InstallPaths.h"
 #include "app/PayloadArchive.h"
-#include "app/Registry.h"
 #include "app/Shortcut.h"
+#include "common/Registry.h"
+#include "common/SpecialFolders.h"
 #include "resources/InstalledItems.h"
 #include "ui/core/UniqueHandle.h"
 
@@ -31,7 +32,7 @@ void advanceItemStep(const ProgressHooks& progress) {
 }  // namespace
 
 InstallTargets InstallTargets::forCurrentUser() {
-    return {HKEY_LOCAL_MACHINE, specialFolder(CSIDL_DESKTOPDIRECTORY), specialFolder(CSIDL_STARTMENU)};
+    return {HKEY_LOCAL_MACHINE, specialFolderPrefix(CSIDL_DESKTOPDIRECTORY), specialFolderPrefix(CSIDL_STARTMENU)};
 }
 
 bool createInstallFolder(std::string_view folder) {

@@ -1,13 +1,12 @@
 #include "app/PayloadArchive.h"
 
+#include "common/EntryNames.h"
 #include "ui/core/Text.h"
 #include "ui/core/UniqueHandle.h"
 
 #include <zip.h>
 
 #include <algorithm>
-#include <array>
-#include <cwctype>
 #include <map>
 #include <memory>
 #include <vector>
@@ -31,32 +30,6 @@ struct ViewUnmap {
 
 bool isSeparator(wchar_t c) {
     return c == L'/' || c == L'\\';
-}
-
-// Names Windows maps to devices in every folder, whatever their extension.
-bool isDeviceName(std::wstring_view component) {
-    std::wstring stem(component.substr(0, component.find(L'.')));
-    while (!stem.empty() && stem.back() == L' ')
-        stem.pop_back();
-    std::transform(stem.begin(), stem.end(), stem.begin(), [](wchar_t c) { return std::towupper(c); });
-    static constexpr std::array<std::wstring_view, 4> kFixed = {L"CON", L"PRN", L"AUX", L"NUL"};
-    if (std::find(kFixed.begin(), kFixed.end(), stem) != kFixed.end())
-        return true;
-    return stem.size() == 4 && (stem.starts_with(L"COM") || stem.starts_with(L"LPT")) && stem[3] >= L'1' &&
-           stem[3] <= L'9';
-}
-
-bool isAcceptableComponent(std::wstring_view component) {
-    // Windows drops trailing dots and spaces, so ". ." or ".. " would mean the
-    // folder itself or its parent: a component must keep something else.
-    const auto kept = component.find_last_not_of(L". ");
-    if (kept == std::wstring_view::npos)
-        return false;
-    for (wchar_t c : component) {
-        if (c < 0x20 || std::wstring_view(L"<>:\"|?*").find(c) != std::wstring_view::npos)
-            return false;
-    }
-    return !isDeviceName(component);
 }
 
 bool isReparsePoint(const std::wstring& path) {
@@ -180,27 +153,6 @@ bool copyEntry(zip_file_t* data, zip_uint64_t size, HANDLE file, std::uint8_t* b
 
 }  // namespace
 
-std::optional<std::wstring> safeRelativePath(std::string_view entryName) {
-    const std::wstring name = ex::toWide(entryName);
-    if (name.empty() || isSeparator(name.front()))
-        return std::nullopt;
-    std::wstring relative;
-    std::size_t start = 0;
-    while (start < name.size()) {
-        std::size_t end = start;
-        while (end < name.size() && !isSeparator(name[end]))
-            ++end;
-        const std::wstring_view component(name.data() + start, end - start);
-        if (!isAcceptableComponent(component))
-            return std::nullopt;
-        relative.append(component);
-        if (end < name.size())
-            relative += L'\\';
-        start = end + 1;
-    }
-    return relative;
-}
-
 int unpackArchive(std::string_view archivePath, std::string_view destination) {
     if (archivePath.empty() || destination.empty())
         return kUnpackFailed;
@@ -256,13 +208,10 @@ int unpackArchiveBytes(std::span<const std::uint8_t> archive, std::string_view d
         zip_stat_t stat;
         if (!name || zip_stat_index(zip.get(), i, ZIP_FL_ENC_RAW, &stat) != 0)
             return kUnpackFailed;
-        std::optional<std::wstring> relative = safeRelativePath(name);
-        if (!relative)
+        std::optional<EntryPath> path = entryPath(name);
+        if (!path)
             return kUnpackFailed;
-        const bool folder = isSeparator(relative->back());
-        if (folder)
-            relative->pop_back();
-        plan.push_back({i, std::move(*relative), folder, (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0});
+        plan.push_back({i, std::move(path->relative), path->folder, (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0});
     }
 
     const std::wstring root = ex::toWide(destination);

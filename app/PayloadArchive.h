@@ -1,13 +1,11 @@
 // Unpacking the payload archive into the installation folder.
 //
 // Every entry is recreated under the destination folder with its relative path
-// (entry names are GBK with "/" separators; directory entries, empty ones
-// included, become folders). No entry can reach outside the destination: before
-// anything is written every name is checked, and an archive holding a single
-// name that is absolute, carries a drive or stream (":"), climbs with "..",
-// names a device (CON, NUL, COM1...) or contains characters Windows cannot
-// store is refused as a whole. Existing links (reparse points) inside the
-// destination are never followed.
+// (directory entries, empty ones included, become folders). No entry can reach
+// outside the destination: before anything is written every name is checked
+// by the rule the uninstaller shares (common/EntryNames.h), and an archive
+// holding a single refused name is refused as a whole. Existing links
+// (reparse points) inside the destination are never followed.
 #pragma once
 
 #include <cstdint>
@@ -33,9 +31,5 @@ int unpackArchiveBytes(std::span<const std::uint8_t> archive, std::string_view d
 // The sum of the unpacked sizes of every entry, from the archive's central
 // directory; nothing when the archive cannot be read.
 std::optional<std::uint64_t> unpackedSize(std::span<const std::uint8_t> archive);
-
-// The entry name as a relative path with "\" separators (a directory entry
-// keeps its trailing "\"), or nothing when the name is refused.
-std::optional<std::wstring> safeRelativePath(std::string_view entryName);
 
 }  // namespace quillnest

@@ -6,6 +6,7 @@
 // libzip, so the test does not check the unpacker against itself.
 #include "resources/Payload.h"
 #include "app/PayloadArchive.h"
+#include "common/EntryNames.h"
 #include "tests/support/FileTree.h"
 #include "tests/support/Scratch.h"
 #include "tests/support/TestSupport.h"
@@ -153,7 +154,7 @@ TEST(PayloadArchive, HasTheFormTheInstallerReliesOn) {
         EXPECT_LE(e.versionNeeded, 20) << "ZIP64 or newer features";
         EXPECT_TRUE(validGbk(e.name));
         EXPECT_EQ(e.name.find('\\'), std::string::npos);
-        EXPECT_TRUE(quillnest::safeRelativePath(e.name).has_value());
+        EXPECT_TRUE(quillnest::entryPath(e.name).has_value());
         if (e.folder()) {
             ++folders;
             EXPECT_EQ(e.method, 0);
@@ -371,7 +372,9 @@ TEST(UnpackArchive, AcceptsOrdinaryNamesWhateverTheirBytes) {
         {"console.txt", L"console.txt"},
     };
     for (const auto& [name, expected] : cases) {
-        EXPECT_EQ(quillnest::safeRelativePath(name), expected) << name;
+        const auto path = quillnest::entryPath(name);
+        ASSERT_TRUE(path.has_value()) << name;
+        EXPECT_EQ(path->relative + (path->folder ? L"\\" : L""), expected) << name;
     }
 
     ScratchFolder sandbox(L"payload");

@@ -6,6 +6,10 @@
 // removes are checked against each other here.
 #include "app/Installation.h"
 #include "app/PayloadArchive.h"
+#include "common/EntryNames.h"
+#include "common/InstallFolder.h"
+#include "common/PathRules.h"
+#include "common/Registry.h"
 #include "resources/InstalledItems.h"
 #include "resources/Payload.h"
 #include "tests/support/FileTree.h"
@@ -14,12 +18,9 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/ZipBuilder.h"
 #include "ui/core/Text.h"
-#include "uninst/InstallFolder.h"
 #include "uninst/Messages.h"
-#include "uninst/PathRules.h"
 #include "uninst/PayloadEntries.h"
 #include "uninst/Processes.h"
-#include "uninst/RegistryValues.h"
 #include "uninst/Removal.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,7 @@
 
 namespace {
 
+using namespace quillnest;
 using namespace quillnest::uninst;
 namespace items = quillnest::items;
 using ex::toWide;
@@ -120,7 +122,7 @@ TEST(PayloadEntries, AreTheArchivesEntriesInArchiveOrder) {
     const auto carried = payloadEntries();
     EXPECT_EQ(std::vector<std::string>(carried.begin(), carried.end()), archive);
     for (const char* entry : carried)
-        EXPECT_FALSE(entryRelativePath(entry).empty()) << entry;
+        EXPECT_TRUE(entryPath(entry).has_value()) << entry;
 }
 
 // ---------------------------------------------------------------- path rules
@@ -179,30 +181,42 @@ TEST(PathRules, RootsInsidenessAndCommandPrograms) {
         EXPECT_EQ(commandProgram(c.value), c.program) << ex::toAnsi(c.value);
 }
 
-TEST(PathRules, EntryNamesBecomeRelativePathsOrNothing) {
+// One rule for both programs (the unpacking's own refusals are in
+// payload_test.cpp): a relative path, or nothing.
+TEST(EntryNames, BecomeRelativePathsOrNothing) {
     struct Case {
         const char* entry;
-        const wchar_t* relative;
+        const wchar_t* relative;  // nullptr: refused
+        bool folder;
     };
     const Case cases[] = {
-        {"Quillnest.exe", L"Quillnest.exe"},
-        {"Picture/Browser/", L"Picture\\Browser"},
-        {"Book/示例作品/第一章 渡口.txt", L"Book\\示例作品\\第一章 渡口.txt"},
-        {"", L""},
-        {"/", L""},
-        {"/Quillnest.exe", L""},
-        {"C:/Windows/x", L""},
-        {"../x", L""},
-        {"Book/../../x", L""},
-        {"Book//x", L""},
-        {"Book/./x", L""},
-        {"Book\\x", L""},
-        {"a:stream", L""},
+        {"Quillnest.exe", L"Quillnest.exe", false},
+        {"Picture/Browser/", L"Picture\\Browser", true},
+        {"Book/示例作品/第一章 渡口.txt", L"Book\\示例作品\\第一章 渡口.txt", false},
+        {"Book\\x", L"Book\\x", false},
+        {"Backup\\自动备份\\", L"Backup\\自动备份", true},
+        {"", nullptr, false},
+        {"/", nullptr, false},
+        {"/Quillnest.exe", nullptr, false},
+        {"C:/Windows/x", nullptr, false},
+        {"../x", nullptr, false},
+        {"Book/../../x", nullptr, false},
+        {"Book//x", nullptr, false},
+        {"Book/./x", nullptr, false},
+        {"Book/. ./x", nullptr, false},
+        {"a:stream", nullptr, false},
+        {"Book/CON", nullptr, false},
+        {"Book/com1.txt", nullptr, false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(entryRelativePath(c.entry), c.relative) << c.entry;
-    EXPECT_TRUE(isFolderEntry("Backup/"));
-    EXPECT_FALSE(isFolderEntry("Backup"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        const std::optional<quillnest::EntryPath> path = entryPath(c.entry);
+        ASSERT_EQ(path.has_value(), c.relative != nullptr);
+        if (path) {
+            EXPECT_EQ(path->relative, c.relative);
+            EXPECT_EQ(path->folder, c.folder);
+        }
+    }
 }
 
 TEST(ProgramArguments, QuotedArgumentsReadBackUnchanged) {

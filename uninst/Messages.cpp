@@ -1,7 +1,7 @@
 #include "uninst/Messages.h"
 
+#include "common/PathRules.h"
 #include "ui/core/Text.h"
-#include "uninst/PathRules.h"
 
 namespace quillnest::uninst {
 

@@ -1,8 +1,8 @@
 #include "uninst/Processes.h"
 
+#include "common/PathRules.h"
 #include "resources/InstalledItems.h"
 #include "ui/core/Text.h"
-#include "uninst/PathRules.h"
 
 #include <shellapi.h>
 #include <tlhelp32.h>

@@ -1,11 +1,13 @@
 #include "uninst/Removal.h"
 
+#include "common/EntryNames.h"
+#include "common/InstallFolder.h"
+#include "common/PathRules.h"
+#include "common/Registry.h"
+#include "common/SpecialFolders.h"
 #include "resources/InstalledItems.h"
 #include "ui/core/Text.h"
 #include "ui/core/UniqueHandle.h"
-#include "uninst/InstallFolder.h"
-#include "uninst/PathRules.h"
-#include "uninst/RegistryValues.h"
 
 #include <shlobj.h>
 
@@ -16,16 +18,6 @@ namespace {
 
 std::wstring wide(const char* gbk) {
     return ex::toWide(gbk);
-}
-
-std::wstring specialFolder(int csidl) {
-    wchar_t path[MAX_PATH] = {};
-    if (!SHGetSpecialFolderPathW(nullptr, path, csidl, FALSE))
-        return {};
-    std::wstring folder(path);
-    while (!folder.empty() && folder.back() == L'\\')
-        folder.pop_back();
-    return folder;
 }
 
 // The path the system reached through a handle, every link on the way
@@ -260,13 +252,13 @@ RemovalReport removeInstallation(const std::wstring& folder,
     std::vector<std::wstring> files;
     std::vector<std::wstring> folders;
     for (const char* entry : entries) {
-        const std::wstring relative = entryRelativePath(entry);
-        if (relative.empty())
+        const std::optional<EntryPath> path = entryPath(entry);
+        if (!path)
             continue;
-        if (isFolderEntry(entry))
-            folders.push_back(relative);
-        else if (!isAnchorFile(relative))
-            files.push_back(relative);
+        if (path->folder)
+            folders.push_back(path->relative);
+        else if (!isAnchorFile(path->relative))
+            files.push_back(path->relative);
     }
     std::stable_sort(folders.begin(), folders.end(),
                      [](const std::wstring& a, const std::wstring& b) { return depth(a) > depth(b); });

@@ -1,11 +1,11 @@
 #include "uninst/Uninstaller.h"
 
+#include "common/InstallFolder.h"
+#include "common/PathRules.h"
 #include "resources/EngineArtwork.h"
 #include "ui/core/Engine.h"
 #include "ui/core/MessageBox.h"
-#include "uninst/InstallFolder.h"
 #include "uninst/Messages.h"
-#include "uninst/PathRules.h"
 #include "uninst/PayloadEntries.h"
 #include "uninst/Processes.h"
 #include "uninst/Removal.h"

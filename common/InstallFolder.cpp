@@ -1,11 +1,11 @@
-#include "uninst/InstallFolder.h"
+#include "common/InstallFolder.h"
 
+#include "common/PathRules.h"
+#include "common/Registry.h"
 #include "resources/InstalledItems.h"
 #include "ui/core/Text.h"
-#include "uninst/PathRules.h"
-#include "uninst/RegistryValues.h"
 
-namespace quillnest::uninst {
+namespace quillnest {
 
 bool uninstallKeyNames(HKEY registryRoot, const std::wstring& folder) {
     const std::wstring key = ex::toWide(items::kUninstallKey);
@@ -36,4 +36,4 @@ FolderCheck checkInstallFolder(std::wstring_view candidate, HKEY registryRoot) {
     return {FolderVerdict::Installation, folder};
 }
 
-}  // namespace quillnest::uninst
+}  // namespace quillnest

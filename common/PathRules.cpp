@@ -1,12 +1,11 @@
-#include "uninst/PathRules.h"
+#include "common/PathRules.h"
 
-#include "ui/core/Text.h"
 #include "ui/core/Win32.h"
 
 #include <algorithm>
 #include <vector>
 
-namespace quillnest::uninst {
+namespace quillnest {
 namespace {
 
 bool isSeparator(wchar_t c) {
@@ -135,29 +134,18 @@ std::wstring pathIn(std::wstring_view folder, std::wstring_view name) {
     return path;
 }
 
-bool isFolderEntry(std::string_view entryName) {
-    return !entryName.empty() && entryName.back() == '/';
+std::string pathIn(std::string_view folder, std::string_view name) {
+    std::string path(folder);
+    path += '\\';
+    path += name;
+    return path;
 }
 
-std::wstring entryRelativePath(std::string_view entryName) {
-    if (isFolderEntry(entryName))
-        entryName.remove_suffix(1);
-    if (entryName.empty())
-        return {};
-    std::wstring relative = ex::toWide(entryName);
-    if (relative.empty() || hasForbiddenCharacter(relative) || relative.find(L':') != std::wstring::npos ||
-        relative.find(L'\\') != std::wstring::npos)
-        return {};
-    size_t start = 0;
-    while (start <= relative.size()) {
-        const size_t end = std::min(relative.find(L'/', start), relative.size());
-        const std::wstring_view part(relative.data() + start, end - start);
-        if (part.empty() || part == L"." || part == L"..")
-            return {};
-        start = end + 1;
-    }
-    std::replace(relative.begin(), relative.end(), L'/', L'\\');
-    return relative;
+std::string quotedPath(std::string_view path) {
+    std::string quoted = "\"";
+    quoted += path;
+    quoted += '"';
+    return quoted;
 }
 
-}  // namespace quillnest::uninst
+}  // namespace quillnest

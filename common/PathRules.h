@@ -1,7 +1,8 @@
-// The path rules the uninstaller decides by, as pure functions of their texts
-// (plus the file system's own spelling of a path that exists).
+// The path rules the installer and the uninstaller decide by, as pure
+// functions of their texts (plus the file system's own spelling of a path that
+// exists).
 //
-// Every path here is UTF-16. A canonical path is absolute ("X:\..." or
+// Paths are UTF-16, except where a GBK overload says otherwise. A canonical path is absolute ("X:\..." or
 // "\\server\share\..."), full (no "." or ".." left), in its long form when it
 // exists, and carries no trailing separator; "X:" stands for a drive root.
 // Comparisons ignore case the way the file system does (ordinal, not
@@ -11,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace quillnest::uninst {
+namespace quillnest {
 
 // The canonical form of `path`, or empty when the path is not one the
 // uninstaller acts on: empty, relative ("Quillnest", "X:Quillnest",
@@ -40,14 +41,10 @@ std::wstring parentFolder(std::wstring_view path);
 
 // folder + "\" + name.
 std::wstring pathIn(std::wstring_view folder, std::wstring_view name);
+std::string pathIn(std::string_view folder, std::string_view name);
 
-// An entry name of the payload ("Picture/Browser/", "Sound/回车.wav", GBK) as
-// a relative path with "\" separators and no trailing one; empty when the name
-// is not a plain relative path (empty, absolute, a drive or stream, an empty,
-// "." or ".." component, characters Windows does not store).
-std::wstring entryRelativePath(std::string_view entryName);
+// The path in double quotes, as command lines and the registry's command
+// values need it: unquoted, "C:\My Apps\x.exe" would first start C:\My.exe.
+std::string quotedPath(std::string_view path);
 
-// Whether the entry name is a folder ("Picture/").
-bool isFolderEntry(std::string_view entryName);
-
-}  // namespace quillnest::uninst
+}  // namespace quillnest

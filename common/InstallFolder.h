@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-namespace quillnest::uninst {
+namespace quillnest {
 
 enum class FolderVerdict {
     Installation,    // every rule holds
@@ -37,4 +37,4 @@ FolderCheck checkInstallFolder(std::wstring_view candidate, HKEY registryRoot);
 // as the installation, as described above.
 bool uninstallKeyNames(HKEY registryRoot, const std::wstring& folder);
 
-}  // namespace quillnest::uninst
+}  // namespace quillnest
