@@ -453,6 +453,35 @@ TEST(Removal, WithNothingOfTheUsersTheInstallationFolderGoesToo) {
     EXPECT_TRUE(exists(machine.startMenu / L"Programs")) << "the system's folder stays";
 }
 
+// A payload file that no longer holds what was installed is the user's now:
+// the sample chapter they wrote on (same size, so only the content tells) and
+// the database the application filled stay, and the closing message names
+// them; the untouched files beside them go.
+TEST(Removal, ChangedPayloadFilesStayAndTheMessageNamesThem) {
+    InstalledMachine machine;
+    const std::wstring chapter = machine / L"Book\\示例作品\\第一章 渡口.txt";
+    const std::wstring words = machine / L"data\\词库.db";
+    const std::string written(readFile(chapter).size(), 'x');
+    writeFile(chapter, written);
+    const std::string grown = readFile(words) + "新词";
+    writeFile(words, grown);
+
+    const RemovalReport report = machine.remove();
+
+    EXPECT_TRUE(report.notRemoved.empty());
+    EXPECT_TRUE(report.uninstallKeyRemoved);
+    EXPECT_FALSE(report.folderRemoved);
+    EXPECT_EQ(listTree(machine.folder), (std::set<std::wstring>{L"Book\\", L"Book\\示例作品\\",
+                                                                L"Book\\示例作品\\第一章 渡口.txt", L"data\\",
+                                                                L"data\\词库.db"}));
+    EXPECT_EQ(readFile(chapter), written);
+    EXPECT_EQ(readFile(words), grown);
+    const std::string message = finishedText(report, machine.folder);
+    EXPECT_NE(message.find("已修改，保留"), std::string::npos) << message;
+    EXPECT_NE(message.find("Book\\示例作品\\第一章 渡口.txt"), std::string::npos) << message;
+    EXPECT_NE(message.find("data\\词库.db"), std::string::npos) << message;
+}
+
 TEST(Removal, ALockedFileIsNamedAndTheEntryStaysUntilAnotherRunFinishes) {
     InstalledMachine machine;
     const std::wstring locked = machine / L"data\\词库.db";

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The uninstaller as the system runs it, after one installation by the real
-# setup.exe with every option ticked and a file of the user's own added in
-# "Book\我的作品\":
+# setup.exe with every option ticked, a file of the user's own added in
+# "Book\我的作品\", the sample chapter written on and the word database grown:
 #   - "否" in its confirmation changes nothing and starts no copy;
 #   - with a file held open by another program, a confirmed run removes the
 #     rest but keeps that file, the Uninstall key, the uninstaller and the
@@ -9,7 +9,9 @@
 #   - from a folder without "Quillnest.exe" it removes nothing;
 #   - once the file is let go, the command in UninstallString, confirmed with
 #     a click, removes every file of the payload, the shortcuts, the Uninstall
-#     key and the Run value, keeps the user's file with its folders, and its
+#     key and the Run value, keeps the user's file with its folders and the
+#     two changed payload files byte for byte (the untouched ones beside them
+#     go; the closing message, which names them, is kept as a screenshot), and its
 #     temporary copy ends with exit code 0, scheduled for deletion at the next
 #     restart.
 # Screenshots of the confirmation, the finished removal, the file in use and
@@ -174,6 +176,13 @@ copies_now() {
 install_everything
 mkdir -p "$APP/Book/我的作品"
 printf '第一章\r\n' | iconv -f UTF-8 -t GBK >"$APP/Book/我的作品/我的书稿.txt"
+# Payload files that are the user's now: the sample chapter written on, the
+# database the application filled.
+CHAPTER="Book/示例作品/第一章 渡口.txt"
+printf '第二章 夜航\r\n' | iconv -f UTF-8 -t GBK >>"$APP/$CHAPTER"
+head -c 65536 /dev/zero | tr '\0' 'w' >>"$APP/data/词库.db"
+cp "$APP/$CHAPTER" "$E2E_DIR/chapter"
+cp "$APP/data/词库.db" "$E2E_DIR/words"
 reg_value "$QN_RUN_KEY" 墨舟 >/dev/null || fail "the installation wrote no Run value"
 [ -f "$E2E_DESKTOP/墨舟.lnk" ] && [ -d "$E2E_GROUP" ] || fail "the installation made no shortcuts"
 before=$(machine_state)
@@ -206,7 +215,7 @@ start_uninstaller
 the_box
 box_click "$BOX" 2  # 是(&Y)
 run_copy_to_end "$shots/uninstall-in-use.png"
-[ "$(tree "$APP" | cut -f 1)" = "$(printf 'Book\nBook/我的作品\nBook/我的作品/我的书稿.txt\nQuillnest.exe\ndata\ndata/词库.db\nuninst.exe')" ] ||
+[ "$(tree "$APP" | cut -f 1)" = "$(printf 'Book\nBook/我的作品\nBook/我的作品/我的书稿.txt\nBook/示例作品\nBook/示例作品/第一章 渡口.txt\nQuillnest.exe\ndata\ndata/词库.db\nuninst.exe')" ] ||
     fail "after a file in use, left: $(tree "$APP")"
 reg_value "$QN_UNINSTALL_KEY" UninstallString >/dev/null || fail "the Uninstall key went while a file stayed"
 [ ! -e "$E2E_DESKTOP/墨舟.lnk" ] && [ ! -e "$E2E_GROUP" ] || fail "shortcuts stayed"
@@ -230,11 +239,15 @@ start_uninstaller
 the_box
 box_click "$BOX" 2  # 是(&Y)
 run_copy_to_end "$shots/uninstall-finished.png"
-# Only the user's file and the folders that hold it remain.
-[ "$(tree "$APP" | cut -f 1,2)" = "$(printf 'Book\td\nBook/我的作品\td\nBook/我的作品/我的书稿.txt\tf')" ] ||
+# Only the user's files, the changed payload files and the folders that hold
+# them remain.
+[ "$(tree "$APP" | cut -f 1,2)" = "$(printf 'Book\td\nBook/我的作品\td\nBook/我的作品/我的书稿.txt\tf\nBook/示例作品\td\nBook/示例作品/第一章 渡口.txt\tf\ndata\td\ndata/词库.db\tf')" ] ||
     fail "left in the installation folder: $(tree "$APP")"
+cmp -s "$APP/$CHAPTER" "$E2E_DIR/chapter" || fail "the changed sample chapter is not as the user left it"
+cmp -s "$APP/data/词库.db" "$E2E_DIR/words" || fail "the grown database is not as the application left it"
 while IFS= read -r entry; do
-    [ ! -e "$APP/$entry" ] || [ "$entry" = Book ] || fail "$entry of the payload is still there"
+    case $entry in Book | Book/示例作品 | "$CHAPTER" | data | data/词库.db) continue ;; esac
+    [ ! -e "$APP/$entry" ] || fail "$entry of the payload is still there"
 done < <(payload_paths)
 [ ! -e "$E2E_DESKTOP/墨舟.lnk" ] || fail "the desktop shortcut stayed"
 [ ! -e "$E2E_GROUP" ] || fail "the Start-menu group stayed"
