@@ -93,11 +93,17 @@ struct InstalledMachine {
 
 // ---------------------------------------------------------------- the list
 
-// The archive's entry names in archive order, read with libzip as stored
-// (GBK), not through the unpacker.
-std::vector<std::string> archiveNames() {
+struct ArchiveEntry {
+    std::string name;
+    std::uint64_t size;
+    std::uint32_t crc;
+};
+
+// The archive's entries in archive order, read with libzip as stored (names
+// in GBK), not through the unpacker.
+std::vector<ArchiveEntry> archiveEntries() {
     const auto archive = quillnest::resources::payloadArchive();
-    std::vector<std::string> names;
+    std::vector<ArchiveEntry> entries;
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(archive.data(), archive.size(), 0, &error);
@@ -106,23 +112,40 @@ std::vector<std::string> archiveNames() {
         if (source)
             zip_source_free(source);
         zip_error_fini(&error);
-        return names;
+        return entries;
     }
     const zip_int64_t count = zip_get_num_entries(zip, 0);
-    for (zip_int64_t i = 0; i < count; ++i)
-        names.emplace_back(zip_get_name(zip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW));
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t stat;
+        zip_stat_index(zip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW, &stat);
+        entries.push_back({stat.name, stat.size, stat.crc});
+    }
     zip_close(zip);
     zip_error_fini(&error);
-    return names;
+    return entries;
 }
 
-TEST(PayloadEntries, AreTheArchivesEntriesInArchiveOrder) {
-    const std::vector<std::string> archive = archiveNames();
-    ASSERT_FALSE(archive.empty());
+// The list the uninstaller carries is the archive's, in its order, and every
+// file but the installation's programs and the configuration file it edits
+// carries the size and CRC-32 it is unpacked with.
+TEST(PayloadEntries, AreTheArchivesEntriesInArchiveOrderWithTheirFingerprints) {
+    const std::vector<ArchiveEntry> archive = archiveEntries();
     const auto carried = payloadEntries();
-    EXPECT_EQ(std::vector<std::string>(carried.begin(), carried.end()), archive);
-    for (const char* entry : carried)
-        EXPECT_TRUE(entryPath(entry).has_value()) << entry;
+    ASSERT_FALSE(archive.empty());
+    ASSERT_EQ(carried.size(), archive.size());
+    const std::set<std::string> unfingerprinted = {"Quillnest.exe", "uninst.exe", "config.ini"};
+    for (size_t i = 0; i < archive.size(); ++i) {
+        const PayloadEntry& entry = carried[i];
+        SCOPED_TRACE(archive[i].name);
+        EXPECT_EQ(std::string(entry.name), archive[i].name);
+        EXPECT_TRUE(entryPath(entry.name).has_value());
+        const bool folder = archive[i].name.ends_with('/');
+        EXPECT_EQ(entry.fingerprinted, !folder && !unfingerprinted.contains(archive[i].name));
+        if (entry.fingerprinted) {
+            EXPECT_EQ(entry.size, archive[i].size);
+            EXPECT_EQ(entry.crc, archive[i].crc);
+        }
+    }
 }
 
 // ---------------------------------------------------------------- path rules
@@ -471,9 +494,9 @@ TEST(Removal, ChangedPayloadFilesStayAndTheMessageNamesThem) {
     EXPECT_TRUE(report.notRemoved.empty());
     EXPECT_TRUE(report.uninstallKeyRemoved);
     EXPECT_FALSE(report.folderRemoved);
-    EXPECT_EQ(listTree(machine.folder), (std::set<std::wstring>{L"Book\\", L"Book\\示例作品\\",
-                                                                L"Book\\示例作品\\第一章 渡口.txt", L"data\\",
-                                                                L"data\\词库.db"}));
+    EXPECT_EQ(listTree(machine.folder),
+              (std::set<std::wstring>{L"Book\\", L"Book\\示例作品\\", L"Book\\示例作品\\第一章 渡口.txt", L"data\\",
+                                      L"data\\词库.db"}));
     EXPECT_EQ(readFile(chapter), written);
     EXPECT_EQ(readFile(words), grown);
     const std::string message = finishedText(report, machine.folder);
@@ -552,7 +575,7 @@ TEST(Removal, WhatTheUnpackingWritesForANameTheRemovalTakes) {
                                                 ex::toAnsi(folder)),
                   1);
         ASSERT_TRUE(exists(pathIn(folder, c.written)));
-        const char* const entries[] = {c.entry};
+        const PayloadEntry entries[] = {{c.entry}};
         const RemovalReport report = removeInstallation(folder, entries, {registry.get(), {}, {}});
         EXPECT_TRUE(report.notRemoved.empty());
         EXPECT_FALSE(exists(pathIn(folder, c.written)));

@@ -31,8 +31,8 @@ inline constexpr char kRefusedText[] =
     "卸载程序所在的文件夹不是已登记的 墨舟 安装目录，\n或者 墨舟 已经卸载。没有删除任何内容。";
 inline constexpr char kCopyFailedText[] = "卸载程序无法在临时文件夹中启动。\n没有删除任何内容。";
 
-// How many items of a report are named in a message; the rest are counted.
-// They share one line, so that the message stays within two lines.
+// How many items of a list are named in a message; the rest are counted.
+// They share one line, so that each list keeps to one line.
 inline constexpr size_t kNamedItems = 3;
 
 // A path as the user reads it: relative to the installation folder when it
@@ -43,9 +43,10 @@ std::string displayPath(const std::wstring& path, const std::wstring& folder);
 // what goes and what stays.
 std::string introText(const std::wstring& folder);
 
-// The message at the end, in two lines at most: done, with where the user's
-// files stayed, or the items that could not be removed and what to do about
-// them.
+// The message at the end: done, with where the user's files stayed, or the
+// items that could not be removed and what to do about them, in two lines;
+// and a third naming the payload files kept because they changed
+// ("已修改，保留").
 std::string finishedText(const RemovalReport& report, const std::wstring& folder);
 
 }  // namespace quillnest::uninst

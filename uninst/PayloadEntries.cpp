@@ -3,13 +3,13 @@
 namespace quillnest::uninst {
 namespace {
 
-constexpr const char* kEntries[] = {
+constexpr PayloadEntry kEntries[] = {
 #include "payload_entries.inc"
 };
 
 }  // namespace
 
-std::span<const char* const> payloadEntries() {
+std::span<const PayloadEntry> payloadEntries() {
     return kEntries;
 }
 

@@ -8,10 +8,12 @@
 #include "resources/InstalledItems.h"
 #include "ui/core/Text.h"
 #include "ui/core/UniqueHandle.h"
+#include "uninst/Crc32.h"
 
 #include <shlobj.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace quillnest::uninst {
 namespace {
@@ -62,8 +64,9 @@ enum class Kind { File, Folder };
 enum class Outcome {
     Removed,
     Absent,
-    Kept,    // not the installation's: another kind of thing, or a folder still holding the user's files
-    Failed,  // in use, access denied, or a link that cannot be removed as one
+    Kept,     // not the installation's: another kind of thing, or a folder still holding the user's files
+    Changed,  // a payload file that no longer holds what was installed: the user's now
+    Failed,   // in use, access denied, or a link that cannot be removed as one
 };
 
 bool isAbsent(DWORD error) {
@@ -89,12 +92,36 @@ std::wstring fullPath(const Anchor& anchor, const std::wstring& relative) {
 // followed, and deleting through it deletes the target. There the reached
 // path is the target's, the check fails, and the link stays, reported as not
 // removed.
-Outcome removeItem(const Anchor& anchor, const std::wstring& relative, Kind kind) {
+// Whether the file behind `file` still holds what the installation wrote. A
+// file that cannot be read through counts as changed: keeping it is the safe
+// mistake.
+bool holdsWhatWasInstalled(HANDLE file, const PayloadEntry& entry) {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file, &size) || size.QuadPart != static_cast<LONGLONG>(entry.size))
+        return false;
+    constexpr DWORD kChunk = 1 << 16;
+    std::vector<std::uint8_t> buffer(kChunk);
+    Crc32 crc;
+    for (;;) {
+        DWORD read = 0;
+        if (!ReadFile(file, buffer.data(), kChunk, &read, nullptr))
+            return false;
+        if (read == 0)
+            return crc.value() == entry.crc;
+        crc.add(buffer.data(), read);
+    }
+}
+
+// `fingerprint` is the payload entry whose size and CRC a file must still
+// have to go; null where none is kept (folders, shortcuts, the installation's
+// own programs).
+Outcome removeItem(const Anchor& anchor, const std::wstring& relative, Kind kind, const PayloadEntry* fingerprint) {
     if (anchor.final.empty())
         return Outcome::Absent;
     const std::wstring path = relative.empty() ? anchor.path : pathIn(anchor.path, relative);
+    const DWORD reading = fingerprint ? FILE_READ_DATA : 0;
     ex::KernelHandle handle(CreateFileW(path.c_str(),
-                                        DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE,
+                                        DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE | reading,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!handle)
@@ -111,6 +138,8 @@ Outcome removeItem(const Anchor& anchor, const std::wstring& relative, Kind kind
     // kind of thing the installation put there.
     if (!link && folder != (kind == Kind::Folder))
         return Outcome::Kept;
+    if (!link && fingerprint && !holdsWhatWasInstalled(handle.get(), *fingerprint))
+        return Outcome::Changed;
     const bool readOnly = tag.FileAttributes & FILE_ATTRIBUTE_READONLY;
     FILE_BASIC_INFO basic{};
     if (readOnly) {
@@ -163,11 +192,17 @@ public:
         : folder_(folder), targets_(targets), progress_(progress), total_(total) {}
 
     // One step each. An empty relative path is the anchor folder itself.
-    Outcome item(const Anchor& anchor, const std::wstring& relative, Kind kind) {
-        const Outcome outcome = behindLink(anchor, relative) ? Outcome::Kept : removeItem(anchor, relative, kind);
+    Outcome item(const Anchor& anchor,
+                 const std::wstring& relative,
+                 Kind kind,
+                 const PayloadEntry* fingerprint = nullptr) {
+        const Outcome outcome =
+            behindLink(anchor, relative) ? Outcome::Kept : removeItem(anchor, relative, kind, fingerprint);
         const std::wstring path = fullPath(anchor, relative);
         if (outcome == Outcome::Failed)
             report_.notRemoved.push_back(path);
+        if (outcome == Outcome::Changed)
+            report_.changed.push_back(path);
         advance(path);
         return outcome;
     }
@@ -240,7 +275,7 @@ RemovalTargets RemovalTargets::forCurrentUser() {
 }
 
 RemovalReport removeInstallation(const std::wstring& folder,
-                                 std::span<const char* const> entries,
+                                 std::span<const PayloadEntry> entries,
                                  const RemovalTargets& targets,
                                  const RemovalProgress& progress) {
     const std::wstring uninstaller = wide(items::kUninstaller);
@@ -249,24 +284,28 @@ RemovalReport removeInstallation(const std::wstring& folder,
     const auto isAnchorFile = [&](const std::wstring& relative) {
         return samePath(relative, uninstaller) || samePath(relative, application);
     };
-    std::vector<std::wstring> files;
+    struct File {
+        std::wstring relative;
+        const PayloadEntry* fingerprint;
+    };
+    std::vector<File> files;
     std::vector<std::wstring> folders;
-    for (const char* entry : entries) {
-        const std::optional<EntryPath> path = entryPath(entry);
+    for (const PayloadEntry& entry : entries) {
+        const std::optional<EntryPath> path = entryPath(entry.name);
         if (!path)
             continue;
         if (path->folder)
             folders.push_back(path->relative);
         else if (!isAnchorFile(path->relative))
-            files.push_back(path->relative);
+            files.push_back({path->relative, entry.fingerprinted ? &entry : nullptr});
     }
     std::stable_sort(folders.begin(), folders.end(),
                      [](const std::wstring& a, const std::wstring& b) { return depth(a) > depth(b); });
 
     Removal removal(folder, targets, progress, static_cast<int>(files.size() + folders.size()) + kFixedSteps);
     const Anchor installation(folder);
-    for (const std::wstring& relative : files)
-        removal.item(installation, relative, Kind::File);
+    for (const File& file : files)
+        removal.item(installation, file.relative, Kind::File, file.fingerprint);
     removal.item(installation, shortcutName(items::kAppShortcut), Kind::File);
     // Left behind by an installation that could not delete it.
     removal.item(installation, wide(items::kArchiveFile), Kind::File);

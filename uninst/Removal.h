@@ -2,11 +2,16 @@
 // folder, the shortcuts it made, its Uninstall key and its Run value; nothing
 // the user made and nothing else in the registry.
 //
-// The folder must have passed checkInstallFolder() (uninst/InstallFolder.h).
+// The folder must have passed checkInstallFolder() (common/InstallFolder.h).
 // Every removal stays inside the folder or touches one of the named shortcuts:
-//   - a payload file is deleted; a payload folder only when it is empty
-//     afterwards, deepest first, so folders holding the user's files stay with
-//     those files, and so does the installation folder;
+//   - a payload file is deleted when it still has the size and CRC-32 it was
+//     installed with; one changed since (a sample chapter written on, a
+//     database the application filled) is the user's now and stays, named in
+//     the report; the files the installation itself replaces or edits carry
+//     no fingerprint and go (uninst/PayloadEntries.h);
+//   - a payload folder goes only when it is empty afterwards, deepest first,
+//     so folders holding the user's files stay with those files, and so does
+//     the installation folder;
 //   - a link or junction found where the payload had a file or folder is
 //     removed as a link, never followed, and nothing below it is touched.
 //     Every item is opened as itself and deleted through that handle only
@@ -25,6 +30,7 @@
 #pragma once
 
 #include "ui/core/Win32.h"
+#include "uninst/PayloadEntries.h"
 
 #include <functional>
 #include <span>
@@ -50,6 +56,9 @@ struct RemovalReport {
     bool uninstallKeyRemoved = false;
     // The installation folder itself went: nothing of the user's was in it.
     bool folderRemoved = false;
+    // Payload files kept because they changed since the installation, full
+    // paths in the order met.
+    std::vector<std::wstring> changed;
 };
 
 // Told after every step: how many steps are done, how many there are, and
@@ -57,10 +66,9 @@ struct RemovalReport {
 // that had nothing to do).
 using RemovalProgress = std::function<void(int done, int total, const std::wstring& item)>;
 
-// `entries` are the payload's entry names (GBK, "/"-separated, folders
-// ending in "/"), as payloadEntries() answers them.
+// `entries` are the payload's entries as payloadEntries() answers them.
 RemovalReport removeInstallation(const std::wstring& folder,
-                                 std::span<const char* const> entries,
+                                 std::span<const PayloadEntry> entries,
                                  const RemovalTargets& targets,
                                  const RemovalProgress& progress = {});
 
