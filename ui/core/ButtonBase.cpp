@@ -6,6 +6,7 @@
 // host knows nothing of buttons.
 #include "ui/core/ButtonBase.h"
 
+#include "ui/core/Accessible.h"
 #include "ui/core/Color.h"
 #include "ui/core/DrawingToolkit.h"
 #include "ui/core/Engine.h"
@@ -304,6 +305,7 @@ void Ex_ButtonBase::setCaption(std::wstring value) {
         return;
     registerAccessKey();
     redraw();
+    announce(EVENT_OBJECT_NAMECHANGE, this);
 }
 
 std::string Ex_ButtonBase::caption(std::optional<std::string_view> value) {
@@ -557,6 +559,22 @@ void Ex_ButtonBase::draw(ElementHandle element, std::optional<int> state, bool c
         drawFrame(graphics, {area.x + 2, area.y + 2, area.width - 4, area.height - 5}, kFrameDashed);
     }
     endDraw(element, context);
+}
+
+long Ex_ButtonBase::accessibleRole() {
+    return ROLE_SYSTEM_PUSHBUTTON;
+}
+
+std::wstring Ex_ButtonBase::accessibleName() {
+    return withoutAccessMarks(caption_);
+}
+
+std::wstring Ex_ButtonBase::accessibleShortcut() {
+    return accessKeyShortcut(accessKeyOf(caption_));
+}
+
+std::wstring Ex_ButtonBase::accessibleDefaultAction() {
+    return action::kPress;
 }
 
 }  // namespace ex

@@ -1,5 +1,6 @@
 #include "ui/core/CaptionButton.h"
 
+#include "ui/core/Accessible.h"
 #include "ui/core/Engine.h"
 #include "ui/core/EventCodes.h"
 #include "ui/core/Paint.h"
@@ -159,6 +160,27 @@ int Ex_CaptionButton::eventProc(ElementHandle element, int code, intptr_t, intpt
             break;
     }
     return kNotHandled;
+}
+
+long Ex_CaptionButton::accessibleRole() {
+    return ROLE_SYSTEM_PUSHBUTTON;
+}
+
+std::wstring Ex_CaptionButton::accessibleName() {
+    switch (buttonType) {
+        case caption::kClose:
+            return L"关闭";
+        case caption::kMaximize:
+            return IsZoomed(fields.window) ? L"还原" : L"最大化";
+        case caption::kMinimize:
+            return L"最小化";
+        default:
+            return {};
+    }
+}
+
+std::wstring Ex_CaptionButton::accessibleDefaultAction() {
+    return action::kPress;
 }
 
 }  // namespace ex

@@ -40,6 +40,10 @@ public:
                          std::optional<int> visible = std::nullopt);
 
     int eventProc(ElementHandle element, int code, intptr_t p1, intptr_t p2) override;
+    // A push button named for what it does to the window.
+    long accessibleRole() override;
+    std::wstring accessibleName() override;
+    std::wstring accessibleDefaultAction() override;
     // Redraws in `state` unless that is already drawn and `force` is false;
     // `frames` above 0 cross-fade from the previous picture.
     virtual void draw(ElementHandle element, int state, bool force, int frames);

@@ -1,10 +1,16 @@
 #include "ui/core/Dispatch.h"
 
+#include "ui/core/Accessible.h"
+
 namespace ex {
 
 int dispatchEvent(ElementHandle element, int code, intptr_t p1, intptr_t p2) {
     if (!element)
         return 0;
+    // Every focus change ends in this event to the new focus element; other
+    // senders of it (reactivation) leave the focus where it was.
+    if (code == event::kFocusGained && element->fields.host && element->fields.host->focusElement == element)
+        announce(EVENT_OBJECT_FOCUS, element);
     const int result = element->eventProc(element, code, p1, p2);
     for (const HandlerEntry& entry : element->fields.handlers) {
         const bool matches = entry.code == event::kDoubleClick

@@ -1,5 +1,6 @@
 #include "ui/core/Element.h"
 
+#include "ui/core/Accessible.h"
 #include "ui/core/Dispatch.h"
 #include "ui/core/MessageRecords.h"
 #include "ui/core/Paint.h"
@@ -276,6 +277,8 @@ int Ex_Element::visible(std::optional<int> value) {
         fields.visible = *value;
         sendEvent(*value ? event::kShown : event::kHidden, 0, 0);
         invalidate();
+        announce(*value == 1 ? EVENT_OBJECT_SHOW : EVENT_OBJECT_HIDE, this);
+        announce(EVENT_OBJECT_STATECHANGE, this);
     }
     return fields.visible;
 }
@@ -291,6 +294,7 @@ int Ex_Element::disabled(std::optional<int> value) {
         fields.disabled = *value;
         postEvent(event::kMouseLeft, 0, 0);
         invalidate();
+        announce(EVENT_OBJECT_STATECHANGE, this);
     }
     return fields.disabled;
 }
@@ -480,6 +484,38 @@ void Ex_Element::transitionTick(HWND, UINT, UINT_PTR timerId, DWORD) {
 
 int Ex_Element::eventProc(ElementHandle, int, intptr_t, intptr_t) {
     return kNotHandled;
+}
+
+long Ex_Element::accessibleRole() {
+    return ROLE_SYSTEM_PANE;
+}
+
+std::wstring Ex_Element::accessibleName() {
+    return {};
+}
+
+std::optional<std::wstring> Ex_Element::accessibleValue() {
+    return std::nullopt;
+}
+
+bool Ex_Element::setAccessibleValue(std::wstring_view) {
+    return false;
+}
+
+long Ex_Element::accessibleStates() {
+    return 0;
+}
+
+std::wstring Ex_Element::accessibleShortcut() {
+    return {};
+}
+
+std::wstring Ex_Element::accessibleDefaultAction() {
+    return {};
+}
+
+bool Ex_Element::doAccessibleDefaultAction() {
+    return fields.host && !accessibleDefaultAction().empty() && fields.host->clickElement(this);
 }
 
 }  // namespace ex

@@ -34,6 +34,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ex {
@@ -115,6 +116,9 @@ struct ElementFields {
     std::optional<ElementRect> previousRect;
     int transitionFrames = 0;
     int transitionKind = 0;
+    // Unique among the elements its host has created; 0 while not created.
+    // Names the element to assistive technology without its address.
+    int serial = 0;
 };
 
 class Ex_Element {
@@ -180,6 +184,29 @@ public:
     // The class's own event procedure; kNotHandled (-1) means "not handled".
     virtual int eventProc(ElementHandle element, int code, intptr_t p1, intptr_t p2);
 
+    // How a screen reader sees the element, in Active Accessibility terms
+    // (ui/core/Accessible.h serves them). Each class answers for itself; the
+    // server adds what every element shares: visibility, availability, focus
+    // and location.
+    virtual long accessibleRole();
+    virtual std::wstring accessibleName();
+    // The value, for the classes that have one.
+    virtual std::optional<std::wstring> accessibleValue();
+    // False when the class takes no value, or not now.
+    virtual bool setAccessibleValue(std::wstring_view value);
+    // The class's own state bits (checked, read-only, linked, ...).
+    virtual long accessibleStates();
+    virtual std::wstring accessibleShortcut();
+    // Empty when the element has no default action.
+    virtual std::wstring accessibleDefaultAction();
+    // Runs it as the user's own input would; false when there is none or the
+    // element cannot take it now. The default clicks the element.
+    virtual bool doAccessibleDefaultAction();
+    // A name the program gives an element that shows no text of its own (a
+    // picture, a text box); it takes the place of the class's name.
+    void setAccessibleName(std::wstring name) { givenName_ = std::move(name); }
+    const std::wstring& givenAccessibleName() const { return givenName_; }
+
     ElementFields fields;
 
 private:
@@ -192,6 +219,8 @@ private:
     void linkLast();
     void linkFirst();
     void notifyMoved(bool redraw);
+
+    std::wstring givenName_;
 };
 
 // Timer id of an element's own periodic timer (event 275) and of its transition.

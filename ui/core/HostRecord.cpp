@@ -1,10 +1,31 @@
 #include "ui/core/HostRecord.h"
 
+#include "ui/core/Dispatch.h"
+#include "ui/core/Element.h"
 #include "ui/core/EventCodes.h"
 
 namespace ex {
 
 void Ex_HostRecord::updateTooltip(ElementHandle, std::optional<std::string>) {}
+
+void Ex_HostRecord::adopt(ElementHandle element) {
+    live_.insert(element);
+    element->fields.serial = ++lastSerial_;
+}
+
+bool Ex_HostRecord::clickElement(ElementHandle element) {
+    if (!isLive(element) || element->fields.visible != 1 || element->fields.disabled != 0)
+        return false;
+    dispatchEvent(element, event::kClicked, 0, 0);
+    return true;
+}
+
+bool Ex_HostRecord::acceptsFocus(ElementHandle element) const {
+    if (!isLive(element))
+        return false;
+    const ElementFields& f = element->fields;
+    return f.disabled == 0 && f.visible == 1 && f.focusable == 1 && f.kind != kind::kCaptionButton;
+}
 
 void Ex_HostRecord::forgetElement(ElementHandle element) {
     if (!element)

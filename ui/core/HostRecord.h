@@ -63,15 +63,29 @@ public:
     // element goes here, in one place.
     virtual void forgetElement(ElementHandle element);
 
+    // Clicks `element` as a finished mouse click on it does: its class and
+    // the application's click handler, once. False when it is not live,
+    // hidden or disabled.
+    virtual bool clickElement(ElementHandle element);
+
+    // Whether the focus rules let `element` take the focus now.
+    bool acceptsFocus(ElementHandle element) const;
+
+    // The role the client area has for a screen reader; 0 takes it from the
+    // window's kind (dialog for a message box, menu for a popup menu).
+    long accessibleRole = 0;
+
     // Whether `element` is an element created in this host's window and not
     // destroyed since. Never dereferences `element`, so any value that came
     // from a message, a timer id or a window property can be checked.
     bool isLive(ElementHandle element) const { return element && live_.contains(element); }
-    // Called by Ex_Element::create once the element is linked into this host.
-    void adopt(ElementHandle element) { live_.insert(element); }
+    // Called by Ex_Element::create once the element is linked into this host;
+    // gives it its serial.
+    void adopt(ElementHandle element);
 
 private:
     std::unordered_set<ElementHandle> live_;
+    int lastSerial_ = 0;
 };
 
 // The host bound to `window`, or nullptr.

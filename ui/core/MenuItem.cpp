@@ -1,5 +1,6 @@
 #include "ui/core/MenuItem.h"
 
+#include "ui/core/Accessible.h"
 #include "ui/core/ButtonBase.h"
 #include "ui/core/Dispatch.h"
 #include "ui/core/DrawingToolkit.h"
@@ -282,6 +283,41 @@ int Ex_MenuItem::eventProc(ElementHandle element, int code, intptr_t, intptr_t) 
             break;
     }
     return kNotHandled;
+}
+
+long Ex_MenuItem::accessibleRole() {
+    return itemRecord.kind == menu::kKindSeparator ? ROLE_SYSTEM_SEPARATOR : ROLE_SYSTEM_MENUITEM;
+}
+
+std::wstring Ex_MenuItem::accessibleName() {
+    return withoutAccessMarks(itemRecord.caption);
+}
+
+long Ex_MenuItem::accessibleStates() {
+    long state = 0;
+    if (itemRecord.state == menu::kStateChecked)
+        state |= STATE_SYSTEM_CHECKED;
+    if (itemRecord.kind == menu::kKindSubMenu)
+        state |= STATE_SYSTEM_HASPOPUP;
+    if (drawnState == 1)
+        state |= STATE_SYSTEM_HOTTRACKED;
+    return state;
+}
+
+std::wstring Ex_MenuItem::accessibleShortcut() {
+    return itemRecord.kind == menu::kKindSeparator ? std::wstring()
+                                                   : accessKeyShortcut(accessKeyOf(itemRecord.caption));
+}
+
+std::wstring Ex_MenuItem::accessibleDefaultAction() {
+    switch (itemRecord.kind) {
+        case menu::kKindSeparator:
+            return {};
+        case menu::kKindSubMenu:
+            return action::kOpen;
+        default:
+            return action::kExecute;
+    }
 }
 
 }  // namespace ex

@@ -4,6 +4,7 @@
 // buttons from here; those files know nothing of message boxes.
 #include "ui/core/MessageBox.h"
 
+#include "ui/core/Accessible.h"
 #include "ui/core/ButtonBase.h"
 #include "ui/core/Engine.h"
 #include "ui/core/EngineMessageHook.h"
@@ -364,8 +365,10 @@ int showMessageBox(std::string_view text, const MessageBoxOptions& options) {
     record.host.showWindowAnimated(options.openingEffect.value_or(0));
     SetForegroundWindow(window);
     SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    announceWindow(EVENT_SYSTEM_DIALOGSTART, window);
 
     runWindowLoop(window);
+    announceWindow(EVENT_SYSTEM_DIALOGEND, window);
     // WM_QUIT ends the loop with the box still open; it must not outlive its
     // record.
     if (IsWindow(window))

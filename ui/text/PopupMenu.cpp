@@ -1,5 +1,6 @@
 #include "ui/text/PopupMenu.h"
 
+#include "ui/core/Accessible.h"
 #include "ui/core/Color.h"
 #include "ui/core/Dispatch.h"
 #include "ui/core/DrawingToolkit.h"
@@ -156,6 +157,7 @@ void showMenu(const ShowRequest& request) {
         const int effect = request.contextMode ? 0 : (place.flipped ? kFlippedSubMenuEffect : kSubMenuEffect);
         host.showWindowAnimated(effect, popupmenu::kOpeningMs);
         SetForegroundWindow(window);
+        announceWindow(EVENT_SYSTEM_MENUPOPUPSTART, window);
     }
 
     // Unlike the window loop, input for other windows is not dropped: the
@@ -167,6 +169,7 @@ void showMenu(const ShowRequest& request) {
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
+    announceWindow(EVENT_SYSTEM_MENUPOPUPEND, window);
 
     // Left by WM_QUIT: the window still refers to this host and these items.
     if (IsWindow(window))

@@ -1,5 +1,6 @@
 #include "ui/text/ProgressBar.h"
 
+#include "ui/core/Accessible.h"
 #include "ui/core/Color.h"
 #include "ui/core/DrawingToolkit.h"
 #include "ui/core/EventCodes.h"
@@ -111,8 +112,11 @@ ARGB Ex_ProgressBar::backgroundColour(std::optional<ARGB> value) {
 
 int Ex_ProgressBar::valueOf(std::optional<int> newValue) {
     if (newValue) {
+        const bool changed = *newValue != value;
         value = *newValue;
         redraw();
+        if (changed)
+            announce(EVENT_OBJECT_VALUECHANGE, this);
     }
     return value;
 }
@@ -200,6 +204,21 @@ void Ex_ProgressBar::drawBar(PaintContext& context, const ElementRect& area) {
             drawFrame(graphics, area, borderColour);
         }
     }
+}
+
+long Ex_ProgressBar::accessibleRole() {
+    return ROLE_SYSTEM_PROGRESSBAR;
+}
+
+std::optional<std::wstring> Ex_ProgressBar::accessibleValue() {
+    // An empty range reads as nothing done, as it draws.
+    const long long range = static_cast<long long>(maximum) - minimum;
+    const long long percent = range == 0 ? 0 : (static_cast<long long>(value) - minimum) * 100 / range;
+    return std::to_wstring(percent) + L"%";
+}
+
+long Ex_ProgressBar::accessibleStates() {
+    return STATE_SYSTEM_READONLY;
 }
 
 }  // namespace ex

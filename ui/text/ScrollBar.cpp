@@ -1,5 +1,6 @@
 #include "ui/text/ScrollBar.h"
 
+#include "ui/core/Accessible.h"
 #include "ui/core/Color.h"
 #include "ui/core/DrawingToolkit.h"
 #include "ui/core/EventCodes.h"
@@ -368,6 +369,14 @@ void Ex_ScrollBar::paint(ElementHandle element, ScrollPaintMode mode, intptr_t p
     if (mode == ScrollPaintMode::Pressed)
         SetTimer(fields.window, elementTimerId(this), scrollbar::kRepeatMs, nullptr);
     endDraw(element, context);
+}
+
+long Ex_ScrollBar::accessibleRole() {
+    return ROLE_SYSTEM_SCROLLBAR;
+}
+
+std::optional<std::wstring> Ex_ScrollBar::accessibleValue() {
+    return std::to_wstring(position);
 }
 
 }  // namespace ex

@@ -84,6 +84,9 @@ public:
                          const ScrollBarOptions& options = {});
 
     int eventProc(ElementHandle element, int code, intptr_t p1, intptr_t p2) override;
+    // The value is the position.
+    long accessibleRole() override;
+    std::optional<std::wstring> accessibleValue() override;
 
     // Draws the bar. `p2` carries the pointer in window coordinates (low word
     // x, high word y); `p1` is the pressed element while the left button is

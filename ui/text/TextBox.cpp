@@ -1,6 +1,7 @@
 // Ex_TextBox: data, creation, the event procedure, focus and blink, the mouse.
 #include "ui/text/TextBox.h"
 
+#include "ui/core/Accessible.h"
 #include "ui/core/Color.h"
 #include "ui/core/Engine.h"
 #include "ui/core/EventCodes.h"
@@ -240,6 +241,7 @@ void Ex_TextBox::releaseFont() {
 }
 
 void Ex_TextBox::notifyChanged() {
+    announce(EVENT_OBJECT_VALUECHANGE, this);
     if (!changeHandler)
         return;
     // A copy: the handler may replace itself or destroy the box.
@@ -426,6 +428,28 @@ void Ex_TextBox::onWheel(intptr_t p1) {
     verticalBar.positionOf(-scrollY);
     caretRect = caretRectAt(caretLine, caretColumn - 1, false);
     paint(this, false);
+}
+
+long Ex_TextBox::accessibleRole() {
+    return ROLE_SYSTEM_TEXT;
+}
+
+std::optional<std::wstring> Ex_TextBox::accessibleValue() {
+    if (isPassword())
+        return std::nullopt;
+    return toWide(buffer.text());
+}
+
+bool Ex_TextBox::setAccessibleValue(std::wstring_view value) {
+    if (isReadOnly())
+        return false;
+    // As if the user had replaced the whole text: the change handler hears it.
+    text(toAnsi(value), true);
+    return true;
+}
+
+long Ex_TextBox::accessibleStates() {
+    return (isPassword() ? STATE_SYSTEM_PROTECTED : 0) | (isReadOnly() ? STATE_SYSTEM_READONLY : 0);
 }
 
 }  // namespace ex

@@ -99,6 +99,11 @@ public:
     ElementHandle create(ElementHandle parent, int x, int y, int width, int height, const TextBoxOptions& options = {});
 
     int eventProc(ElementHandle element, int code, intptr_t p1, intptr_t p2) override;
+    // Editable text: the value is the text, never a password box's.
+    long accessibleRole() override;
+    std::optional<std::wstring> accessibleValue() override;
+    bool setAccessibleValue(std::wstring_view value) override;
+    long accessibleStates() override;
 
     // Called by the scroll bars with their new position.
     void setScrollY(int position);

@@ -1,5 +1,6 @@
 #include "ui/window/CheckBox.h"
 
+#include "ui/core/Accessible.h"
 #include "ui/core/DrawingToolkit.h"
 #include "ui/core/Engine.h"
 
@@ -48,6 +49,7 @@ int Ex_CheckBox::checked(std::optional<int> value) {
         if (next != checked_) {
             checked_ = next;
             redraw();
+            announce(EVENT_OBJECT_STATECHANGE, this);
         }
     }
     return checked_;
@@ -66,6 +68,7 @@ int Ex_CheckBox::preEventHook(ElementHandle, int code, intptr_t, intptr_t) {
             // Before the application's handler, which reads the new value.
             checked_ = (1 - checked_) & 1;
             redraw();
+            announce(EVENT_OBJECT_STATECHANGE, this);
             break;
         default:
             break;
@@ -102,6 +105,18 @@ int Ex_CheckBox::adjustContentHook(PaintContext& context, int state, ElementRect
         drawFrame(graphics, focus, kFrameDashed);
     }
     return 1;
+}
+
+long Ex_CheckBox::accessibleRole() {
+    return ROLE_SYSTEM_CHECKBUTTON;
+}
+
+long Ex_CheckBox::accessibleStates() {
+    return checked_ ? STATE_SYSTEM_CHECKED : 0;
+}
+
+std::wstring Ex_CheckBox::accessibleDefaultAction() {
+    return checked_ ? action::kUncheck : action::kCheck;
 }
 
 }  // namespace ex

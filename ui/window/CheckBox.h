@@ -41,6 +41,9 @@ public:
     int drawBackgroundHook(PaintContext& context, int state) override;
     int adjustContentHook(PaintContext& context, int state, ElementRect& caption, ElementRect& icon) override;
     int preEventHook(ElementHandle element, int code, intptr_t p1, intptr_t p2) override;
+    long accessibleRole() override;
+    long accessibleStates() override;
+    std::wstring accessibleDefaultAction() override;
 
 private:
     int checked_ = 0;

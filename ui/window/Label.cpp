@@ -1,5 +1,6 @@
 #include "ui/window/Label.h"
 
+#include "ui/core/Accessible.h"
 #include "ui/core/Color.h"
 #include "ui/core/Engine.h"
 #include "ui/core/Font.h"
@@ -131,6 +132,7 @@ bool Ex_Label::storeText(std::wstring value, const std::optional<TextTransition>
     text_ = std::move(value);
     measureText();
     redraw();
+    announce(EVENT_OBJECT_NAMECHANGE, this);
     return true;
 }
 
@@ -401,6 +403,18 @@ int Ex_Label::eventProc(ElementHandle element, int code, intptr_t p1, intptr_t p
             break;
     }
     return kNotHandled;
+}
+
+long Ex_Label::accessibleRole() {
+    return ROLE_SYSTEM_STATICTEXT;
+}
+
+std::wstring Ex_Label::accessibleName() {
+    return text_;
+}
+
+long Ex_Label::accessibleStates() {
+    return STATE_SYSTEM_READONLY;
 }
 
 }  // namespace ex

@@ -1,5 +1,6 @@
 #include "ui/window/LinkLabel.h"
 
+#include "ui/core/Accessible.h"
 #include "ui/core/Color.h"
 
 #include <shellapi.h>
@@ -72,7 +73,10 @@ std::string Ex_LinkLabel::shellAddress() const {
 }
 
 void Ex_LinkLabel::click() {
-    visited_ = 1;
+    if (!visited_) {
+        visited_ = 1;
+        announce(EVENT_OBJECT_STATECHANGE, this);
+    }
     const std::string address = shellAddress();
     if (!address.empty()) {
         // The shell may run a message loop while it starts the handler; the
@@ -105,6 +109,18 @@ int Ex_LinkLabel::eventHook(ElementHandle, int code, intptr_t, intptr_t) {
             break;
     }
     return kNotHandled;
+}
+
+long Ex_LinkLabel::accessibleRole() {
+    return ROLE_SYSTEM_LINK;
+}
+
+long Ex_LinkLabel::accessibleStates() {
+    return STATE_SYSTEM_LINKED | (visited_ ? STATE_SYSTEM_TRAVERSED : 0);
+}
+
+std::wstring Ex_LinkLabel::accessibleDefaultAction() {
+    return action::kJump;
 }
 
 }  // namespace ex

@@ -35,6 +35,9 @@ public:
     std::string shellAddress() const;
 
     int eventHook(ElementHandle element, int code, intptr_t p1, intptr_t p2) override;
+    long accessibleRole() override;
+    long accessibleStates() override;
+    std::wstring accessibleDefaultAction() override;
     void afterCreate(ElementHandle element) override;
 
 private:

@@ -1,5 +1,6 @@
 #include "ui/window/Panel.h"
 
+#include "ui/core/Accessible.h"
 #include "ui/core/Color.h"
 #include "ui/core/Engine.h"
 #include "ui/core/Font.h"
@@ -134,6 +135,7 @@ void Ex_GroupBox::storeCaption(std::wstring value) {
     caption_ = std::move(value);
     measureCaption();
     redraw();
+    announce(EVENT_OBJECT_NAMECHANGE, this);
 }
 
 std::string Ex_GroupBox::caption(std::optional<std::string> value) {
@@ -231,6 +233,18 @@ int Ex_GroupBox::eventProc(ElementHandle, int code, intptr_t, intptr_t) {
             break;
     }
     return kNotHandled;
+}
+
+long Ex_Panel::accessibleRole() {
+    return ROLE_SYSTEM_GROUPING;
+}
+
+long Ex_GroupBox::accessibleRole() {
+    return ROLE_SYSTEM_GROUPING;
+}
+
+std::wstring Ex_GroupBox::accessibleName() {
+    return caption_;
 }
 
 }  // namespace ex

@@ -36,6 +36,8 @@ public:
                          int height,
                          std::optional<int> visible = std::nullopt);
     int eventProc(ElementHandle element, int code, intptr_t p1, intptr_t p2) override;
+    // A grouping: a page of a wizard, reported hidden with its children.
+    long accessibleRole() override;
 
 private:
     template <typename Parent>
@@ -102,6 +104,9 @@ public:
     ElementRect captionRect() const;
     virtual void draw();
     int eventProc(ElementHandle element, int code, intptr_t p1, intptr_t p2) override;
+    // A grouping named by its caption.
+    long accessibleRole() override;
+    std::wstring accessibleName() override;
 
     int captionWidth = 0;
     int captionHeight = 0;

@@ -1,7 +1,9 @@
 #include "ui/window/Picture.h"
 
+#include "ui/core/Accessible.h"
 #include "ui/core/Paint.h"
 #include "ui/core/Property.h"
+#include "ui/core/Text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -387,6 +389,14 @@ int Ex_Picture::eventProc(ElementHandle, int code, intptr_t, intptr_t) {
             break;
     }
     return kNotHandled;
+}
+
+long Ex_Picture::accessibleRole() {
+    return ROLE_SYSTEM_GRAPHIC;
+}
+
+std::wstring Ex_Picture::accessibleName() {
+    return toWide(fields.text);
 }
 
 }  // namespace ex

@@ -96,6 +96,9 @@ public:
     // Draws the current frame and schedules the next one.
     virtual void draw();
     int eventProc(ElementHandle element, int code, intptr_t p1, intptr_t p2) override;
+    // A graphic, named by its tool-tip unless the program names it.
+    long accessibleRole() override;
+    std::wstring accessibleName() override;
 
     // The decoded image (a frame-selectable image or a bitmap), or null.
     GpImage* picture() const;

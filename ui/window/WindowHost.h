@@ -96,6 +96,8 @@ public:
     void queueRepaint(int mode, const ElementRect& rect) { repaintQueue.add(rect, mode); }
     void updateTooltip(ElementHandle element, std::optional<std::string> text) override;
     void forgetElement(ElementHandle element) override;
+    // Also tells the host's click callback, as a mouse click does.
+    bool clickElement(ElementHandle element) override;
     bool onSysChar(WPARAM wParam, LPARAM lParam);
     void onKeyDown(WPARAM wParam, LPARAM lParam);
     void onSize(WPARAM wParam, LPARAM lParam);

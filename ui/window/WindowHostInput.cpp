@@ -327,10 +327,7 @@ void Ex_Window::setAccelerator(ElementHandle element, int key) {
 }
 
 void Ex_Window::setFocusElement(ElementHandle element, bool caret) {
-    if (!isLive(element))
-        return;
-    const ElementFields& f = element->fields;
-    if (f.disabled != 0 || f.visible != 1 || f.focusable != 1 || f.kind == kind::kCaptionButton)
+    if (!acceptsFocus(element))
         return;
     if (element == focusElement)
         return;

@@ -1,6 +1,7 @@
 // Ex_Window: the window procedure every hosted window's thunk jumps to.
 #include "ui/window/WindowHost.h"
 
+#include "ui/core/Accessible.h"
 #include "ui/core/Dispatch.h"
 #include "ui/core/Paint.h"
 #include "ui/core/Text.h"
@@ -98,6 +99,10 @@ LRESULT Ex_Window::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         case WM_NCACTIVATE:
             return 1;
+        case WM_GETOBJECT:
+            if (const std::optional<LRESULT> answer = answerGetObject(hwnd, wParam, lParam))
+                return *answer;
+            break;
         case WM_TIMER: {
             // Only our own elements' timers: an id that names no live element
             // of this window (another component's timer, or a destroyed
