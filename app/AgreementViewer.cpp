@@ -5,6 +5,7 @@
 #include "app/Wizard.h"
 #include "app/WizardHandlers.h"
 #include "resources/Artwork.h"
+#include "ui/core/Accessible.h"
 #include "ui/core/Engine.h"
 
 namespace quillnest {
@@ -51,9 +52,16 @@ void showAgreement() {
                        .multiLine = 1,
                        .scrollBars = kVerticalBar,
                        .borderColour = 0x00000000});
+    // To a screen reader the viewer is a dialog over the wizard, its
+    // pictures and the agreement named as what they are.
+    viewer.host.accessibleRole = ROLE_SYSTEM_DIALOG;
+    viewer.logo.setAccessibleName(kLogoName);
+    viewer.box.setAccessibleName(L"用户协议");
     viewer.host.showWindowAnimated(ex::opening::kGrow);
     viewer.host.setCloseEffect(ex::closing::kZoomOut);
+    ex::announceWindow(EVENT_SYSTEM_DIALOGSTART, viewer.window);
     ex::runWindowLoop(viewer.window);
+    ex::announceWindow(EVENT_SYSTEM_DIALOGEND, viewer.window);
     viewer.window = nullptr;
 }
 

@@ -79,6 +79,12 @@ struct AgreementViewer {
     ex::Ex_TextBox box;
 };
 
+// What a screen reader calls the elements that show no text of their own.
+inline constexpr wchar_t kLogoName[] = L"墨舟标志";
+inline constexpr wchar_t kFolderIconName[] = L"文件夹图标";
+inline constexpr wchar_t kCompletionIconName[] = L"安装完成图标";
+inline constexpr wchar_t kPathBoxName[] = L"安装位置";
+
 extern Wizard wizard;
 extern AgreementViewer agreementViewer;
 

@@ -85,6 +85,7 @@ void createPages(HWND window) {
     wizard.finishPage.create(window, 0, 50, 450, 290, 0);
     wizard.logo.createFromImage(window, 15, 20, 230, 60, resources::logo(), {.visible = 0});
     wizard.logo.focusable(0);
+    wizard.logo.setAccessibleName(kLogoName);
 }
 
 void createAgreementPage() {
@@ -118,6 +119,8 @@ void createOptionsPage() {
                            .fontSize = 12,
                            .fontStyle = kBold,
                            .multiLine = 0});
+    wizard.folderIcon.setAccessibleName(kFolderIconName);
+    wizard.pathBox.setAccessibleName(kPathBoxName);
     createButton(wizard.browse, page, 360, 120, 50, 30, "选择", 11, &onBrowse);
     createOption(wizard.desktopShortcut, page, 70, 160, 130, 28, "桌面快捷方式", kOptionTextColour, true);
     createOption(wizard.startMenuGroup, page, 215, 160, 130, 28, "开始菜单组件", kOptionTextColour, true);
@@ -150,6 +153,7 @@ void createProgressPage() {
 void createFinishPage() {
     const ex::ElementHandle page = wizard.finishPage.handle();
     wizard.completionIcon.createFromImage(page, 177, 50, 96, 96, resources::completionIcon(), {.visible = 1});
+    wizard.completionIcon.setAccessibleName(kCompletionIconName);
     wizard.completionTitle.create(
         page, 0, 160, 450, 34, "安装完成",
         {.textColour = kNoteColour, .fontName = kUiFont, .fontSize = 26, .fontStyle = kBold, .alignment = 1});

@@ -32,6 +32,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -482,6 +483,23 @@ TEST(AccessibleLifetime, ObjectsOfDestroyedElementsAndWindowsFailWithoutTouching
     EXPECT_EQ(agree->get_accState(kSelf, &v), CO_E_OBJNOTCONNECTED);
     EXPECT_EQ(agree->accDoDefaultAction(kSelf), CO_E_OBJNOTCONNECTED);
     EXPECT_EQ(ex::windowAccessible(nullptr).get(), nullptr);
+}
+
+TEST(AccessibleLifetime, CallsFromAnotherThreadAreRefusedWithoutTouchingTheTree) {
+    Gallery g;
+    const ComPtr<IAccessible> ok = g.named(L"确定(O)");
+    HRESULT name = S_OK;
+    HRESULT action = S_OK;
+    std::thread other([&] {
+        BSTR text = nullptr;
+        name = ok->get_accName(kSelf, &text);
+        SysFreeString(text);
+        action = ok->accDoDefaultAction(kSelf);
+    });
+    other.join();
+    EXPECT_EQ(name, RPC_E_WRONG_THREAD);
+    EXPECT_EQ(action, RPC_E_WRONG_THREAD);
+    EXPECT_EQ(g.okClicks, 0);
 }
 
 TEST(AccessibleTree, HitTestNavigationAndParents) {
