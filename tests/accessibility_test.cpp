@@ -627,14 +627,18 @@ TEST(AccessibleEvents, FocusCheckValueNameAndVisibilityChangesReachAnInContextHo
     EXPECT_EQ(std::count(states.begin(), states.end(), L"皮肤"), 1) << "disabled";
 }
 
-// LresultFromObject as this program imports it, replaced for one test.
+// LresultFromObject as the engine finds it in oleacc.dll, replaced for one
+// test through this program's import of GetProcAddress.
 struct GetObjectCall {
     IID iid{};
     WPARAM wParam = 0;
     ComPtr<IAccessible> object;
     int calls = 0;
+    std::wstring library;  // the file of the module it was looked up in
 };
 GetObjectCall* getObjectCall = nullptr;
+using GetProcAddressFunction = FARPROC(WINAPI*)(HMODULE, LPCSTR);
+GetProcAddressFunction realGetProcAddress = nullptr;
 constexpr LRESULT kMarshalledAnswer = 0x5A5A;
 
 LRESULT WINAPI recordLresultFromObject(REFIID iid, WPARAM wParam, LPUNKNOWN object) {
@@ -647,17 +651,56 @@ LRESULT WINAPI recordLresultFromObject(REFIID iid, WPARAM wParam, LPUNKNOWN obje
     return kMarshalledAnswer;
 }
 
+// Every library the program loads by LoadLibraryW while the test runs.
+std::vector<std::wstring>* loadedLibraries = nullptr;
+using LoadLibraryFunction = HMODULE(WINAPI*)(LPCWSTR);
+LoadLibraryFunction realLoadLibrary = nullptr;
+
+HMODULE WINAPI recordLoad(LPCWSTR name) {
+    if (loadedLibraries && name)
+        loadedLibraries->push_back(name);
+    return realLoadLibrary(name);
+}
+
+FARPROC WINAPI lookUp(HMODULE module, LPCSTR name) {
+    const bool byName = HIWORD(reinterpret_cast<UINT_PTR>(name)) != 0;
+    if (getObjectCall && byName && std::string(name) == "LresultFromObject") {
+        wchar_t file[MAX_PATH] = {};
+        GetModuleFileNameW(module, file, MAX_PATH);
+        getObjectCall->library = file;
+        return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&recordLresultFromObject));
+    }
+    return realGetProcAddress(module, name);
+}
+
 TEST(AccessibleWindow, GetObjectForTheClientAreaReachesLresultFromObjectAndOtherIdsTheDefault) {
     Gallery g;
     GetObjectCall call;
     getObjectCall = &call;
-    qn::test::ImportHook hook("oleacc.dll", "LresultFromObject", reinterpret_cast<void*>(&recordLresultFromObject));
+    qn::test::ImportHook hook("kernel32.dll", "GetProcAddress", reinterpret_cast<void*>(&lookUp));
     ASSERT_TRUE(hook.hooked());
+    realGetProcAddress = hook.original<GetProcAddressFunction>();
+    std::vector<std::wstring> loads;
+    loadedLibraries = &loads;
+    qn::test::ImportHook loadHook("kernel32.dll", "LoadLibraryW", reinterpret_cast<void*>(&recordLoad));
+    ASSERT_TRUE(loadHook.hooked());
+    realLoadLibrary = loadHook.original<LoadLibraryFunction>();
 
     EXPECT_EQ(g.hosted.send(WM_GETOBJECT, 7, static_cast<LPARAM>(OBJID_CLIENT)), kMarshalledAnswer);
     ASSERT_EQ(call.calls, 1);
     EXPECT_TRUE(IsEqualIID(call.iid, IID_IAccessible));
     EXPECT_EQ(call.wParam, 7u);
+    // The DLL was loaded on this first request, by its full path in the
+    // system folder: a file of that name beside the program is never taken.
+    wchar_t system[MAX_PATH] = {};
+    const UINT length = GetSystemDirectoryW(system, MAX_PATH);
+    const std::wstring expected = std::wstring(system, length) + L"\\oleacc.dll";
+    loadedLibraries = nullptr;
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_EQ(CompareStringOrdinal(loads[0].c_str(), -1, expected.c_str(), -1, TRUE), CSTR_EQUAL)
+        << ex::toAnsi(loads[0]);
+    EXPECT_EQ(CompareStringOrdinal(call.library.c_str(), -1, expected.c_str(), -1, TRUE), CSTR_EQUAL)
+        << ex::toAnsi(call.library);
     ASSERT_TRUE(call.object);
     const Seen client = read(call.object.get());
     EXPECT_EQ(client.role, ROLE_SYSTEM_CLIENT);

@@ -16,6 +16,32 @@ struct Node {
     ElementHandle element = nullptr;
 };
 
+// oleacc.dll is loaded when a screen reader first asks, never at start-up, and
+// only from the system folder: a DLL of that name beside the program (a
+// downloads folder) is never taken. Kept for the process: the objects it
+// marshalled may outlive any one call.
+HMODULE oleaccModule() {
+    static const HMODULE module = [] {
+        wchar_t folder[MAX_PATH] = {};
+        const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+        if (length == 0 || length >= MAX_PATH)
+            return HMODULE{};
+        return LoadLibraryW((std::wstring(folder, length) + L"\\oleacc.dll").c_str());
+    }();
+    return module;
+}
+
+// A function of oleacc.dll, looked up at every use; nullptr without the DLL.
+template <typename Function>
+Function oleaccFunction(const char* name) {
+    const HMODULE module = oleaccModule();
+    FARPROC address = module ? GetProcAddress(module, name) : nullptr;
+    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(address));
+}
+
+using LresultFromObjectFunction = LRESULT(WINAPI*)(REFIID, WPARAM, LPUNKNOWN);
+using CreateStdAccessibleObjectFunction = HRESULT(WINAPI*)(HWND, LONG, REFIID, void**);
+
 BSTR bstrOf(const std::wstring& text) {
     return SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
 }
@@ -284,8 +310,10 @@ HRESULT AccessibleObject::get_accParent(IDispatch** parent) {
         return S_OK;
     }
     // The client area's parent is the window itself, as the system sees it.
-    const HRESULT made =
-        CreateStdAccessibleObject(window_, OBJID_WINDOW, IID_IDispatch, reinterpret_cast<void**>(parent));
+    const auto create = oleaccFunction<CreateStdAccessibleObjectFunction>("CreateStdAccessibleObject");
+    if (!create)
+        return S_FALSE;
+    const HRESULT made = create(window_, OBJID_WINDOW, IID_IDispatch, reinterpret_cast<void**>(parent));
     return SUCCEEDED(made) && *parent ? S_OK : S_FALSE;
 }
 
@@ -555,9 +583,10 @@ std::optional<LRESULT> answerGetObject(HWND window, WPARAM wParam, LPARAM lParam
     if (static_cast<LONG>(static_cast<DWORD>(lParam)) != OBJID_CLIENT)
         return std::nullopt;
     const ComPtr<IAccessible> object = windowAccessible(window);
-    if (!object)
+    const auto lresultFromObject = oleaccFunction<LresultFromObjectFunction>("LresultFromObject");
+    if (!object || !lresultFromObject)
         return std::nullopt;
-    const LRESULT answer = LresultFromObject(IID_IAccessible, wParam, object.get());
+    const LRESULT answer = lresultFromObject(IID_IAccessible, wParam, object.get());
     // A failure leaves the window to the system's own client object.
     if (answer < 0)
         return std::nullopt;

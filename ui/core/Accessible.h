@@ -56,7 +56,8 @@ ComPtr<IAccessible> elementAccessible(ElementHandle element);
 
 // What a hosted window answers to WM_GETOBJECT: for OBJID_CLIENT the client
 // object through LresultFromObject; nothing (the default procedure's turn)
-// for every other id, and where LresultFromObject fails.
+// for every other id, and where LresultFromObject fails. oleacc.dll is loaded
+// then, from the system folder only, not when the program starts.
 std::optional<LRESULT> answerGetObject(HWND window, WPARAM wParam, LPARAM lParam);
 
 // Tells assistive technology that something about a created element changed
