@@ -573,6 +573,100 @@ TEST(DeliverEvent, APointerThatIsNoRecordIsNeitherReadNorFreed) {
     VirtualFree(block, 0, MEM_RELEASE);
 }
 
+// An outside record reaches its element only when the engine reads both of
+// its parameters as plain numbers; a refused record is left to its sender.
+TEST(DeliverEvent, OutsideRecordsCarryPlainNumbersOnly) {
+    HostedWindow w;
+    ProbeElement e, other;
+    e.create(w.window, rectOf(0, 0, 10, 10), 2);
+    other.create(w.window, rectOf(20, 0, 10, 10), 2);
+    ProbeElement stranger;
+    ReleasedBlocks released;
+    ASSERT_TRUE(released.hooked());
+    struct Case {
+        int code;
+        std::int64_t p1;
+        std::int64_t p2;
+        bool delivered;
+    };
+    std::vector<Case> cases = {
+        {event::kSetText, 0, 0, false},
+        {event::kDestroyed, 0, 0, false},
+        {event::kCreated, 0, 0, false},
+        {event::kTransitionFrame, 0, 0, false},
+        {event::kTransitionStarted, 0, 0, false},
+        {event::kTransitionFinished, 0, 0, false},
+        {event::kRedraw, 5, 6, false},
+        {event::kRedraw, 0, 0, true},
+        {event::kClicked, 0, 7, true},
+        {event::kClicked, 1, 7, false},
+        {event::kFocusGained, 3, 1, false},
+        {event::kFocusLost, 3, 0, true},
+        {event::kTimer, 12, 0, false},
+        {event::kKeyDown, 'A', 5, true},
+        {0x4000, -1, -1, true},
+    };
+    // Element handles travel in 32 bits: only where these fit them.
+    for (ProbeElement* element : {&other, &stranger}) {
+        const auto handle = h(element);
+        if (handle == static_cast<std::int32_t>(handle)) {
+            cases.push_back({event::kClicked, handle, 0, element == &other});
+            cases.push_back({event::kMouseEntered, 0, handle, element == &other});
+        }
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "code " << c.code << " (" << c.p1 << ", " << c.p2 << ")");
+        e.events.clear();
+        released.blocks.clear();
+        void* block = outsideRecord(c.code, static_cast<std::int32_t>(c.p1), static_cast<std::int32_t>(c.p2));
+        ASSERT_NE(block, nullptr);
+        w.send(ex::msg::kDeliverEvent, reinterpret_cast<WPARAM>(&e), reinterpret_cast<LPARAM>(block));
+        EXPECT_EQ(e.received(c.code), c.delivered);
+        EXPECT_EQ(released.blocks, c.delivered ? std::vector<void*>{block} : std::vector<void*>{});
+        if (!c.delivered)
+            VirtualFree(block, 0, MEM_RELEASE);
+    }
+}
+
+// Only a block as an outside sender makes one for a record is read and
+// released: one private, writable page holding the record and zeros.
+TEST(DeliverEvent, NoOtherMemoryIsTakenForAnOutsideRecord) {
+    HostedWindow w;
+    ProbeElement e;
+    e.create(w.window, rectOf(0, 0, 10, 10), 2, {.visible = 1});
+    ReleasedBlocks released;
+    ASSERT_TRUE(released.hooked());
+    const auto protect = [](void* block, DWORD protection) {
+        DWORD previous = 0;
+        VirtualProtect(block, 1, protection, &previous);
+        return block;
+    };
+    const std::int32_t fields[] = {0x4000, 1, 2};
+    void* twoPages = VirtualAlloc(nullptr, 8192, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    std::memcpy(twoPages, fields, sizeof(fields));
+    auto* dirty = static_cast<char*>(outsideRecord(0x4000, 1, 2));
+    dirty[100] = 1;
+    std::vector<std::pair<const char*, void*>> blocks = {
+        {"read-only", protect(outsideRecord(0x4000, 1, 2), PAGE_READONLY)},
+        {"execute-read", protect(outsideRecord(0x4000, 1, 2), PAGE_EXECUTE_READ)},
+        {"two pages", twoPages},
+        {"more than the record", dirty},
+        {"the window's thunk", const_cast<unsigned char*>(w.host.thunk.code())},
+    };
+    for (const auto& [what, block] : blocks) {
+        SCOPED_TRACE(what);
+        e.events.clear();
+        EXPECT_EQ(w.send(ex::msg::kDeliverEvent, reinterpret_cast<WPARAM>(&e), reinterpret_cast<LPARAM>(block)), 0);
+        EXPECT_TRUE(e.events.empty());
+    }
+    EXPECT_TRUE(released.blocks.empty());
+    EXPECT_EQ(GetWindowLongPtrW(w.window, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(w.host.thunk.procedure()));
+    w.mouse(WM_LBUTTONDOWN, 5, 5);
+    EXPECT_TRUE(e.received(WM_LBUTTONDOWN)) << "the window procedure still runs";
+    for (std::size_t i = 0; i + 1 < blocks.size(); ++i)
+        VirtualFree(blocks[i].second, 0, MEM_RELEASE);
+}
+
 TEST(UntrustedHandles, MessagesNamingNoLiveElementOfTheWindowChangeNothing) {
     HostedWindow w;
     HostedWindow elsewhere;

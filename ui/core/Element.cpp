@@ -15,10 +15,6 @@ bool differs(float a, float b) {
     return std::fabs(static_cast<double>(a) - b) > 1e-7;
 }
 
-LPARAM rectParam(ElementRect& rect) {
-    return reinterpret_cast<LPARAM>(&rect);
-}
-
 void shiftDescendants(ElementHandle first, float dx, float dy) {
     forEachElement(first, [&](ElementHandle e) {
         e->fields.rect.x += dx;
@@ -132,7 +128,7 @@ void Ex_Element::destroy() {
     fields.visible = 0;
     // Synchronously, so that the area is recomposed without the element
     // before anything else runs.
-    SendMessageW(fields.window, msg::kQueueRepaint, repaint::kAppend, rectParam(fields.rect));
+    sendRectRecord(fields.window, msg::kQueueRepaint, repaint::kAppend, fields.rect);
 
     // Each destroyed child unlinks itself, so the first child is always the
     // next one to go, even when a child's class destroyed a sibling of it.
@@ -420,7 +416,7 @@ int Ex_Element::sendEvent(int code, intptr_t p1, intptr_t p2) {
     if (!fields.window)
         return 0;
     const EventRecord record{code, p1, p2};
-    const SentRecord registered(&record);
+    const SentRecord registered(record);
     return static_cast<int>(SendMessageW(fields.window, msg::kDeliverEvent, reinterpret_cast<WPARAM>(this),
                                          reinterpret_cast<LPARAM>(&record)));
 }

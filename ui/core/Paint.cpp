@@ -1,6 +1,7 @@
 #include "ui/core/Paint.h"
 
 #include "ui/core/Dispatch.h"
+#include "ui/core/MessageRecords.h"
 #include "ui/core/SurfaceBlend.h"
 
 #include <algorithm>
@@ -243,7 +244,7 @@ void endDraw(ElementHandle element, PaintContext& context) {
         dispatchEvent(element, event::kTransitionStarted, 0, 0);
         SetTimer(f.window, transitionTimerId(element), static_cast<UINT>(f.transitionPeriod), &transitionTimerProc);
     } else {
-        SendMessageW(f.window, msg::kQueueRepaint, repaint::kAppend, reinterpret_cast<LPARAM>(&f.rect));
+        sendRectRecord(f.window, msg::kQueueRepaint, repaint::kAppend, f.rect);
     }
 }
 

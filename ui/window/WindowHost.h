@@ -15,9 +15,28 @@
 //
 // Lifetime: the host lives in a never-moving variable and outlives its
 // window's attachment; WM_DESTROY detaches it and destroys its elements.
+//
+// Which message parameters the window procedure trusts. Any program of the
+// desktop can send or post any message to the window:
+// - Trusted, read as pointers: lParam of WM_SETTEXT (the text),
+//   WM_GETMINMAXINFO (written to) and WM_WINDOWPOSCHANGED. The system makes
+//   them: it refuses to post these messages, and a send from another process
+//   reaches us with the data copied into this one.
+// - Handles, only compared or handed back to the system: wParam of
+//   WM_SETCURSOR, lParam of WM_ACTIVATE (the other window).
+// - Plain numbers handed to elements as event parameters: the keyboard,
+//   mouse, WM_COMMAND and WM_IME_COMPOSITION parameters, WM_TIMER's lParam.
+// - Untrusted element handles, used only when they name a live element of
+//   this window: WM_TIMER's id, wParam of 0x280B, 0x2811 and 0x2812, lParam of
+//   0x2800.
+// - Untrusted pointers, read only when they are records the engine itself
+//   put in flight or an outside event record of the agreed form (see
+//   MessageRecords.h): lParam of 0x2810 and 0x2812.
+// - 0x280D carries nothing.
 #pragma once
 
 #include "ui/core/Element.h"
+#include "ui/core/MessageRecords.h"
 #include "ui/window/RepaintQueue.h"
 #include "ui/window/WindowProcThunk.h"
 
@@ -175,6 +194,8 @@ private:
     void onMouseLeave(WPARAM wParam, LPARAM lParam);
     void fillMinMaxInfo(MINMAXINFO& info) const;
     void repaintMoved(ElementHandle element);
+    // What outside records of message 0x2812 may deliver to this window.
+    OutsideEventCheck outsideEventCheck() const;
     void pressOnBackground(ElementHandle target, WPARAM wParam, int y);
     void tabToNext();
     // The element's kind, 0 for none or one that is not live.

@@ -190,7 +190,7 @@ void Ex_Window::detach() {
             break;
     }
     // Records of requests still queued for the window would be lost with it.
-    dropQueuedRecords(window);
+    dropQueuedRecords(window, outsideEventCheck());
     clipRegion.reset();
     // Our share only: a window that borrowed the image keeps it alive.
     backgroundImage.reset();

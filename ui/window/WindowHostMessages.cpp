@@ -3,6 +3,7 @@
 
 #include "ui/core/Accessible.h"
 #include "ui/core/Dispatch.h"
+#include "ui/core/MessageRecords.h"
 #include "ui/core/Paint.h"
 #include "ui/core/Text.h"
 #include "ui/window/Label.h"
@@ -160,8 +161,10 @@ LRESULT Ex_Window::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             present(hwnd, *this, wholeWindow());
             break;
         case msg::kQueueRepaint:
-            if (const std::optional<ElementRect> rect = takeRectRecord(lParam))
-                repaintQueue.add(*rect, static_cast<int>(wParam));
+            // Only the engine's own rectangles are read; any other value
+            // (0 aside) still gets its repaint, of the whole window.
+            if (lParam)
+                repaintQueue.add(takeRectRecord(lParam).value_or(wholeWindow()), static_cast<int>(wParam));
             if (wParam == repaint::kImmediate)
                 return 0;
             break;
@@ -182,7 +185,7 @@ LRESULT Ex_Window::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case msg::kDeliverEvent: {
             // The record is taken (and freed when it is ours to free) whether
             // or not its element still lives.
-            const std::optional<EventRecord> record = takeEventRecord(lParam);
+            const std::optional<EventRecord> record = takeEventRecord(lParam, outsideEventCheck());
             auto element = reinterpret_cast<ElementHandle>(wParam);
             if (!record || !isLive(element))
                 return 0;
@@ -192,6 +195,10 @@ LRESULT Ex_Window::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
     }
     return passOn();
+}
+
+OutsideEventCheck Ex_Window::outsideEventCheck() const {
+    return [this](const EventRecord& event) { return outsideEventAllowed(event, *this); };
 }
 
 void Ex_Window::repaintMoved(ElementHandle element) {

@@ -1,5 +1,7 @@
 #include "ui/window/WindowProcThunk.h"
 
+#include "ui/core/MessageRecords.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -25,12 +27,15 @@ bool WindowProcThunk::build(void* host, ThunkTarget target) {
     }
     FlushInstructionCache(GetCurrentProcess(), page, kSize);
     code_ = page;
+    enterEngineBlock(code_);
     return true;
 }
 
 void WindowProcThunk::reset() {
-    if (code_)
+    if (code_) {
+        leaveEngineBlock(code_);
         VirtualFree(code_, 0, MEM_RELEASE);
+    }
     code_ = nullptr;
 }
 
