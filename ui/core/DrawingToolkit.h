@@ -13,7 +13,7 @@
 // image, font or format simply draws nothing.
 //
 // Texts reach GDI+ as UTF-16; the std::string_view overloads take the engine's
-// GBK byte strings and convert them with MultiByteToWideChar(CP_ACP) first.
+// GBK byte strings and convert them from code page 936 first.
 #pragma once
 
 #include "ui/core/Element.h"

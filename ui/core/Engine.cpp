@@ -37,16 +37,17 @@ bool canMakeFont(const std::string& name) {
     return font != nullptr;
 }
 
-// The caption font's face. The structure is passed at its 340-byte size (no
-// iPaddedBorderWidth), which every Windows version accepts.
+// The caption font's face, as GBK like every name the engine keeps. The
+// structure is passed at its 500-byte size (no iPaddedBorderWidth), which
+// every Windows version accepts.
 std::string systemFaceName() {
-    NONCLIENTMETRICSA metrics{};
-    constexpr UINT kLegacySize = 340;
-    static_assert(sizeof(NONCLIENTMETRICSA) >= kLegacySize);
+    NONCLIENTMETRICSW metrics{};
+    constexpr UINT kLegacySize = 500;
+    static_assert(sizeof(NONCLIENTMETRICSW) >= kLegacySize);
     metrics.cbSize = kLegacySize;
-    if (!SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, kLegacySize, &metrics, 0))
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, kLegacySize, &metrics, 0))
         return {};
-    return metrics.lfCaptionFont.lfFaceName;
+    return toAnsi(metrics.lfCaptionFont.lfFaceName);
 }
 
 LRESULT CALLBACK forwardingWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -134,7 +135,7 @@ HICON getWindowIcon(HWND window, bool big) {
 
 HWND createTopLevelWindow(const TopLevelWindowOptions& options) {
     RECT workArea{};
-    SystemParametersInfoA(SPI_GETWORKAREA, 0, &workArea, 0);
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
     const int width = options.width.value_or(380);
     const int height = options.height.value_or(250);
     // Centred on the work area's size only: its origin is deliberately not added.

@@ -286,7 +286,7 @@ Gdiplus::SizeF measureMessage(GpGraphics* graphics, const std::wstring& text, fl
 // margins beside the text.
 float widestMessage(int style) {
     RECT work{};
-    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     const MessageBoxGeometry plain = messageBoxGeometry(work, style, 0, 0);
     const LONG margins = (plain.box.right - plain.box.left) - (plain.text.right - plain.text.left);
     return static_cast<float>(work.right - work.left - margins) - 2 * kLabelTextInset;
@@ -300,7 +300,7 @@ int showMessageBox(std::string_view text, const MessageBoxOptions& options) {
     if (options.owner && IsWindow(options.owner)) {
         GetWindowRect(options.owner, &reference);
     } else {
-        SystemParametersInfoA(SPI_GETWORKAREA, 0, &reference, 0);
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &reference, 0);
     }
     const MessageBoxGeometry initial = messageBoxGeometry(reference, style, 0, 0);
 

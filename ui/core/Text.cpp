@@ -4,23 +4,24 @@
 
 namespace ex {
 
-std::wstring toWide(std::string_view ansi) {
-    if (ansi.empty())
+std::wstring toWide(std::string_view gbk) {
+    if (gbk.empty())
         return {};
-    const int length = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
+    const int length = MultiByteToWideChar(kTextCodePage, 0, gbk.data(), static_cast<int>(gbk.size()), nullptr, 0);
     std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), wide.data(), length);
+    MultiByteToWideChar(kTextCodePage, 0, gbk.data(), static_cast<int>(gbk.size()), wide.data(), length);
     return wide;
 }
 
 std::string toAnsi(std::wstring_view wide) {
     if (wide.empty())
         return {};
-    const int length =
-        WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-    std::string ansi(static_cast<size_t>(length), '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), ansi.data(), length, nullptr, nullptr);
-    return ansi;
+    constexpr DWORD kFlags = WC_NO_BEST_FIT_CHARS;
+    const int size = static_cast<int>(wide.size());
+    const int length = WideCharToMultiByte(kTextCodePage, kFlags, wide.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string gbk(static_cast<size_t>(length), '\0');
+    WideCharToMultiByte(kTextCodePage, kFlags, wide.data(), size, gbk.data(), length, nullptr, nullptr);
+    return gbk;
 }
 
 }  // namespace ex

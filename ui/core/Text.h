@@ -1,6 +1,8 @@
 // Conversions between the engine's texts and the wide strings of GDI+ and the
-// wide Win32 calls. Texts are byte strings in the system ANSI code page (GBK,
-// code page 936, on the target systems); nothing here assumes UTF-8.
+// wide Win32 calls. Texts are GBK byte strings (code page 936) whatever the
+// system's ANSI code page is: converting through CP_ACP would show them as
+// mojibake on a 1252 system and turn them into U+FFFD under the UTF-8 option.
+// Nothing here assumes UTF-8.
 #pragma once
 
 #include <string>
@@ -8,7 +10,12 @@
 
 namespace ex {
 
-std::wstring toWide(std::string_view ansi);
+// The one code page of every text the engine carries, stores or measures.
+inline constexpr unsigned kTextCodePage = 936;
+
+std::wstring toWide(std::string_view gbk);
+// A character GBK cannot hold becomes "?", never a look-alike: a path or a
+// name with it then fails visibly instead of naming something else.
 std::string toAnsi(std::wstring_view wide);
 
 }  // namespace ex

@@ -25,7 +25,7 @@ constexpr int kFlippedSubMenuEffect = 4;  // wipe from the right
 
 RECT workArea() {
     RECT area{};
-    SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
     return area;
 }
 

@@ -1,5 +1,5 @@
 // Ex_TextBox: the engine's editable text field (kind 9), single- or
-// multi-line, with a caret, keyboard and mouse selection, clipboard (CF_TEXT),
+// multi-line, with a caret, keyboard and mouse selection, clipboard (Unicode),
 // input-method results, a context menu and, when multi-line, two overlay
 // scroll bars. The text lives in an Ex_TextBuffer (GBK bytes and a line
 // table); changes are reported to one change handler, never as events.

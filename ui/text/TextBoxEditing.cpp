@@ -7,7 +7,7 @@
 //   ---------------------+-----------------------------------------------------+-------
 //   any, password + Ctrl | nothing                                             | 0
 //   Ctrl+A               | select all, caret at the end                        | 0
-//   Ctrl+C               | selection to the clipboard (CF_TEXT)                | 0
+//   Ctrl+C               | selection to the clipboard (as Unicode)             | 0
 //   Ctrl+V               | clipboard text inserted                             | 0
 //   Ctrl+X               | copy, then delete the selection; read-only: nothing | 0 / -1
 //   other Ctrl+key       | nothing                                             | -1
@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 
 namespace ex {
 namespace {
@@ -42,17 +43,20 @@ bool keyHeld(int virtualKey) {
     return (GetKeyState(virtualKey) & 0x8000) != 0;
 }
 
-// CF_TEXT in, the system ANSI code page, like every text of the engine.
+// CF_UNICODETEXT from the GBK text: the system derives CF_TEXT from it in its
+// own code page, so other programs read the same characters on any system.
 bool putOnClipboard(HWND window, const std::string& text) {
     if (!OpenClipboard(window))
         return false;
     EmptyClipboard();
     bool placed = false;
-    if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1)) {
+    const std::wstring wide = toWide(text);
+    const size_t size = (wide.size() + 1) * sizeof(wchar_t);
+    if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size)) {
         if (void* bytes = GlobalLock(memory)) {
-            std::memcpy(bytes, text.c_str(), text.size() + 1);
+            std::memcpy(bytes, wide.c_str(), size);
             GlobalUnlock(memory);
-            placed = SetClipboardData(CF_TEXT, memory) != nullptr;
+            placed = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
         }
         // The clipboard owns the memory only once SetClipboardData succeeded.
         if (!placed)
@@ -62,21 +66,22 @@ bool putOnClipboard(HWND window, const std::string& text) {
     return placed;
 }
 
-// The clipboard's CF_TEXT, or empty when there is none or it cannot be opened.
+// The clipboard's CF_UNICODETEXT as GBK, or empty when there is none or it
+// cannot be opened.
 std::string clipboardText(HWND window) {
-    if (!IsClipboardFormatAvailable(CF_TEXT) || !OpenClipboard(window))
+    if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(window))
         return {};
-    std::string text;
-    if (HANDLE memory = GetClipboardData(CF_TEXT)) {
-        if (const auto* bytes = static_cast<const char*>(GlobalLock(memory))) {
+    std::wstring text;
+    if (HANDLE memory = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* units = static_cast<const wchar_t*>(GlobalLock(memory))) {
             // Another program's data need not be terminated inside its block.
-            const size_t size = GlobalSize(memory);
-            text.assign(bytes, strnlen(bytes, size));
+            const size_t size = GlobalSize(memory) / sizeof(wchar_t);
+            text.assign(units, wcsnlen(units, size));
             GlobalUnlock(memory);
         }
     }
     CloseClipboard();
-    return text;
+    return toAnsi(text);
 }
 
 int countLineBreaks(std::string_view text) {
@@ -133,14 +138,17 @@ void Ex_TextBox::onImeComposition(intptr_t p2) {
     HIMC context = ImmGetContext(fields.window);
     if (!context)
         return;
-    std::string result;
-    const LONG length = ImmGetCompositionStringA(context, GCS_RESULTSTR, nullptr, 0);
-    if (length > 0) {
-        result.assign(static_cast<size_t>(length), ' ');
-        const LONG got = ImmGetCompositionStringA(context, GCS_RESULTSTR, result.data(), static_cast<DWORD>(length));
-        result.resize(static_cast<size_t>(std::clamp<LONG>(got, 0, length)));
+    // The wide result, stored as GBK: the ANSI form would come in the system
+    // code page, which need not be 936.
+    std::wstring wide;
+    const LONG bytes = ImmGetCompositionStringW(context, GCS_RESULTSTR, nullptr, 0);
+    if (bytes > 0) {
+        wide.assign(static_cast<size_t>(bytes) / sizeof(wchar_t), L' ');
+        const LONG got = ImmGetCompositionStringW(context, GCS_RESULTSTR, wide.data(), static_cast<DWORD>(bytes));
+        wide.resize(static_cast<size_t>(std::clamp<LONG>(got, 0, bytes)) / sizeof(wchar_t));
     }
     ImmReleaseContext(fields.window, context);
+    const std::string result = toAnsi(wide);
     // Plain ASCII results also arrive as WM_CHAR; only double-byte text is ours.
     const bool doubleByte =
         std::any_of(result.begin(), result.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x81; });

@@ -17,7 +17,7 @@ constexpr double kEpsilon = 1e-7;
 int characterCount(std::string_view text) {
     if (text.empty())
         return 0;
-    return MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    return MultiByteToWideChar(kTextCodePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
 }
 
 int columnToByteOffset(std::string_view text, int column) {
@@ -29,7 +29,8 @@ int columnToByteOffset(std::string_view text, int column) {
         // The same pairs MultiByteToWideChar joins into one character, so that
         // columns and bytes always agree: 0x80 (the euro sign in code page
         // 936) and 0xFF stand alone, and a lead byte takes no NUL with it.
-        const bool pair = IsDBCSLeadByte(static_cast<BYTE>(text[offset])) && offset + 1 < size && text[offset + 1] != 0;
+        const bool pair = IsDBCSLeadByteEx(kTextCodePage, static_cast<BYTE>(text[offset])) && offset + 1 < size &&
+                          text[offset + 1] != 0;
         offset += pair ? 2 : 1;
     }
     return static_cast<int>(offset);

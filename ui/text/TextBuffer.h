@@ -56,11 +56,11 @@ using LineMeasurer = std::function<std::optional<MeasuredSize>(std::wstring_view
 inline constexpr wchar_t kReferenceGlyph[] = L"\u6CC6";
 
 // Number of characters of a GBK text: the UTF-16 code units that
-// MultiByteToWideChar (system ANSI code page, no flags) makes of it.
+// MultiByteToWideChar (code page 936, no flags) makes of it.
 int characterCount(std::string_view text);
 
-// Byte offset of `column` characters into a line's text: a lead byte of the
-// system ANSI code page (0x81 to 0xFE in GBK) starts a two-byte character
+// Byte offset of `column` characters into a line's text: a lead byte of GBK
+// (0x81 to 0xFE) starts a two-byte character
 // whatever its second byte, unless it is the text's last byte or the next byte
 // is NUL; every other byte is a character of its own. Columns below 1 give 0;
 // columns past the end give the text's length.

@@ -2,6 +2,7 @@
 
 #include "ui/core/Accessible.h"
 #include "ui/core/Color.h"
+#include "ui/core/Text.h"
 
 #include <shellapi.h>
 
@@ -81,7 +82,7 @@ void Ex_LinkLabel::click() {
     if (!address.empty()) {
         // The shell may run a message loop while it starts the handler; the
         // link could be destroyed meanwhile, so it is checked afterwards.
-        ShellExecuteA(nullptr, "open", address.c_str(), nullptr, "", SW_SHOWNORMAL);
+        ShellExecuteW(nullptr, L"open", toWide(address).c_str(), nullptr, L"", SW_SHOWNORMAL);
         if (!fields.self)
             return;
     }

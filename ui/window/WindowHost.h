@@ -172,7 +172,7 @@ public:
     ElementHandle iconElement = nullptr;
     ElementHandle titleElement = nullptr;
     Ex_RepaintQueue repaintQueue;
-    TTTOOLINFOA toolInfo{};
+    TTTOOLINFOW toolInfo{};
 
 private:
     static LRESULT CALLBACK windowProcEntry(void* host, UINT message, WPARAM wParam, LPARAM lParam);
@@ -205,7 +205,7 @@ private:
     void notify(const ElementCallback& callback, ElementHandle element, int kind, WPARAM wParam, LPARAM lParam);
     ElementRect wholeWindow() const;
 
-    std::string tooltipText_;
+    std::wstring tooltipText_;
     // The host owns the caption buttons it creates; the tree only links them.
     std::vector<std::unique_ptr<Ex_Element>> ownedCaptionButtons_;
     // The caption's icon (a picture) and title (a label), when the flags ask.

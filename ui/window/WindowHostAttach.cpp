@@ -6,6 +6,7 @@
 #include "ui/core/Engine.h"
 #include "ui/core/MessageRecords.h"
 #include "ui/core/Paint.h"
+#include "ui/core/Text.h"
 
 namespace ex {
 namespace {
@@ -123,7 +124,7 @@ void Ex_Window::createTooltip() {
     SetWindowPos(tooltipWindow.get(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     SendMessageW(tooltipWindow.get(), TTM_SETMAXTIPWIDTH, 0, 1024);
     toolInfo = {};
-    toolInfo.cbSize = TTTOOLINFOA_V1_SIZE;
+    toolInfo.cbSize = TTTOOLINFOW_V1_SIZE;
     toolInfo.uFlags = TTF_SUBCLASS;
     toolInfo.hwnd = window;
 }
@@ -131,15 +132,15 @@ void Ex_Window::createTooltip() {
 void Ex_Window::destroyTooltip() {
     if (!tooltipWindow)
         return;
-    SendMessageW(tooltipWindow.get(), TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&toolInfo));
+    SendMessageW(tooltipWindow.get(), TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&toolInfo));
     tooltipWindow.reset();
 }
 
 void Ex_Window::updateTooltip(ElementHandle element, std::optional<std::string> text) {
     if (!tooltipWindow)
         return;
-    SendMessageW(tooltipWindow.get(), TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&toolInfo));
-    tooltipText_ = text ? *text : (element ? element->fields.text : std::string());
+    SendMessageW(tooltipWindow.get(), TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&toolInfo));
+    tooltipText_ = toWide(text ? *text : (element ? element->fields.text : std::string()));
     if (!element || tooltipText_.empty())
         return;
     const ElementRect& r = element->fields.rect;
@@ -147,9 +148,9 @@ void Ex_Window::updateTooltip(ElementHandle element, std::optional<std::string> 
     toolInfo.rect = {static_cast<LONG>(r.x), static_cast<LONG>(r.y), static_cast<LONG>(r.x + r.width),
                      static_cast<LONG>(r.y + r.height)};
     toolInfo.lpszText = tooltipText_.data();
-    SendMessageW(tooltipWindow.get(), TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&toolInfo));
-    SendMessageW(tooltipWindow.get(), TTM_NEWTOOLRECTA, 0, reinterpret_cast<LPARAM>(&toolInfo));
-    SendMessageW(tooltipWindow.get(), TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&toolInfo));
+    SendMessageW(tooltipWindow.get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&toolInfo));
+    SendMessageW(tooltipWindow.get(), TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&toolInfo));
+    SendMessageW(tooltipWindow.get(), TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&toolInfo));
 }
 
 void Ex_Window::forgetElement(ElementHandle element) {
@@ -166,7 +167,7 @@ void Ex_Window::forgetElement(ElementHandle element) {
     if (titleElement == element)
         titleElement = nullptr;
     if (tooltipWindow && toolInfo.uId == reinterpret_cast<UINT_PTR>(element)) {
-        SendMessageW(tooltipWindow.get(), TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&toolInfo));
+        SendMessageW(tooltipWindow.get(), TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&toolInfo));
         toolInfo.uId = 0;
     }
 }

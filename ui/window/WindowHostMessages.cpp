@@ -239,7 +239,7 @@ void Ex_Window::onMouseLeave(WPARAM wParam, LPARAM lParam) {
 
 void Ex_Window::fillMinMaxInfo(MINMAXINFO& info) const {
     RECT work{};
-    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     const LONG width = work.right - work.left;
     const LONG height = work.bottom - work.top;
     // The maximised window reaches 7 pixels past each side of the work area,
