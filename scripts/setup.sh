@@ -19,7 +19,7 @@ packages=(
     g++-mingw-w64-i686-posix mingw-w64-i686-dev g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev
     g++-i686-linux-gnu qemu-user-static
     cmake ninja-build make googletest dpkg-dev xauth clang-format
-    xvfb xdotool x11-utils imagemagick fonts-wqy-microhei locales
+    xvfb xdotool x11-utils imagemagick fonts-noto-cjk locales
 )
 # A fresh root has no sudo; a user who is not root needs it.
 [ "$(id -u)" = 0 ] || command -v sudo >/dev/null || { echo "setup: run as root, or install sudo" >&2; exit 1; }

@@ -7,7 +7,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/wine-env.sh"
 
 marker=$WINEPREFIX/.project-ready
-version=2   # bump when the settings below change
+version=3   # bump when the settings below change
 
 # Saving a shell link makes Wine start its menu builder and wait for it, even
 # with the builder disabled by WINEDLLOVERRIDES: about 150 ms per shortcut,
@@ -62,15 +62,24 @@ reg_string() {
 }
 reg_value() { printf '%s=%s\n' "$(reg_string "$1")" "$(reg_string "$2")"; }
 reg_key() { printf '\n[%s] %s\n' "${1//\\/\\\\}" "$(date +%s)"; }
-font="WenQuanYi Micro Hei"
+# Windows' own CJK faces, drawn as Windows draws them: a sans face with a real
+# bold (a faked bold is wider, about 14.7 px per character at 12 px against
+# 12, and clips captions that fit on Windows) and a serif (song) face for the
+# song faces. The Latin faces the system and the engine fall back on go to the
+# sans face too, so that their CJK text does not rely on font linking.
+sans="Noto Sans CJK SC"
+serif="Noto Serif CJK SC"
 {
     # Without a window manager Wine's managed mode delays hiding the active
     # window by seconds and loses keyboard focus.
     reg_key 'Software\Wine\X11 Driver'
     reg_value Managed N
     reg_key 'Software\Wine\Fonts\Replacements'
-    for face in "微软雅黑" "宋体" "Microsoft YaHei" "SimSun" "Tahoma" "Arial" "Segoe UI"; do
-        reg_value "$face" "$font"
+    for face in "微软雅黑" "Microsoft YaHei" "Tahoma" "Arial" "Segoe UI"; do
+        reg_value "$face" "$sans"
+    done
+    for face in "宋体" "SimSun"; do
+        reg_value "$face" "$serif"
     done
     # Addresses the programs open are recorded, not browsed. Wine's browser
     # hands "mailto:" addresses to its mailers instead, so those record too.

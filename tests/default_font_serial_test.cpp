@@ -74,7 +74,7 @@ private:
 
 TEST(DefaultFont, StaysZeroWhenNoCandidateFamilyExists) {
     const auto withReplacements = qn::test::runChild("default-font");
-    EXPECT_EQ(withReplacements.output, "宋体|文泉驿微米黑|12|0");
+    EXPECT_EQ(withReplacements.output, "宋体|Noto Serif CJK SC|12|0");
 
     qn::test::ChildResult without;
     {

@@ -256,11 +256,13 @@ TEST(Label, AutoContrastFollowsTheSkinAndIsReevaluatedWhenTheWindowRenders) {
     ASSERT_TRUE(w.attached);
     const ARGB textColour = argbColor(RGB(200, 30, 30), 200);
     ex::Ex_Label onDark, onLight, fixed;
-    ASSERT_NE(onDark.create(w.window, 10, 20, 100, 30, "墨舟墨舟", {.textColour = textColour, .autoContrast = 1}),
+    // Solid squares: a thin song face at 12 pixels covers no pixel of "墨舟"
+    // whole, and only a whole pixel shows the text colour's own alpha.
+    constexpr char kSolid[] = "■■■■";
+    ASSERT_NE(onDark.create(w.window, 10, 20, 100, 30, kSolid, {.textColour = textColour, .autoContrast = 1}), nullptr);
+    ASSERT_NE(onLight.create(w.window, 170, 20, 100, 30, kSolid, {.textColour = textColour, .autoContrast = 1}),
               nullptr);
-    ASSERT_NE(onLight.create(w.window, 170, 20, 100, 30, "墨舟墨舟", {.textColour = textColour, .autoContrast = 1}),
-              nullptr);
-    ASSERT_NE(fixed.create(w.window, 170, 60, 100, 30, "墨舟墨舟", {.textColour = textColour}), nullptr);
+    ASSERT_NE(fixed.create(w.window, 170, 60, 100, 30, kSolid, {.textColour = textColour}), nullptr);
     EXPECT_EQ(glyphColour(onDark), 0xC8FFFFFFu) << "white at the text colour's alpha";
     EXPECT_EQ(glyphColour(onLight), 0xC8000000u) << "black";
     EXPECT_EQ(glyphColour(fixed), textColour);

@@ -485,7 +485,8 @@ std::vector<std::pair<int, int>> inkBands(const ex::Ex_Element& e) {
     bool inBand = false;
     for (size_t row = 0; row * static_cast<size_t>(width) < alpha.size(); ++row) {
         const auto first = alpha.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(width));
-        const bool ink = std::any_of(first, first + width, [](int a) { return a >= 100; });
+        // Any ink: a thin song face leaves rows inside a glyph faint.
+        const bool ink = std::any_of(first, first + width, [](int a) { return a > 0; });
         if (ink && !inBand)
             bands.push_back({static_cast<int>(row), static_cast<int>(row)});
         if (ink)

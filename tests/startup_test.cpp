@@ -196,7 +196,7 @@ std::string familyOf(GpFont* font) {
 }
 
 TEST(DefaultFont, IsSongTiAtTwelvePixelsWhenTheFamilyResolves) {
-    // The test prefix maps "宋体" to the installed CJK font.
+    // The test prefix maps "宋体" to the installed CJK serif font.
     EXPECT_EQ(ex::chooseDefaultFontFamily(), "宋体");
     ASSERT_NE(ex::engine().defaultFont, nullptr);
     REAL size = 0;
@@ -205,7 +205,7 @@ TEST(DefaultFont, IsSongTiAtTwelvePixelsWhenTheFamilyResolves) {
     Gdiplus::Unit unit{};
     GdipGetFontUnit(ex::engine().defaultFont, &unit);
     EXPECT_EQ(unit, Gdiplus::UnitPixel);
-    EXPECT_EQ(familyOf(ex::engine().defaultFont), "文泉驿微米黑");
+    EXPECT_EQ(familyOf(ex::engine().defaultFont), "Noto Serif CJK SC");
 }
 
 }  // namespace
