@@ -22,8 +22,9 @@
 //   WM_GETMINMAXINFO (written to) and WM_WINDOWPOSCHANGED. The system makes
 //   them: it refuses to post these messages, and a send from another process
 //   reaches us with the data copied into this one.
-// - Handles, only compared or handed back to the system: wParam of
-//   WM_SETCURSOR, lParam of WM_ACTIVATE (the other window).
+// - Handles and numbers only compared or handed back to the system: wParam
+//   of WM_SETCURSOR, lParam of WM_ACTIVATE (the other window), both
+//   parameters of WM_GETOBJECT.
 // - Plain numbers handed to elements as event parameters: the keyboard,
 //   mouse, WM_COMMAND and WM_IME_COMPOSITION parameters, WM_TIMER's lParam.
 // - Untrusted element handles, used only when they name a live element of
