@@ -29,6 +29,9 @@ void showAgreement() {
                                               .y = wizardRect.top,
                                               .width = 450,
                                               .height = 340});
+    // Skin B of its own, not the wizard's current skin: B's top left is plain
+    // paper, drawn for the small logo, where the first page's skin A has its
+    // large lettering and seal.
     viewer.host.attachWindow(viewer.window, {.skinImage = resources::skinImageB(),
                                              .captionFlags = kCaptionClose,
                                              .imageLayout = ex::layout::kStretched,
@@ -36,8 +39,7 @@ void showAgreement() {
                                              .resizable = 0,
                                              .dragAnywhere = 0,
                                              .innerBorder = 1,
-                                             .blur = 1,
-                                             .skinSource = mainWindow});
+                                             .blur = 1});
     // The 230 x 60 logo drawn into the smaller rectangle.
     viewer.logo.createFromImage(viewer.window, 15, 20, 153, 40, resources::logo(), {.visible = 1});
     viewer.panel.create(viewer.window, 15, 70, 420, 250, "",

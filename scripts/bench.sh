@@ -68,7 +68,7 @@ for pair in BM_ComposeFullWindow:BM_PresentFloor:1.25 BM_RedrawElement:BM_Presen
 done
 
 # Start-up: from starting the program to its first visible window, polled.
-# setup.exe refuses a second copy of itself, so each one is ended, and its
+# The installer refuses a second copy of itself, so each one is ended, and its
 # window gone, before the next starts.
 visible_after_ms() {  # EXE TITLE
     local start end pid
@@ -90,7 +90,7 @@ wizard_times=()
 bare_times=()
 for _ in $(seq "$runs"); do
     bare_times+=("$(visible_after_ms "$build/bench/bare-window.exe" 'bare window')")
-    wizard_times+=("$(visible_after_ms "$build/app/setup.exe" '墨舟 v1.3.12.3')")
+    wizard_times+=("$(visible_after_ms "$build/app/Quillnest-Setup.exe" '墨舟 v1.3.12.3')")
 done
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 wizard_median=$(median "${wizard_times[@]}")

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Runs the shipped 32-bit installer, build/setup.exe, as a user would start it
-# and checks that it comes up: its main window appears with the right title,
-# position and size, a screenshot goes to build/smoke-i686.png, and closing the
-# window ends the program with exit code 0. Not part of ./test.
+# Runs the shipped 32-bit installer, build/Quillnest-Setup.exe, as a user would
+# start it and checks that it comes up: its main window appears with the right
+# title, position and size, a screenshot goes to build/smoke-i686.png, and
+# closing the window ends the program with exit code 0. Not part of ./test.
 #
 # It uses a 32-bit prefix of its own (build/smoke-i686/, made once and kept).
 # Where the kernel runs no 32-bit code, every 32-bit process goes through
@@ -83,7 +83,7 @@ else
     say "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
     # The product, built and copied as ./run does (nothing to do when current).
     "$root/scripts/build.sh" i686
-    cp "$BUILD_DIR/i686/app/setup.exe" "$BUILD_DIR/setup.exe"
+    cp "$BUILD_DIR/i686/app/Quillnest-Setup.exe" "$BUILD_DIR/Quillnest-Setup.exe"
     # Decided before registering anything: with the emulator registered every
     # i386 program "runs", and only the kernel can tell.
     if [ "$("$root/scripts/test-arch.sh")" = i686 ]; then
@@ -131,12 +131,12 @@ trap cleanup EXIT   # the session set its own; ours stops it too
 mkdir -p "$BUILD_DIR/logs"
 log=$BUILD_DIR/logs/smoke-i686.log
 mark=$EPOCHSECONDS
-"$WINE" "$BUILD_DIR/setup.exe" </dev/null >"$log" 2>&1 &
+"$WINE" "$BUILD_DIR/Quillnest-Setup.exe" </dev/null >"$log" 2>&1 &
 installer=$!
-say "started build/setup.exe (process $installer)"
+say "started build/Quillnest-Setup.exe (process $installer)"
 window=
 until window=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n 1) && [ -n "$window" ]; do
-    kill -0 "$installer" 2>/dev/null || { tail -n 20 "$log" >&2; fail "setup.exe ended before its window appeared"; }
+    kill -0 "$installer" 2>/dev/null || { tail -n 20 "$log" >&2; fail "Quillnest-Setup.exe ended before its window appeared"; }
     before_deadline "waiting for the window"
     sleep 0.5
 done
@@ -178,7 +178,7 @@ fi
 mark=$EPOCHSECONDS
 closed=
 while [ -z "$closed" ]; do
-    before_deadline "waiting for setup.exe to end after alt+F4"
+    before_deadline "waiting for Quillnest-Setup.exe to end after alt+F4"
     xdotool windowraise "$window" mousemove --window "$window" "${activate_at[@]}" click 1 2>/dev/null || true
     xdotool windowfocus --sync "$window" key alt+F4 2>/dev/null || true
     # Under the emulator the keys can arrive before Wine has made the window
@@ -191,7 +191,7 @@ done
 code=0
 wait "$installer" || code=$?
 installer=
-[ "$code" = 0 ] || fail "setup.exe ended with exit code $code"
+[ "$code" = 0 ] || fail "Quillnest-Setup.exe ended with exit code $code"
 [ -z "$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null)" ] || fail "the window outlived its process"
 say "closed after $((EPOCHSECONDS - mark)) s, exit code 0"
 say "ok in $((EPOCHSECONDS - started)) s"

@@ -1,6 +1,6 @@
 // The floor for the installer's start-up: a bare 450 x 340 Win32 window at
 // (50, 50), shown as soon as it exists. scripts/bench.sh starts it the way it
-// starts setup.exe and times both to their first visible window.
+// starts Quillnest-Setup.exe and times both to their first visible window.
 #include <windows.h>
 
 namespace {

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The agreement viewer as a user meets it: it opens exactly over the wizard,
 # also after the wizard was moved (with the keyboard: the wizard cannot be
-# dragged before its finish page); it shows the agreement from its beginning
-# at every opening, even after scrolling; while it is open, clicks on the
-# wizard do nothing; closing it leaves the agreement page as it was.
-#   agreement_viewer.sh SETUP_EXE
+# dragged before its finish page), on skin B rather than the wizard's skin A;
+# it shows the agreement from its beginning at every opening, even after
+# scrolling; while it is open, clicks on the wizard do nothing; closing it
+# leaves the agreement page as it was.
+#   agreement_viewer.sh INSTALLER_EXE
 . "$(dirname "${BASH_SOURCE[0]}")/lib/wizard.bash"
-setup=${1:?path of setup.exe}
+setup=${1:?path of the installer}
 e2e_workdir
 wizard_references
 
@@ -49,6 +50,17 @@ open_viewer
 [ "$(geometry_of "$VIEWER")" = "$moved" ] || fail "viewer at $(geometry_of "$VIEWER"), wizard at $moved"
 first=$(shot "$VIEWER" viewer-first)
 keep "$first" agreement-viewer
+
+# The viewer is drawn on skin B, whose top is plain paper, not on the wizard's
+# skin A with its lettering and seal: compared with both skins' own pixels
+# where neither the logo nor the panel covers them (right of the logo, and
+# the strip between the logo and the panel).
+for area in "170 30 260 38" "15 60 155 8"; do
+    from_b=$(region_distance "$first" "$E2E_REFS/skin-b.png" $area)
+    from_a=$(region_distance "$first" "$E2E_REFS/skin-a.png" $area)
+    less_than "$from_b" 0.01 && less_than "$from_b" "$from_a" ||
+        fail "the viewer's background at ($area) is $from_b from skin B and $from_a from skin A"
+done
 
 # Scrolled down with the caret (Down 30 times), the text shows something else.
 click "$VIEWER" 220 190

@@ -11,9 +11,9 @@
 #     replaced (an old file goes, a linked folder's content stays), the
 #     Uninstall key and the Run value now name the new folder; with the three
 #     finish boxes cleared only the program starts, from the new folder.
-#   install.sh SETUP_EXE
+#   install.sh INSTALLER_EXE
 . "$(dirname "${BASH_SOURCE[0]}")/lib/wizard.bash"
-setup=${1:?path of setup.exe}
+setup=${1:?path of the installer}
 e2e_workdir
 e2e_machine
 wizard_references

@@ -6,9 +6,9 @@
 #  3. the archive cannot be written into the new folder (the process may
 #     write no file of that size): the box names the failed step, no finish
 #     page is shown and the folder made for the installation is gone again.
-#   install_failures.sh SETUP_EXE
+#   install_failures.sh INSTALLER_EXE
 . "$(dirname "${BASH_SOURCE[0]}")/lib/wizard.bash"
-setup=${1:?path of setup.exe}
+setup=${1:?path of the installer}
 e2e_workdir
 e2e_machine
 wizard_references

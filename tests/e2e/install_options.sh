@@ -6,9 +6,9 @@
 #     as the payload has it, no Run value; closing the finish page ends the
 #     installer with 0 and starts nothing.
 #  2. Closing the wizard while it installs ends it with 0.
-#   install_options.sh SETUP_EXE
+#   install_options.sh INSTALLER_EXE
 . "$(dirname "${BASH_SOURCE[0]}")/lib/wizard.bash"
-setup=${1:?path of setup.exe}
+setup=${1:?path of the installer}
 e2e_workdir
 e2e_machine
 wizard_references

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The wizard as a blind user's screen reader meets it. A test build of the
-# installer (setup-screen-reader.exe: setup.exe plus a walk linked in, which
-# setup.exe never carries) walks its own window's accessible objects from
+# installer (setup-screen-reader.exe: the installer plus a walk linked in,
+# which Quillnest-Setup.exe never carries) walks its own window's accessible objects from
 # inside the process, because this Wine cannot hand IAccessible to another
 # one: it finds "同意用户协议" as a check box and ticks it, presses "下一步",
 # reads the path box ("安装位置"), presses "开始安装" and follows the progress
@@ -9,7 +9,7 @@
 # default action, with no click or key from outside. The installation must be
 # complete in "D:\Quillnest", the program started from there, no publisher
 # page opened and the installer ended with 0.
-#   screen_reader.sh SETUP_EXE (unused: the walk runs in its own test build)
+#   screen_reader.sh INSTALLER_EXE (unused: the walk runs in its own test build)
 . "$(dirname "${BASH_SOURCE[0]}")/lib/wizard.bash"
 walker=${QN_BINARY_DIR:?}/tests/setup-screen-reader.exe
 [ -f "$walker" ] || fail "no test build at $walker"

@@ -1,30 +1,40 @@
 #!/usr/bin/env bash
-# The installer as a user starts it: one window at (50, 50), 450 x 340; a second
-# copy under the same file name is refused with one message box and exit code 0
-# while the first keeps running; copies under other names, including a name
-# that differs only in letter case, start; closing a window ends its copy with 0.
-#   startup.sh SETUP_EXE
+# The installer as a user starts it: one window at (50, 50), 450 x 340, also
+# while another vendor's "setup.exe" runs; a second copy under the same file
+# name is refused with one message box and exit code 0 while the first keeps
+# running; copies under other names, including a name that differs only in
+# letter case, start; closing a window ends its copy with 0.
+#   startup.sh INSTALLER_EXE   (QN_OTHER_SETUP: the stand-in "setup.exe")
 . "$(dirname "${BASH_SOURCE[0]}")/lib/common.bash"
-setup=${1:?path of setup.exe}
+setup=${1:?path of the installer}
+other_setup=${QN_OTHER_SETUP:?path of the stand-in setup.exe}
+name=$(basename "$setup")
 e2e_workdir
-mkdir -p "$E2E_DIR"/{first,second,upper,other}
-cp "$setup" "$E2E_DIR/first/setup.exe"
-cp "$setup" "$E2E_DIR/second/setup.exe"
-cp "$setup" "$E2E_DIR/upper/Setup.exe"
-cp "$setup" "$E2E_DIR/other/quillnest-setup.exe"
+mkdir -p "$E2E_DIR"/{vendor,first,second,upper,other}
+cp "$other_setup" "$E2E_DIR/vendor/setup.exe"
+cp "$setup" "$E2E_DIR/first/$name"
+cp "$setup" "$E2E_DIR/second/$name"
+cp "$setup" "$E2E_DIR/upper/${name^^}"
+cp "$setup" "$E2E_DIR/other/${name%.exe} (1).exe"
 shots=${QN_BINARY_DIR:-$E2E_DIR}/e2e
 mkdir -p "$shots"
 
-start_program "$E2E_DIR/first/setup.exe"
+# Another program named "setup.exe" is running: not a copy of the installer.
+start_program "$E2E_DIR/vendor/setup.exe"
+vendor=$STARTED_PID
+wait_for_windows "^other vendor's setup\$" 1
+
+start_program "$E2E_DIR/first/$name"
 first=$STARTED_PID
-wait_for_windows "^$QN_MAIN_TITLE\$" 1
-window=$(windows_named "^$QN_MAIN_TITLE\$")
+wait_for_windows "^($QN_MAIN_TITLE|警告：)\$" 1
+[ -z "$(windows_named '^警告：$')" ] || fail "$name was refused while another setup.exe ran"
+window=$(settled_window "^$QN_MAIN_TITLE\$")
 eval "$(xdotool getwindowgeometry --shell "$window")"
 [ "$X,$Y,$WIDTH,$HEIGHT" = "50,50,450,340" ] || fail "main window at $X,$Y size ${WIDTH}x$HEIGHT"
 screenshot "$window" "$shots/startup-main.png"
 
 # Same file name from another folder: refused.
-start_program "$E2E_DIR/second/setup.exe"
+start_program "$E2E_DIR/second/$name"
 second=$STARTED_PID
 wait_for_windows '^警告：$' 1
 sleep 0.5   # a second box, if any, would appear by now
@@ -39,14 +49,15 @@ kill -0 "$first" 2>/dev/null || fail "the first copy did not survive the second 
 [ "$(windows_named "^$QN_MAIN_TITLE\$")" = "$window" ] || fail "the first copy's window changed"
 
 # Names that differ, even only in case, are other programs to the guard.
-start_program "$E2E_DIR/upper/Setup.exe"
+start_program "$E2E_DIR/upper/${name^^}"
 upper=$STARTED_PID
-start_program "$E2E_DIR/other/quillnest-setup.exe"
+start_program "$E2E_DIR/other/${name%.exe} (1).exe"
 other=$STARTED_PID
 wait_for_windows "^$QN_MAIN_TITLE\$" 3
 [ -z "$(windows_named '^警告：$')" ] || fail "a differently named copy was refused"
 
-# Closing each window ends its own copy, and only that one, with 0.
+# Closing each window ends its own copy, and only that one, with 0; the
+# other vendor's program runs on until its own window is closed.
 for pid in "$upper" "$first" "$other"; do
     own=$(xdotool search --all --onlyvisible --pid "$pid" --name "^$QN_MAIN_TITLE\$" 2>/dev/null | head -n 1)
     [ -n "$own" ] || fail "no window for process $pid"
@@ -55,4 +66,9 @@ for pid in "$upper" "$first" "$other"; do
     wait_exit "$pid"
     [ "$EXIT_CODE" = 0 ] || fail "closing the window of $pid did not end it with 0"
 done
+kill -0 "$vendor" 2>/dev/null || fail "the other vendor's setup.exe ended with the installer"
+vendor_window=$(windows_named "^other vendor's setup\$")
+activate "$vendor_window" 120 40
+press "$vendor_window" alt+F4
+wait_exit "$vendor"
 echo "startup: ok"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The uninstaller as the system runs it, after one installation by the real
-# setup.exe with every option ticked, a file of the user's own added in
+# installer with every option ticked, a file of the user's own added in
 # "Book\我的作品\", the sample chapter written on and the word database grown:
 #   - "否" in its confirmation changes nothing and starts no copy;
 #   - with a file held open by another program, a confirmed run removes the
@@ -16,9 +16,9 @@
 #     restart.
 # Screenshots of the confirmation, the finished removal, the file in use and
 # the refusal go to build/ARCH/e2e.
-#   uninstall.sh SETUP_EXE
+#   uninstall.sh INSTALLER_EXE
 . "$(dirname "${BASH_SOURCE[0]}")/lib/wizard.bash"
-setup=${1:?path of setup.exe}
+setup=${1:?path of the installer}
 helper=${QN_E2E_HELPER:?path of qn_e2e_helper.exe}
 e2e_workdir
 e2e_machine

@@ -4,9 +4,9 @@
 # itself in a tool-tip; the options page brings skin B and the logo, "上一步"
 # skin A without it, and both pages keep their states; "程序注册表" cannot be
 # cleared; closing the wizard on page 1 or page 2 ends it with 0.
-#   wizard_pages.sh SETUP_EXE
+#   wizard_pages.sh INSTALLER_EXE
 . "$(dirname "${BASH_SOURCE[0]}")/lib/wizard.bash"
-setup=${1:?path of setup.exe}
+setup=${1:?path of the installer}
 e2e_workdir
 wizard_references
 AGREE_HINT="如果你接受协议中的条款，方可进行下一步安装"

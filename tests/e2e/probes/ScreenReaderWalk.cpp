@@ -1,5 +1,5 @@
 // Linked into a test build of the installer (setup-screen-reader.exe), never
-// into setup.exe: walks the wizard as a screen reader would and installs by
+// into Quillnest-Setup.exe: walks the wizard as a screen reader would and installs by
 // default actions alone. Under this Wine no other process can reach the
 // window's IAccessible (oleacc cannot marshal it), so the walk runs inside the
 // installer, on its own thread, from a thread timer that every message loop of
