@@ -4,7 +4,7 @@
 
 namespace quillnest {
 
-std::string folderFromBrowseResult(std::string_view chosen) {
+std::string folderFromBrowseResult(std::string_view chosen, std::string_view defaultFolder) {
     // Only these roots are recognised, byte for byte: a later drive ("J:\")
     // keeps its backslash and gets a second one, which Windows reads as one.
     const bool knownRoot =
@@ -12,7 +12,7 @@ std::string folderFromBrowseResult(std::string_view chosen) {
     std::string folder(chosen);
     folder += knownRoot ? items::kInstallDirName : std::string("\\") + items::kInstallDirName;
     if (folder == std::string("\\") + items::kInstallDirName)
-        folder = items::kDefaultInstallDir;
+        folder = defaultFolder;
     return folder;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/PathRules.h"
+#include "resources/InstalledItems.h"
 
 #include <string>
 #include <string_view>
@@ -12,8 +13,8 @@ namespace quillnest {
 
 // The installation folder for a folder picked in the folder browser: a drive
 // root "C:\" to "I:\" gets "Quillnest" appended, any other folder
-// "\Quillnest"; a cancelled browser (empty result) gives "D:\Quillnest".
-std::string folderFromBrowseResult(std::string_view chosen);
+// "\Quillnest"; a cancelled browser (empty result) gives `defaultFolder`.
+std::string folderFromBrowseResult(std::string_view chosen, std::string_view defaultFolder = items::kDefaultInstallDir);
 
 // How the finish page starts the application from the folder text: the
 // program file as the application name (so nothing is searched for or split

@@ -8,11 +8,14 @@
 #include "common/Registry.h"
 #include "common/SpecialFolders.h"
 #include "resources/InstalledItems.h"
+#include "ui/core/Text.h"
 #include "ui/core/UniqueHandle.h"
 
 #include <shlobj.h>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace quillnest {
 namespace {
@@ -27,6 +30,64 @@ void advanceArchiveStep(const ProgressHooks& progress) {
 }
 void advanceItemStep(const ProgressHooks& progress) {
     advanceProgress(progress, 1, 1, 3);
+}
+
+bool isKept(const FolderStart& start, std::string_view relative) {
+    return std::any_of(start.kept.begin(), start.kept.end(), [&](const std::string& name) {
+        return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, name.data(), static_cast<int>(name.size()),
+                              relative.data(), static_cast<int>(relative.size())) == CSTR_EQUAL;
+    });
+}
+
+// Undoes a failed unpacking into a folder that held the user's files: the
+// payload's files that were not there before go, then its folders that are
+// empty, deepest first; the user's files stay.
+void removeUnpacked(std::string_view folder, std::span<const std::uint8_t> archive, const FolderStart& start) {
+    const auto entries = archiveEntries(archive);
+    if (!entries)
+        return;
+    const std::wstring root = ex::toWide(folder);
+    std::vector<std::wstring> folders;
+    for (const EntryPath& entry : *entries) {
+        if (entry.folder)
+            folders.push_back(entry.relative);
+        else if (!isKept(start, ex::toAnsi(entry.relative)))
+            DeleteFileW((root + L'\\' + entry.relative).c_str());
+    }
+    if (!isKept(start, items::kArchiveFile))
+        DeleteFileA(pathIn(folder, items::kArchiveFile).c_str());
+    std::sort(folders.begin(), folders.end(),
+              [](const std::wstring& a, const std::wstring& b) { return a.size() > b.size(); });
+    for (const std::wstring& relative : folders)
+        RemoveDirectoryW((root + L'\\' + relative).c_str());
+}
+
+// Steps 5 to 7: the archive written into the folder, unpacked and deleted.
+// Where the user has a file under the archive's name, the archive is
+// unpacked from memory instead. Nothing when they went well, else why not.
+std::optional<InstallOutcome> unpackPayload(std::string_view folder,
+                                            std::span<const std::uint8_t> archive,
+                                            const FolderStart& start,
+                                            const ProgressHooks& progress) {
+    const ExistingFiles existing = start.existed ? ExistingFiles::Keep : ExistingFiles::Replace;
+    if (isKept(start, items::kArchiveFile)) {
+        advanceArchiveStep(progress);
+        if (unpackArchiveBytes(archive, folder, existing) != kUnpackSucceeded)
+            return InstallOutcome::ArchiveNotUnpacked;
+        advanceArchiveStep(progress);
+        advanceArchiveStep(progress);
+        return std::nullopt;
+    }
+    const std::string archiveFile = pathIn(folder, items::kArchiveFile);
+    if (!writeArchiveFile(archiveFile, archive))
+        return InstallOutcome::ArchiveNotWritten;
+    advanceArchiveStep(progress);
+    if (unpackArchive(archiveFile, folder, existing) != kUnpackSucceeded)
+        return InstallOutcome::ArchiveNotUnpacked;
+    advanceArchiveStep(progress);
+    if (DeleteFileA(archiveFile.c_str()))
+        advanceArchiveStep(progress);
+    return std::nullopt;
 }
 
 }  // namespace
@@ -74,18 +135,43 @@ void createStartMenuGroup(std::string_view startMenuFolder, std::string_view ins
                    items::kUninstallShortcut);
 }
 
-void writeUninstallEntry(HKEY root, std::string_view installFolder, std::uint32_t estimatedSizeKb) {
+bool writeFirstUninstallEntry(HKEY root, std::string_view installFolder, const std::vector<std::string>& kept) {
     const std::string key = items::kUninstallKey;
     if (registryValueExists(root, item(key, items::kDisplayName)))
         deleteRegistryItem(root, key);
-    writeRegistryText(root, item(key, items::kDisplayIcon), pathIn(installFolder, items::kMainExecutable));
-    writeRegistryText(root, item(key, items::kDisplayName), items::kProductName);
-    writeRegistryText(root, item(key, items::kDisplayVersion), items::kProductVersion);
-    writeRegistryText(root, item(key, items::kUninstallString), quotedPath(pathIn(installFolder, items::kUninstaller)));
-    writeRegistryText(root, item(key, items::kPublisher), items::kPublisherName);
-    writeRegistryText(root, item(key, items::kUrlInfoAbout), items::kPublisherSiteUrl);
-    writeRegistryText(root, item(key, items::kInstallLocation), installFolder);
-    writeRegistryDword(root, item(key, items::kEstimatedSize), estimatedSizeKb);
+    bool written = writeRegistryText(root, item(key, items::kDisplayName), items::kProductName);
+    written = writeRegistryText(root, item(key, items::kUninstallString),
+                                quotedPath(pathIn(installFolder, items::kUninstaller))) &&
+              written;
+    written = writeRegistryText(root, item(key, items::kInstallLocation), installFolder) && written;
+    if (!kept.empty())
+        written = writeRegistryList(root, item(key, items::kKeptFiles), kept) && written;
+    return written;
+}
+
+bool writeUninstallEntry(HKEY root,
+                         std::string_view installFolder,
+                         std::uint32_t estimatedSizeKb,
+                         const std::vector<std::string>& kept) {
+    // Written over the first key of this installation, value by value: at no
+    // moment is the installation without a key naming it.
+    const std::string key = items::kUninstallKey;
+    const std::pair<const char*, std::string> texts[] = {
+        {items::kDisplayIcon, pathIn(installFolder, items::kMainExecutable)},
+        {items::kDisplayName, items::kProductName},
+        {items::kDisplayVersion, items::kProductVersion},
+        {items::kUninstallString, quotedPath(pathIn(installFolder, items::kUninstaller))},
+        {items::kPublisher, items::kPublisherName},
+        {items::kUrlInfoAbout, items::kPublisherSiteUrl},
+        {items::kInstallLocation, std::string(installFolder)},
+    };
+    bool written = true;
+    for (const auto& [name, text] : texts)
+        written = writeRegistryText(root, item(key, name), text) && written;
+    written = writeRegistryDword(root, item(key, items::kEstimatedSize), estimatedSizeKb) && written;
+    if (!kept.empty())
+        written = writeRegistryList(root, item(key, items::kKeptFiles), kept) && written;
+    return written;
 }
 
 void writeStartupEntries(HKEY root, std::string_view installFolder) {
@@ -109,26 +195,31 @@ InstallOutcome installPayload(std::string_view folder,
                               std::span<const std::uint8_t> archive,
                               const InstallOptions& options,
                               const InstallTargets& targets,
-                              const ProgressHooks& progress) {
-    const std::string archiveFile = pathIn(folder, items::kArchiveFile);
-    if (!writeArchiveFile(archiveFile, archive)) {
-        removeFolderTree(folder);
-        return InstallOutcome::ArchiveNotWritten;
+                              const ProgressHooks& progress,
+                              const FolderStart& start) {
+    const auto undo = [&] {
+        if (start.existed)
+            removeUnpacked(folder, archive, start);
+        else
+            removeFolderTree(folder);
+        if (options.uninstallEntry)
+            deleteRegistryItem(targets.registryRoot, items::kUninstallKey);
+    };
+    if (options.uninstallEntry && !writeFirstUninstallEntry(targets.registryRoot, folder, start.kept)) {
+        undo();
+        return InstallOutcome::UninstallEntryNotWritten;
     }
-    advanceArchiveStep(progress);
-    if (unpackArchive(archiveFile, folder) != kUnpackSucceeded) {
-        removeFolderTree(folder);
-        return InstallOutcome::ArchiveNotUnpacked;
+    if (const auto failed = unpackPayload(folder, archive, start, progress)) {
+        undo();
+        return *failed;
     }
-    advanceArchiveStep(progress);
-    if (DeleteFileA(archiveFile.c_str()))
-        advanceArchiveStep(progress);
 
     // One apartment for all six shortcuts: entering and leaving COM for each
     // would load and unload the shell's link code every time.
     ComScope com;
     const std::string application = pathIn(folder, items::kMainExecutable);
-    createShortcut(pathIn(folder, items::kAppShortcut), application, items::kPublisherDescription);
+    if (!isKept(start, std::string(items::kAppShortcut) + items::kShortcutExtension))
+        createShortcut(pathIn(folder, items::kAppShortcut), application, items::kPublisherDescription);
     advanceItemStep(progress);
     // An unknown special folder must not turn into a path relative to
     // wherever this process happens to run.
@@ -138,8 +229,9 @@ InstallOutcome installPayload(std::string_view folder,
     if (options.startMenuGroup && !targets.startMenuFolder.empty())
         createStartMenuGroup(targets.startMenuFolder, folder);
     advanceItemStep(progress);
-    if (options.uninstallEntry)
-        writeUninstallEntry(targets.registryRoot, folder, estimatedSizeKb(archive));
+    if (options.uninstallEntry &&
+        !writeUninstallEntry(targets.registryRoot, folder, estimatedSizeKb(archive), start.kept))
+        return InstallOutcome::UninstallEntryNotWritten;
     advanceItemStep(progress);
     if (options.startWithWindows)
         writeStartupEntries(targets.registryRoot, folder);

@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillnest {
 
@@ -39,8 +40,17 @@ struct InstallTargets {
 
 enum class InstallOutcome {
     Installed,
-    ArchiveNotWritten,   // the archive file could not be written into the folder
-    ArchiveNotUnpacked,  // the archive could not be unpacked
+    ArchiveNotWritten,         // the archive file could not be written into the folder
+    ArchiveNotUnpacked,        // the archive could not be unpacked
+    UninstallEntryNotWritten,  // the Uninstall key could not be written
+};
+
+// The folder as the installation found it: created empty just now, or kept
+// with the user's files, of which those under names the installation writes
+// (relative paths with "\") stay as they are.
+struct FolderStart {
+    bool existed = false;
+    std::vector<std::string> kept;
 };
 
 // Creates the installation folder, one level only. False for any failure:
@@ -56,9 +66,20 @@ bool writeArchiveFile(std::string_view path, std::span<const std::uint8_t> bytes
 // application, the microblog page, the product site and the uninstaller.
 void createStartMenuGroup(std::string_view startMenuFolder, std::string_view installFolder);
 
-// The Uninstall key, rewritten from scratch when it was there before: the six
-// values "Apps & features" lists, then InstallLocation and EstimatedSize.
-void writeUninstallEntry(HKEY root, std::string_view installFolder, std::uint32_t estimatedSizeKb);
+// The first Uninstall key of an installation, written as soon as its folder
+// is there and before anything goes into it, so that whatever ends the
+// installer from then on leaves an installation the uninstaller accepts:
+// an earlier key is deleted, then DisplayName, UninstallString,
+// InstallLocation and the kept files are written. False when a write fails.
+bool writeFirstUninstallEntry(HKEY root, std::string_view installFolder, const std::vector<std::string>& kept);
+
+// The whole Uninstall key over the first one: the six values "Apps &
+// features" lists, then InstallLocation, EstimatedSize and the kept files.
+// False when a write fails.
+bool writeUninstallEntry(HKEY root,
+                         std::string_view installFolder,
+                         std::uint32_t estimatedSizeKb,
+                         const std::vector<std::string>& kept = {});
 
 // The Run value (a quoted path, replacing an earlier one) and the
 // start-with-Windows entry in the application's configuration file.
@@ -68,17 +89,23 @@ void writeStartupEntries(HKEY root, std::string_view installFolder);
 // cannot be read.
 std::uint32_t estimatedSizeKb(std::span<const std::uint8_t> archive);
 
-// Steps 5 to 12 of the installation into a folder just created empty by
-// createInstallFolder: archive written, unpacked and deleted, then the
+// The installation into a folder just created empty by createInstallFolder,
+// or one the user chose to install into as it is (`start`): the first
+// Uninstall key, the archive written, unpacked and deleted, then the
 // shortcuts and entries the options ask for, advancing the progress after
-// each step. A failed write or unpack stops at once: the folder, which holds
-// only what this run put there, is removed again and nothing else is written.
-// Any later failure (deletion, shortcut, registry, configuration) is passed
-// over, as the application runs without those.
+// each step. In a kept folder no file is replaced: the payload's files whose
+// names are taken are passed over, and so is the folder shortcut.
+// A failed first key, write or unpack stops at once: what this run put there
+// is removed again (the whole folder when it created it) with the key, and
+// nothing else is written. A failed full key stops too, after the shortcuts,
+// leaving an installation its first key lets the uninstaller remove. Any
+// other failure (deletion, shortcut, Run value, configuration) is passed over,
+// as the application runs without those.
 InstallOutcome installPayload(std::string_view folder,
                               std::span<const std::uint8_t> archive,
                               const InstallOptions& options,
                               const InstallTargets& targets,
-                              const ProgressHooks& progress);
+                              const ProgressHooks& progress,
+                              const FolderStart& start = {});
 
 }  // namespace quillnest

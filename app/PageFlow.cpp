@@ -1,6 +1,7 @@
 // Moving through the wizard: the agreement gate, next and back with their
 // skins and the logo, and choosing the installation folder.
 #include "app/ComScope.h"
+#include "app/FolderCheck.h"
 #include "app/InstallPaths.h"
 #include "app/Wizard.h"
 #include "app/WizardHandlers.h"
@@ -95,7 +96,7 @@ void onBack() {
 }
 
 void onBrowse() {
-    wizard.pathBox.text(folderFromBrowseResult(browseForFolder()), true);
+    wizard.pathBox.text(folderFromBrowseResult(browseForFolder(), defaultInstallFolder()), true);
 }
 
 }  // namespace quillnest

@@ -153,7 +153,31 @@ bool copyEntry(zip_file_t* data, zip_uint64_t size, HANDLE file, std::uint8_t* b
 
 }  // namespace
 
-int unpackArchive(std::string_view archivePath, std::string_view destination) {
+namespace {
+
+// Every entry with its place below the destination; nothing when a name is
+// refused.
+std::optional<std::vector<PlannedEntry>> planEntries(zip_t* zip) {
+    const zip_int64_t count = zip_get_num_entries(zip, 0);
+    std::vector<PlannedEntry> plan;
+    plan.reserve(static_cast<std::size_t>(std::max<zip_int64_t>(count, 0)));
+    for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(std::max<zip_int64_t>(count, 0)); ++i) {
+        // Raw: the names are GBK, not the CP437 libzip would otherwise assume.
+        const char* name = zip_get_name(zip, i, ZIP_FL_ENC_RAW);
+        zip_stat_t stat;
+        if (!name || zip_stat_index(zip, i, ZIP_FL_ENC_RAW, &stat) != 0)
+            return std::nullopt;
+        std::optional<EntryPath> path = entryPath(name);
+        if (!path)
+            return std::nullopt;
+        plan.push_back({i, std::move(path->relative), path->folder, (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0});
+    }
+    return plan;
+}
+
+}  // namespace
+
+int unpackArchive(std::string_view archivePath, std::string_view destination, ExistingFiles existing) {
     if (archivePath.empty() || destination.empty())
         return kUnpackFailed;
     // The archive is mapped rather than read: copying megabytes into a fresh
@@ -172,7 +196,7 @@ int unpackArchive(std::string_view archivePath, std::string_view destination) {
     if (!view)
         return kUnpackFailed;
     return unpackArchiveBytes({static_cast<const std::uint8_t*>(view.get()), static_cast<std::size_t>(size.QuadPart)},
-                              destination);
+                              destination, existing);
 }
 
 std::optional<std::uint64_t> unpackedSize(std::span<const std::uint8_t> archive) {
@@ -190,7 +214,21 @@ std::optional<std::uint64_t> unpackedSize(std::span<const std::uint8_t> archive)
     return total;
 }
 
-int unpackArchiveBytes(std::span<const std::uint8_t> archive, std::string_view destination) {
+std::optional<std::vector<EntryPath>> archiveEntries(std::span<const std::uint8_t> archive) {
+    const ArchivePtr zip = openArchive(archive);
+    if (!zip)
+        return std::nullopt;
+    const std::optional<std::vector<PlannedEntry>> plan = planEntries(zip.get());
+    if (!plan)
+        return std::nullopt;
+    std::vector<EntryPath> entries;
+    entries.reserve(plan->size());
+    for (const PlannedEntry& entry : *plan)
+        entries.push_back({entry.relative, entry.folder});
+    return entries;
+}
+
+int unpackArchiveBytes(std::span<const std::uint8_t> archive, std::string_view destination, ExistingFiles existing) {
     if (destination.empty())
         return kUnpackFailed;
     const ArchivePtr zip = openArchive(archive);
@@ -199,20 +237,10 @@ int unpackArchiveBytes(std::span<const std::uint8_t> archive, std::string_view d
 
     // Every name is judged before anything is written, so a refused archive
     // leaves no trace at all.
-    const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
-    std::vector<PlannedEntry> plan;
-    plan.reserve(static_cast<std::size_t>(std::max<zip_int64_t>(count, 0)));
-    for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
-        // Raw: the names are GBK, not the CP437 libzip would otherwise assume.
-        const char* name = zip_get_name(zip.get(), i, ZIP_FL_ENC_RAW);
-        zip_stat_t stat;
-        if (!name || zip_stat_index(zip.get(), i, ZIP_FL_ENC_RAW, &stat) != 0)
-            return kUnpackFailed;
-        std::optional<EntryPath> path = entryPath(name);
-        if (!path)
-            return kUnpackFailed;
-        plan.push_back({i, std::move(path->relative), path->folder, (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0});
-    }
+    const std::optional<std::vector<PlannedEntry>> planned = planEntries(zip.get());
+    if (!planned)
+        return kUnpackFailed;
+    const std::vector<PlannedEntry>& plan = *planned;
 
     const std::wstring root = ex::toWide(destination);
     if (!createRoot(root))
@@ -235,13 +263,20 @@ int unpackArchiveBytes(std::span<const std::uint8_t> archive, std::string_view d
             continue;
 
         const std::wstring path = root + L'\\' + entry.relative;
+        const bool keep = existing == ExistingFiles::Keep;
+        // A kept name stays whatever it is, a link included: nothing is
+        // written through it.
+        if (keep && folders.mayHoldOldFiles(folder) && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+            continue;
         if (folders.mayHoldOldFiles(folder) && isReparsePoint(path))
             return kUnpackFailed;
         EntryPtr data(zip_fopen_index(zip.get(), entry.index, 0));
         if (!data)
             return kUnpackFailed;
-        ex::KernelHandle file(
-            CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ex::KernelHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, keep ? CREATE_NEW : CREATE_ALWAYS,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file && keep && (GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_ALREADY_EXISTS))
+            continue;
         if (!file)
             return kUnpackFailed;
         if (!copyEntry(data.get(), entry.size, file.get(), buffer.get(), kChunk)) {

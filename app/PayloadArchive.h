@@ -8,25 +8,40 @@
 // (reparse points) inside the destination are never followed.
 #pragma once
 
+#include "common/EntryNames.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillnest {
 
 inline constexpr int kUnpackSucceeded = 1;
 inline constexpr int kUnpackFailed = -1;
 
+// What happens to a file already where an entry goes: replaced, or kept
+// (the entry is then passed over), for a folder that holds the user's files.
+enum class ExistingFiles { Replace, Keep };
+
 // Unpacks the ZIP archive file at archivePath into destination (both GBK
 // paths); the destination is created when missing. Answers 1 on success, -1
 // when a path is empty, the archive cannot be read, a name is refused or a
 // file or folder cannot be written.
-int unpackArchive(std::string_view archivePath, std::string_view destination);
+int unpackArchive(std::string_view archivePath,
+                  std::string_view destination,
+                  ExistingFiles existing = ExistingFiles::Replace);
 
 // The same for an archive already in memory.
-int unpackArchiveBytes(std::span<const std::uint8_t> archive, std::string_view destination);
+int unpackArchiveBytes(std::span<const std::uint8_t> archive,
+                       std::string_view destination,
+                       ExistingFiles existing = ExistingFiles::Replace);
+
+// The archive's entries in their order, as the unpacking places them;
+// nothing when the archive cannot be read or holds a refused name.
+std::optional<std::vector<EntryPath>> archiveEntries(std::span<const std::uint8_t> archive);
 
 // The sum of the unpacked sizes of every entry, from the archive's central
 // directory; nothing when the archive cannot be read.

@@ -1,6 +1,7 @@
 // The wizard as the user first sees it: four stacked pages of which the
 // agreement page shows, the controls of every page with their rectangles,
 // texts, colours and fonts, the click handlers, and the opening effect.
+#include "app/FolderCheck.h"
 #include "app/Installer.h"
 #include "app/Wizard.h"
 #include "app/WizardHandlers.h"
@@ -111,8 +112,9 @@ void createOptionsPage() {
                                {.fillColour = kFrameFill, .frameColour = kFrameBorder, .rounded = kFrameStyle});
     // The 32 x 32 icon drawn into 26 x 26.
     wizard.folderIcon.createFromImage(page, 40, 120, 26, 26, resources::folderIcon(), {.visible = 1});
+    const std::string defaultFolder = defaultInstallFolder();
     wizard.pathBox.create(page, 75, 120, 275, 26,
-                          {.text = items::kDefaultInstallDir,
+                          {.text = defaultFolder,
                            .textColour = kOptionTextColour,
                            .backColour = kTransparentWhite,
                            .fontName = kUiFont,

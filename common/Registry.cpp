@@ -76,6 +76,29 @@ bool writeRegistryDword(HKEY root, std::wstring_view key, std::wstring_view valu
     return writeValue(root, key, value, REG_DWORD, &stored, sizeof(stored));
 }
 
+std::vector<std::wstring> readRegistryList(HKEY root, std::wstring_view key, std::wstring_view value) {
+    ex::RegistryKey opened;
+    if (openKey(root, key, KEY_QUERY_VALUE, opened) != ERROR_SUCCESS)
+        return {};
+    const std::wstring name(value);
+    DWORD type = 0;
+    DWORD size = 0;
+    if (RegQueryValueExW(opened.get(), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+        type != REG_MULTI_SZ)
+        return {};
+    // Room for the two terminating NULs the stored list may lack.
+    std::vector<wchar_t> data(size / sizeof(wchar_t) + 2, L'\0');
+    DWORD read = static_cast<DWORD>((data.size() - 2) * sizeof(wchar_t));
+    if (RegQueryValueExW(opened.get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &read) !=
+            ERROR_SUCCESS ||
+        type != REG_MULTI_SZ)
+        return {};
+    std::vector<std::wstring> texts;
+    for (const wchar_t* text = data.data(); *text; text += texts.back().size() + 1)
+        texts.emplace_back(text);
+    return texts;
+}
+
 bool registryValueExists(HKEY root, std::wstring_view key, std::wstring_view value) {
     ex::RegistryKey opened;
     if (openKey(root, key, KEY_QUERY_VALUE, opened) != ERROR_SUCCESS)
@@ -115,6 +138,18 @@ bool writeRegistryText(HKEY root, std::string_view itemPath, std::string_view te
 bool writeRegistryDword(HKEY root, std::string_view itemPath, std::uint32_t value) {
     const ItemPath item = splitItem(itemPath);
     return writeRegistryDword(root, item.key, item.value, value);
+}
+
+bool writeRegistryList(HKEY root, std::string_view itemPath, const std::vector<std::string>& texts) {
+    const ItemPath item = splitItem(itemPath);
+    std::wstring stored;
+    for (const std::string& text : texts) {
+        stored += ex::toWide(text);
+        stored += L'\0';
+    }
+    stored += L'\0';
+    return writeValue(root, item.key, item.value, REG_MULTI_SZ, stored.data(),
+                      static_cast<DWORD>(stored.size() * sizeof(wchar_t)));
 }
 
 std::optional<std::string> readRegistryText(HKEY root, std::string_view itemPath) {

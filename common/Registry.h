@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillnest {
 
@@ -26,6 +27,10 @@ std::optional<std::wstring> readRegistryText(HKEY root, std::wstring_view key, s
 // the write fails.
 bool writeRegistryText(HKEY root, std::wstring_view key, std::wstring_view value, std::wstring_view text);
 bool writeRegistryDword(HKEY root, std::wstring_view key, std::wstring_view value, std::uint32_t data);
+
+// The texts of a REG_MULTI_SZ value, in order; empty when the key or the
+// value is missing or holds something else.
+std::vector<std::wstring> readRegistryList(HKEY root, std::wstring_view key, std::wstring_view value);
 
 bool registryValueExists(HKEY root, std::wstring_view key, std::wstring_view value);
 bool registryKeyExists(HKEY root, std::wstring_view key);
@@ -40,6 +45,8 @@ bool deleteRegistryKey(HKEY root, std::wstring_view key);
 // The same through GBK item paths.
 bool writeRegistryText(HKEY root, std::string_view itemPath, std::string_view text);
 bool writeRegistryDword(HKEY root, std::string_view itemPath, std::uint32_t value);
+// A REG_MULTI_SZ value holding `texts` in order.
+bool writeRegistryList(HKEY root, std::string_view itemPath, const std::vector<std::string>& texts);
 std::optional<std::string> readRegistryText(HKEY root, std::string_view itemPath);
 bool registryValueExists(HKEY root, std::string_view itemPath);
 bool registryKeyExists(HKEY root, std::string_view keyPath);

@@ -25,6 +25,8 @@
 //       URLInfoAbout      REG_SZ    the publisher's web site
 //       InstallLocation   REG_SZ    D
 //       EstimatedSize     REG_DWORD the unpacked payload in KB, rounded up
+//       KeptFiles         REG_MULTI_SZ files of the user's the installation found
+//                                   under payload names and left alone
 //                                                                    (always)
 //   HKLM\software\microsoft\windows\CurrentVersion\Run  墨舟 = "D\Quillnest.exe"
 //       (quoted) and, in D\config.ini, [基本配置] 开机启动=真
@@ -77,13 +79,18 @@ inline constexpr char kPublisher[] = "Publisher";
 inline constexpr char kUrlInfoAbout[] = "URLInfoAbout";
 inline constexpr char kInstallLocation[] = "InstallLocation";
 inline constexpr char kEstimatedSize[] = "EstimatedSize";
+// Files that were in the folder before the installation and that it left as
+// they were (REG_MULTI_SZ of paths relative to D): the uninstaller leaves
+// them too. Written only when there are such files.
+inline constexpr char kKeptFiles[] = "KeptFiles";
 
 // The start-with-Windows entry in D\config.ini.
 inline constexpr char kConfigSection[] = "基本配置";
 inline constexpr char kConfigStartupKey[] = "开机启动";
 inline constexpr char kConfigStartupOn[] = "真";
 
-// The folder the wizard offers, and the name appended to a chosen folder.
+// The folder the wizard offers where D: is a fixed drive (elsewhere the same
+// name on the system drive), and the name appended to a chosen folder.
 inline constexpr char kDefaultInstallDir[] = "D:\\Quillnest";
 inline constexpr char kInstallDirName[] = "Quillnest";
 

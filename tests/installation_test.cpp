@@ -3,6 +3,7 @@
 // procedure into a scratch folder with scratch desktop, Start-menu folders and
 // a scratch registry key standing in for HKEY_LOCAL_MACHINE.
 #include "app/Installation.h"
+#include "app/FolderCheck.h"
 #include "app/FolderTree.h"
 #include "app/InstallPaths.h"
 #include "app/PayloadArchive.h"
@@ -398,6 +399,161 @@ TEST(InstallPayload, TheFolderIsCreatedOneLevelOnly) {
     EXPECT_FALSE(createInstallFolder(scratch / "missing\\Quillnest"));
     EXPECT_FALSE(exists(scratch / "missing"));
     EXPECT_FALSE(createInstallFolder(scratch.gbk())) << "exists";
+}
+
+// ---------------------------------------------------------------- the folder chosen
+
+TEST(FolderCheck, PathsThatCannotTakeAnInstallationAreRefusedByTheirForm) {
+    const std::string longName(MAX_PATH - 20, 'x');
+    const struct {
+        std::string path;
+        FolderProblem problem;
+    } cases[] = {
+        {"D:\\Quillnest", FolderProblem::None},
+        {"D:\\My Apps\\墨舟", FolderProblem::None},
+        {"\\\\server\\share\\Quillnest", FolderProblem::None},
+        {"", FolderProblem::NotAbsolute},
+        {"Quillnest", FolderProblem::NotAbsolute},
+        {"D:Quillnest", FolderProblem::NotAbsolute},
+        {"\\Quillnest", FolderProblem::NotAbsolute},
+        {"\\\\server", FolderProblem::NotAbsolute},
+        {"\\\\server\\share", FolderProblem::DriveRoot},
+        {"D:\\", FolderProblem::DriveRoot},
+        {"D:\\\\", FolderProblem::DriveRoot},
+        {"D:\\a*b", FolderProblem::InvalidName},
+        {"D:\\a|b", FolderProblem::InvalidName},
+        {"D:\\Quillnest:stream", FolderProblem::InvalidName},
+        {"D:\\Apps\\CON", FolderProblem::InvalidName},
+        {"D:\\nul.txt", FolderProblem::InvalidName},
+        {"\\\\?\\D:\\Quillnest", FolderProblem::InvalidName},
+        {"\\\\.\\D:\\Quillnest", FolderProblem::InvalidName},
+        {"D:\\" + longName, FolderProblem::TooLong},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(checkFolderPath(c.path, 40), c.problem) << c.path;
+    // The folder fits alone, but the payload's longest name would not.
+    EXPECT_EQ(checkFolderPath("D:\\" + std::string(200, 'x'), 10), FolderProblem::None);
+    EXPECT_EQ(checkFolderPath("D:\\" + std::string(200, 'x'), 60), FolderProblem::TooLong);
+}
+
+TEST(FolderCheck, CreatingSaysWhyNot) {
+    ScratchFolder scratch(L"create");
+    writeFile(scratch / "file", "mine");
+    std::string missingDrive;
+    for (char letter = 'Z'; letter > 'D' && missingDrive.empty(); --letter) {
+        const std::string root = std::string(1, letter) + ":\\";
+        if (GetDriveTypeA(root.c_str()) == DRIVE_NO_ROOT_DIR)
+            missingDrive = root + "Quillnest";
+    }
+    ASSERT_FALSE(missingDrive.empty());
+    EXPECT_EQ(createFolder(scratch / "missing\\Quillnest"), FolderProblem::ParentMissing);
+    EXPECT_EQ(createFolder(missingDrive), FolderProblem::DriveMissing);
+    EXPECT_EQ(createFolder(scratch / "file"), FolderProblem::NotAFolder);
+    EXPECT_EQ(createFolder(scratch / "Quillnest"), FolderProblem::None);
+    EXPECT_FALSE(exists(scratch / "missing"));
+}
+
+TEST(FolderCheck, AnInstallationIsFoundByItsApplicationOrByTheUninstallKey) {
+    Machine machine;
+    const HKEY root = machine.registry.get();
+    const std::string other = machine.drive / "Other";
+    EXPECT_EQ(examineFolder(machine.folder, root), FolderContent::Missing);
+    CreateDirectoryA(machine.folder.c_str(), nullptr);
+    writeFile(machine.folder + "\\notes.txt", "mine");
+    EXPECT_EQ(examineFolder(machine.folder, root), FolderContent::OtherFiles);
+    EXPECT_FALSE(otherInstallation(machine.folder, root));
+
+    // The key names this folder (in another spelling): an installation.
+    writeRegistryText(root, std::string(items::kUninstallKey) + "\\UninstallString",
+                      "\"" + machine.drive / "QUILLNEST\\" + "uninst.exe\"");
+    EXPECT_EQ(examineFolder(machine.folder, root), FolderContent::Installation);
+
+    // The key names another folder: that one counts only while it holds the
+    // application.
+    writeRegistryText(root, std::string(items::kUninstallKey) + "\\InstallLocation", other);
+    EXPECT_EQ(examineFolder(machine.folder, root), FolderContent::OtherFiles);
+    EXPECT_FALSE(otherInstallation(machine.folder, root)) << "nothing is installed there";
+    CreateDirectoryA(other.c_str(), nullptr);
+    writeFile(other + "\\Quillnest.exe", "program");
+    EXPECT_EQ(otherInstallation(machine.folder, root), other);
+    EXPECT_FALSE(otherInstallation(other + "\\", root)) << "the same folder";
+
+    writeFile(machine.folder + "\\Quillnest.exe", "program");
+    EXPECT_EQ(examineFolder(machine.folder, root), FolderContent::Installation);
+    EXPECT_EQ(examineFolder(machine.folder + "\\notes.txt", root), FolderContent::NotAFolder);
+}
+
+TEST(InstallPayload, TheUninstallKeyNamesTheFolderBeforeTheArchiveIsWritten) {
+    Machine machine;
+    ASSERT_TRUE(createInstallFolder(machine.folder));
+    const HKEY root = machine.registry.get();
+    const std::string key = items::kUninstallKey;
+    // An earlier installation's key, elsewhere, goes with its values.
+    writeRegistryText(root, key + "\\DisplayName", "墨舟");
+    writeRegistryText(root, key + "\\QuietUninstallString", "old");
+    std::optional<std::vector<std::string>> firstSeen;
+    Bar bar;
+    ProgressHooks hooks = bar.hooks();
+    hooks.setPosition = [&](int value) {
+        if (!firstSeen) {
+            firstSeen = valueNames(root, key);
+            std::sort(firstSeen->begin(), firstSeen->end());
+            EXPECT_TRUE(exists(machine.folder + "\\" + items::kArchiveFile)) << "the first step is the archive";
+            EXPECT_EQ(readRegistryText(root, key + "\\InstallLocation"), machine.folder);
+            EXPECT_EQ(readRegistryText(root, key + "\\UninstallString"), "\"" + machine.folder + "\\uninst.exe\"");
+        }
+        bar.position = value;
+    };
+    ASSERT_EQ(installPayload(machine.folder, resources::payloadArchive(), {}, machine.targets(), hooks),
+              InstallOutcome::Installed);
+    ASSERT_TRUE(firstSeen);
+    EXPECT_EQ(*firstSeen, (std::vector<std::string>{"DisplayName", "InstallLocation", "UninstallString"}));
+    EXPECT_EQ(valueNames(root, key).size(), 8u);
+}
+
+TEST(InstallPayload, AKeptFolderKeepsEveryFileOfTheUsersAndListsThoseUnderPayloadNames) {
+    Machine machine;
+    const HKEY root = machine.registry.get();
+    const std::string sample = "Book\\示例作品\\第一章 渡口.txt";
+    ASSERT_TRUE(createInstallFolder(machine.folder));
+    ASSERT_TRUE(CreateDirectoryA((machine.folder + "\\Book").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryA((machine.folder + "\\Book\\示例作品").c_str(), nullptr));
+    writeFile(machine.folder + "\\" + sample, "my chapter");
+    writeFile(machine.folder + "\\墨舟.lnk", "my link");
+    writeFile(machine.folder + "\\" + items::kArchiveFile, "my archive");
+    writeFile(machine.folder + "\\notes.txt", "mine");
+
+    const FolderStart start{true, takenNames(machine.folder, resources::payloadArchive())};
+    EXPECT_EQ(start.kept, (std::vector<std::string>{sample, "墨舟.lnk", items::kArchiveFile}));
+    Bar bar;
+    ASSERT_EQ(installPayload(machine.folder, resources::payloadArchive(), {}, machine.targets(), bar.hooks(), start),
+              InstallOutcome::Installed);
+    EXPECT_EQ(readFile(machine.folder + "\\" + sample), "my chapter");
+    EXPECT_EQ(readFile(machine.folder + "\\墨舟.lnk"), "my link");
+    EXPECT_EQ(readFile(machine.folder + "\\" + items::kArchiveFile), "my archive");
+    EXPECT_EQ(readFile(machine.folder + "\\notes.txt"), "mine");
+    EXPECT_TRUE(exists(machine.folder + "\\Quillnest.exe"));
+    EXPECT_TRUE(exists(machine.folder + "\\data\\词库.db"));
+    EXPECT_EQ(valueNames(root, items::kUninstallKey).size(), 9u) << "the eight values and the kept files";
+    EXPECT_GE(bar.position, 20);
+}
+
+TEST(InstallPayload, AFailureInAKeptFolderTakesOnlyWhatItWrote) {
+    Machine machine;
+    ASSERT_TRUE(createInstallFolder(machine.folder));
+    writeFile(machine.folder + "\\config.ini", "my settings");
+    writeFile(machine.folder + "\\notes.txt", "mine");
+    const auto payload = resources::payloadArchive();
+    const FolderStart start{true, takenNames(machine.folder, payload)};
+    // A damaged entry late in the archive stops the unpacking half way.
+    std::vector<std::uint8_t> damaged(payload.begin(), payload.end());
+    damaged[damaged.size() * 3 / 4] ^= 0xFF;
+    Bar bar;
+    EXPECT_EQ(installPayload(machine.folder, damaged, {}, machine.targets(), bar.hooks(), start),
+              InstallOutcome::ArchiveNotUnpacked);
+    EXPECT_EQ(listTree(machine.folder), (std::set<std::string>{"config.ini", "notes.txt"}));
+    EXPECT_EQ(readFile(machine.folder + "\\config.ini"), "my settings");
+    EXPECT_FALSE(registryKeyExists(machine.registry.get(), items::kUninstallKey));
 }
 
 }  // namespace

@@ -505,6 +505,23 @@ TEST(Removal, ChangedPayloadFilesStayAndTheMessageNamesThem) {
     EXPECT_NE(message.find("data\\词库.db"), std::string::npos) << message;
 }
 
+// The files an installation into a folder of the user's found under its
+// names: listed in the Uninstall key, and left there, unchanged or not.
+TEST(Removal, FilesTheInstallationKeptStay) {
+    InstalledMachine machine({false, false, true, false});
+    const std::wstring kept = std::wstring(L"data\\词库.db") + L'\0' + L"墨舟.lnk" + L'\0' + L'\0';
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(machine.registry.get(), toWide(items::kUninstallKey).c_str(), 0, KEY_SET_VALUE, &key),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, toWide(items::kKeptFiles).c_str(), 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(kept.data()),
+                   static_cast<DWORD>(kept.size() * sizeof(wchar_t)));
+    RegCloseKey(key);
+    const RemovalReport report = machine.remove();
+    EXPECT_TRUE(report.notRemoved.empty());
+    EXPECT_EQ(listTree(machine.folder), (std::set<std::wstring>{L"data\\", L"data\\词库.db", L"墨舟.lnk"}));
+    EXPECT_FALSE(machine.uninstallKeyExists());
+}
+
 TEST(Removal, ALockedFileIsNamedAndTheEntryStaysUntilAnotherRunFinishes) {
     InstalledMachine machine;
     const std::wstring locked = machine / L"data\\词库.db";

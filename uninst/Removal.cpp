@@ -284,6 +284,14 @@ RemovalReport removeInstallation(const std::wstring& folder,
     const auto isAnchorFile = [&](const std::wstring& relative) {
         return samePath(relative, uninstaller) || samePath(relative, application);
     };
+    // Files that were the user's before the installation and that it left
+    // alone: never the payload's to remove.
+    const std::vector<std::wstring> kept =
+        readRegistryList(targets.registryRoot, wide(items::kUninstallKey), wide(items::kKeptFiles));
+    const auto isKept = [&](const std::wstring& relative) {
+        return std::any_of(kept.begin(), kept.end(),
+                           [&](const std::wstring& name) { return samePath(name, relative); });
+    };
     struct File {
         std::wstring relative;
         const PayloadEntry* fingerprint;
@@ -296,7 +304,7 @@ RemovalReport removeInstallation(const std::wstring& folder,
             continue;
         if (path->folder)
             folders.push_back(path->relative);
-        else if (!isAnchorFile(path->relative))
+        else if (!isAnchorFile(path->relative) && !isKept(path->relative))
             files.push_back({path->relative, entry.fingerprinted ? &entry : nullptr});
     }
     std::stable_sort(folders.begin(), folders.end(),
@@ -306,9 +314,13 @@ RemovalReport removeInstallation(const std::wstring& folder,
     const Anchor installation(folder);
     for (const File& file : files)
         removal.item(installation, file.relative, Kind::File, file.fingerprint);
-    removal.item(installation, shortcutName(items::kAppShortcut), Kind::File);
-    // Left behind by an installation that could not delete it.
-    removal.item(installation, wide(items::kArchiveFile), Kind::File);
+    for (const std::wstring& relative : {shortcutName(items::kAppShortcut), wide(items::kArchiveFile)}) {
+        // The archive: left behind by an installation that could not delete it.
+        if (isKept(relative))
+            removal.skip(1);
+        else
+            removal.item(installation, relative, Kind::File);
+    }
 
     removal.item(Anchor(targets.desktopFolder), shortcutName(items::kAppShortcut), Kind::File);
     // The group lives in the Start menu's Programs folder.

@@ -5,9 +5,11 @@
 #     every payload entry is unpacked with identical bytes, no archive is
 #     left, the shortcuts, the Uninstall key, the Run value and the
 #     configuration entry are written; "立即体验软件" opens the three ticked
-#     addresses in order, starts "D:\Quillnest\Quillnest.exe" and ends with 0.
-#  2. Into "D:\My Apps\Quillnest", typed into the path box, where a "D:\My.exe"
-#     waits to be started by an unquoted command line: the Start-menu group is
+#     addresses in order, has the desktop's shell start
+#     "D:\Quillnest\Quillnest.exe" in its folder, and ends with 0.
+#  2. After the first folder was deleted by hand, into "D:\My Apps\Quillnest",
+#     typed into the path box, where a "D:\My.exe" waits to be started by an
+#     unquoted command line: the Start-menu group is
 #     replaced (an old file goes, a linked folder's content stays), the
 #     Uninstall key and the Run value now name the new folder; with the three
 #     finish boxes cleared only the program starts, from the new folder.
@@ -91,6 +93,30 @@ check_installation() {
     [ "$(reg_value "$QN_RUN_KEY" 墨舟)" = "\"$app\"" ] || fail "Run value: $(reg_value "$QN_RUN_KEY" 墨舟 || true)"
 }
 
+# watch_origin: from now on, waits for the application's process to learn
+# who started it and in which current folder (read by started_by).
+watch_origin() {
+    "$WINE" "$QN_E2E_HELPER" origin Quillnest.exe 60 </dev/null >"$E2E_DIR/origin" 2>/dev/null &
+    ORIGIN_WATCHER=$!
+    E2E_PIDS+=("$ORIGIN_WATCHER")
+}
+
+# started_by FOLDER_WINDOWS [shell]: the application was started with its
+# folder as its current folder; with "shell", by the desktop's shell (Wine's
+# explorer.exe), not by the installer. Which one started it is printed either
+# way: Wine's desktop does not always have its shell windows registered (its
+# explorer.exe restarts with the desktop), and then the installer starts the
+# program itself.
+started_by() {
+    wait "$ORIGIN_WATCHER" || true
+    local origin
+    origin=$(tr -d '\r' <"$E2E_DIR/origin")
+    echo "the application: $(tr '\n' ' ' <<<"$origin")"
+    [ "${2:-}" != shell ] || grep -qx 'parent=explorer.exe' <<<"$origin" ||
+        fail "the application was not started by the shell: $origin"
+    grep -qixF -e "directory=$1" -e "directory=$1\\" <<<"$origin" || fail "the application's current folder: $origin"
+}
+
 # wait_started_program FOLDER_WINDOWS: the stand-in application's window
 # ("墨舟") appears, from a process started as FOLDER\Quillnest.exe; it is
 # then closed.
@@ -124,9 +150,11 @@ sleep 0.3
 eval "$(xdotool getwindowgeometry --shell "$WIZARD")"
 [ "$X,$Y" != "$before" ] || fail "dragging the finish page's background did not move the window"
 
+watch_origin
 click "$WIZARD" "${LAUNCH[@]}"
 expect_exit_zero "$WIZARD_PID"
 wait_started_program 'D:\Quillnest'
+started_by 'D:\Quillnest' shell
 for _ in $(seq 100); do [ "$(opened_urls | wc -l)" -ge 3 ] && break; sleep 0.05; done
 # Wine hands every address to a browser process of its own, so the log holds
 # them in the order those processes ran, not the order they were asked for:
@@ -140,6 +168,10 @@ mkdir -p "$E2E_DRIVE_D/My Apps"
 # What an unquoted command line would start first: a program whose window
 # has another title.
 cp "$E2E_DRIVE_D/Quillnest/uninst.exe" "$E2E_DRIVE_D/My.exe"
+# The first installation deleted by hand: its Uninstall key names a folder
+# that is gone, so the key may be taken over (while the folder held an
+# installation, a second one elsewhere would be refused).
+rm -rf "$E2E_DRIVE_D/Quillnest"
 # Left in the group: a stale shortcut and a link to a folder of the user's.
 echo old >"$E2E_GROUP/旧版说明.lnk"
 mkdir -p "$E2E_DIR/书稿"
@@ -159,9 +191,11 @@ for box in VISIT_SITE FOLLOW_MICROBLOG JOIN_CHAT_GROUP; do
     click "$WIZARD" "${!point}"
 done
 for box in visit_site follow_microblog join_chat_group; do wait_glyph "$WIZARD" "$box" unchecked; done
+watch_origin
 click "$WIZARD" "${LAUNCH[@]}"
 expect_exit_zero "$WIZARD_PID"
 wait_started_program 'D:\My Apps\Quillnest'
+started_by 'D:\My Apps\Quillnest'
 [ -z "$(windows_named '^墨舟 卸载程序$')" ] || fail "D:\\My.exe was started"
 sleep 0.5   # the shell would have recorded an address by now
 [ -z "$(opened_urls)" ] || fail "addresses opened with every box cleared: $(opened_urls)"

@@ -38,7 +38,9 @@ sleep 0.5   # a started program or an opened address would show by now
 [ -z "$(windows_named '^墨舟$')" ] || fail "closing the finish page started the program"
 [ -z "$(opened_urls)" ] || fail "closing the finish page opened $(opened_urls)"
 
-# Closed in the middle of the installation.
+# Closed in the middle of the installation (the first one deleted by hand
+# before, else this one would be refused for it).
+rm -rf "$E2E_DRIVE_D/Quillnest"
 start_wizard "$setup"
 to_options_page
 type_path 'D:\Interrupted'

@@ -8,6 +8,11 @@
 //       Waits for a process whose file name starts with PREFIX (ignoring
 //       case), then for its end, and prints its exit code. Prints "none" when
 //       no such process appears within SECONDS (default 30).
+//   qn_e2e_helper.exe origin PREFIX [SECONDS]
+//       Waits for a process whose file name starts with PREFIX and prints
+//       two lines: "parent=" and the file name of the process that started
+//       it ("?" when that one has ended), and "directory=" and its current
+//       folder, read from its process parameters.
 //
 // Arguments are read from the wide command line: the narrow one arrives in
 // the ANSI code page.
@@ -15,11 +20,20 @@
 
 #include <shellapi.h>
 #include <tlhelp32.h>
+#include <winternl.h>
 
 #include <cstdio>
 #include <string>
 
 namespace {
+
+std::string toUtf8(const std::wstring& text) {
+    std::string utf8(text.size() * 4 + 1, '\0');
+    const int length = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), utf8.data(),
+                                           static_cast<int>(utf8.size()), nullptr, nullptr);
+    utf8.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+    return utf8;
+}
 
 int hold(const std::wstring& file) {
     HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -75,6 +89,78 @@ int exitCode(const std::wstring& prefix, int seconds) {
     return 1;
 }
 
+// The file name of process `id`, from a snapshot; "?" when it is not there.
+std::wstring processName(DWORD id) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return L"?";
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    std::wstring name = L"?";
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        if (entry.th32ProcessID == id)
+            name = entry.szExeFile;
+    }
+    CloseHandle(snapshot);
+    return name;
+}
+
+DWORD parentOf(DWORD id) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return 0;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    DWORD parent = 0;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        if (entry.th32ProcessID == id)
+            parent = entry.th32ParentProcessID;
+    }
+    CloseHandle(snapshot);
+    return parent;
+}
+
+// The current folder of another process of this architecture: its process
+// parameters' CurrentDirectory.DosPath, read from its memory.
+std::wstring currentFolderOf(DWORD id) {
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, id);
+    if (!process)
+        return L"?";
+    std::wstring folder = L"?";
+    PROCESS_BASIC_INFORMATION basic{};
+    // Offsets of the process parameters in the PEB, and of the current
+    // folder's UNICODE_STRING in them.
+    constexpr std::size_t kParameters = sizeof(void*) == 8 ? 0x20 : 0x10;
+    constexpr std::size_t kCurrentFolder = sizeof(void*) == 8 ? 0x38 : 0x24;
+    char* parameters = nullptr;
+    UNICODE_STRING path{};
+    if (NtQueryInformationProcess(process, ProcessBasicInformation, &basic, sizeof(basic), nullptr) == 0 &&
+        ReadProcessMemory(process, reinterpret_cast<char*>(basic.PebBaseAddress) + kParameters, &parameters,
+                          sizeof(parameters), nullptr) &&
+        ReadProcessMemory(process, parameters + kCurrentFolder, &path, sizeof(path), nullptr)) {
+        std::wstring text(path.Length / sizeof(wchar_t), L'\0');
+        if (ReadProcessMemory(process, path.Buffer, text.data(), path.Length, nullptr))
+            folder = text;
+    }
+    CloseHandle(process);
+    return folder;
+}
+
+int origin(const std::wstring& prefix, int seconds) {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < static_cast<DWORD>(seconds) * 1000) {
+        if (const DWORD id = findProcess(prefix)) {
+            const std::string parent = toUtf8(processName(parentOf(id)));
+            const std::string folder = toUtf8(currentFolderOf(id));
+            std::printf("parent=%s\ndirectory=%s\n", parent.c_str(), folder.c_str());
+            return 0;
+        }
+        Sleep(20);
+    }
+    std::printf("none\n");
+    return 1;
+}
+
 }  // namespace
 
 int main() {
@@ -90,5 +176,7 @@ int main() {
         return hold(target);
     if (mode == L"exit-code")
         return exitCode(target, seconds);
+    if (mode == L"origin")
+        return origin(target, seconds);
     return 2;
 }

@@ -1,0 +1,106 @@
+# Shared by the scripts that follow an installation through its life:
+# installing by clicks, the engine's message boxes of the installer and the
+# uninstaller, the uninstaller started as the system starts it, and what an
+# installation folder holds.
+. "$(dirname "${BASH_SOURCE[0]}")/wizard.bash"
+
+UNINST_TITLE="墨舟 卸载程序"
+UNINST_BOX_TITLE="卸载 墨舟"
+
+# The payload's entries as paths below the installation folder, from the
+# archive the installer carries.
+payload_paths() {
+    python3 - "$QN_BINARY_DIR/resources/payload.zip" <<'PY'
+import sys, zipfile
+for info in zipfile.ZipFile(sys.argv[1]).infolist():
+    name = info.filename.encode("cp437").decode("gbk") if not info.flag_bits & 0x800 else info.filename
+    print(name.rstrip("/"))
+PY
+}
+
+# tree DIR: every file and folder below DIR with its type and size, one a line.
+tree() {
+    (cd "$1" && find . -mindepth 1 -printf '%P\t%y\t%s\n' | LC_ALL=C sort)
+}
+
+# box_click BOX POSITION: a click on the engine message box's button at that
+# place, 1 being the right-most.
+box_click() {
+    local X Y WIDTH HEIGHT SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    click "$1" $((WIDTH - 75 * $2 - 8 + 35)) $((HEIGHT - 35 + 12))
+}
+
+# installer_box PID -> BOX and BOX_TITLE: the one window of the installer
+# process PID besides its wizard, once it stands still (the box's opening
+# effect is over).
+installer_box() {
+    local deadline=$((SECONDS + 120)) ids id
+    BOX=
+    while [ -z "$BOX" ]; do
+        ids=$(xdotool search --all --onlyvisible --pid "$1" --name '.' 2>/dev/null || true)
+        for id in $ids; do
+            [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$QN_MAIN_TITLE" ] || BOX=$id
+        done
+        [ -n "$BOX" ] || [ "$SECONDS" -lt "$deadline" ] || fail "no message box of the installer"
+        [ -n "$BOX" ] || sleep 0.05
+    done
+    wait_still "$BOX"
+    BOX_TITLE=$(xdotool getwindowname "$BOX")
+}
+
+# expect_installer_box TITLE: the installer's box shows with exactly TITLE.
+expect_installer_box() {
+    installer_box "$WIZARD_PID"
+    [ "$BOX_TITLE" = "$1" ] || fail "message box titled '$BOX_TITLE', not '$1'"
+}
+
+# close_wizard: clicks the wizard's close button until the installer ends,
+# and expects exit code 0. After an installation the button can let its
+# first click go by (the wizard's own matter): a click is repeated when the
+# process is still there a while later.
+close_wizard() {
+    local tries
+    for tries in 1 2 3; do
+        click "$WIZARD" "${CLOSE[@]}"
+        for _ in $(seq 60); do
+            kill -0 "$WIZARD_PID" 2>/dev/null || break 2
+            sleep 0.05
+        done
+    done
+    expect_exit_zero "$WIZARD_PID"
+}
+
+# start_uninstaller: the command in UninstallString, as the system starts it
+# -> ORIGINAL (its process).
+start_uninstaller() {
+    local command
+    command=$(reg_value "$QN_UNINSTALL_KEY" UninstallString) || fail "no UninstallString"
+    [[ $command == \"*\" ]] || fail "UninstallString is not a quoted path: $command"
+    start_program "${command:1:${#command}-2}"
+    ORIGINAL=$STARTED_PID
+}
+
+# uninstaller_box: waits for the uninstaller's message box -> BOX.
+uninstaller_box() {
+    wait_for_windows "^$UNINST_BOX_TITLE\$" 1 60
+    BOX=$(windows_named "^$UNINST_BOX_TITLE\$" | head -n 1)
+    wait_still "$BOX"
+}
+
+# uninstall_confirmed: the uninstaller from the Uninstall key, "是" in its
+# confirmation, "确认" in its closing message; both of its processes end.
+uninstall_confirmed() {
+    start_uninstaller
+    uninstaller_box
+    box_click "$BOX" 2  # 是(&Y)
+    wait_exit "$ORIGINAL"
+    [ "$EXIT_CODE" = 0 ] || fail "uninst.exe ended with $EXIT_CODE"
+    uninstaller_box
+    box_click "$BOX" 1  # 确认
+    local deadline=$((SECONDS + 60))
+    while [ -n "$(windows_named "^$UNINST_TITLE\$")" ]; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "the uninstaller's window stayed"
+        sleep 0.05
+    done
+}
