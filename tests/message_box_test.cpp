@@ -588,6 +588,69 @@ TEST(MessageBoxRun, TheShownBoxCarriesTheIconOfItsStyleOverTheBackground) {
     }
 }
 
+// Keys as in the system's boxes: the default (left-most) button has the
+// focus from the start, Enter and Space press the focused button, the letter
+// of an access key alone presses its button, Esc cancels.
+TEST(MessageBoxKeys, TheDefaultButtonHasTheFocusAndAnswersEnter) {
+    const struct {
+        int buttonSet;
+        const char* focused;
+        int result;
+    } cases[] = {{0, "确认", 0}, {1, "确认", 0}, {2, "放弃", 2}, {3, "是(&Y)", 5}, {4, "是(&Y)", 5}, {5, "重试", 3}};
+    for (const auto& c : cases) {
+        std::string focused;
+        const int result = runBox("按键", {.buttonSet = c.buttonSet}, [&](HWND box) {
+            const ex::Ex_HostRecord* host = ex::hostOf(box);
+            if (auto* button = dynamic_cast<ex::Ex_ButtonBase*>(host ? host->focusElement : nullptr))
+                focused = button->caption();
+            SendMessageW(box, WM_KEYDOWN, VK_RETURN, 0);
+        });
+        EXPECT_EQ(focused, c.focused) << "set " << c.buttonSet;
+        EXPECT_EQ(result, c.result) << "set " << c.buttonSet;
+    }
+}
+
+TEST(MessageBoxKeys, SpaceTabLettersAndEsc) {
+    const struct {
+        const char* what;
+        int buttonSet;
+        std::vector<std::pair<UINT, WPARAM>> keys;
+        int result;
+    } cases[] = {
+        {"Space", 1, {{WM_KEYDOWN, VK_SPACE}}, 0},
+        {"Tab, then Enter on the next button", 1, {{WM_KEYDOWN, VK_TAB}, {WM_KEYDOWN, VK_RETURN}}, 1},
+        {"y", 3, {{WM_CHAR, 'y'}}, 5},
+        {"N", 3, {{WM_CHAR, 'N'}}, 6},
+        {"n with two buttons", 4, {{WM_CHAR, 'n'}}, 6},
+        {"a letter of no button", 3, {{WM_CHAR, 'q'}, {WM_KEYDOWN, VK_ESCAPE}}, 1},
+        {"Esc", 4, {{WM_KEYDOWN, VK_ESCAPE}}, 1},
+    };
+    for (const auto& c : cases) {
+        const int result = runBox("按键", {.buttonSet = c.buttonSet}, [&](HWND box) {
+            for (const auto& [message, key] : c.keys)
+                SendMessageW(box, message, key, 0);
+        });
+        EXPECT_EQ(result, c.result) << c.what;
+    }
+}
+
+TEST(MessageBoxOwner, IsDisabledWhileTheBoxIsOpenAndEnabledAfter) {
+    qn::test::HostedWindow owner;
+    ShowWindow(owner.window, SW_SHOWNA);
+    BOOL enabledDuring = TRUE;
+    runBox("模态", {.owner = owner.window}, [&](HWND box) {
+        enabledDuring = IsWindowEnabled(owner.window);
+        PostMessageW(box, WM_CLOSE, 0, 0);
+    });
+    EXPECT_FALSE(enabledDuring);
+    EXPECT_TRUE(IsWindowEnabled(owner.window));
+
+    // An owner disabled by someone else stays so.
+    EnableWindow(owner.window, FALSE);
+    runBox("模态", {.owner = owner.window}, [](HWND box) { PostMessageW(box, WM_CLOSE, 0, 0); });
+    EXPECT_FALSE(IsWindowEnabled(owner.window));
+}
+
 TEST(MessageBoxRun, QuitDuringTheBoxEndsItAndIsLeftForTheLoopsOutside) {
     HWND seen = nullptr;
     const int result = runBox("退出", {}, [&](HWND box) {

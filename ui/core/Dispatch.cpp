@@ -51,6 +51,22 @@ ElementHandle hitTest(const Ex_HostRecord& host, int x, int y) {
     return hitList(host.lastElement, x, y);
 }
 
+bool shownInTree(ElementHandle element) {
+    for (ElementHandle e = element; e; e = e->fields.parent) {
+        if (e->fields.visible != 1)
+            return false;
+    }
+    return element != nullptr;
+}
+
+bool isWithin(ElementHandle element, ElementHandle ancestor) {
+    for (ElementHandle e = element; e; e = e->fields.parent) {
+        if (e == ancestor)
+            return true;
+    }
+    return false;
+}
+
 std::vector<ElementHandle> elementsOf(ElementHandle first) {
     std::vector<ElementHandle> elements;
     forEachElement(first, [&](ElementHandle e) { elements.push_back(e); });

@@ -20,6 +20,14 @@ int dispatchEvent(ElementHandle element, int code, intptr_t p1, intptr_t p2);
 // for none. Left and top edges are inside, right and bottom edges outside.
 ElementHandle hitTest(const Ex_HostRecord& host, int x, int y);
 
+// Whether the element and every element it sits in are shown (`visible`
+// exactly 1): what the user can see of it. A page hidden by its container is
+// not shown, whatever its own field says.
+bool shownInTree(ElementHandle element);
+
+// Whether `element` is `ancestor` itself or lies anywhere inside it.
+bool isWithin(ElementHandle element, ElementHandle ancestor);
+
 // Calls visit(element) for every element of the subtree list starting at
 // `first`, parents before their children. Only for visits that call out to no
 // class or handler: the walk reads the links as it goes.

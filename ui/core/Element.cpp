@@ -275,6 +275,8 @@ int Ex_Element::visible(std::optional<int> value) {
         invalidate();
         announce(*value == 1 ? EVENT_OBJECT_SHOW : EVENT_OBJECT_HIDE, this);
         announce(EVENT_OBJECT_STATECHANGE, this);
+        if (*value != 1 && fields.host && fields.self)
+            fields.host->elementHidden(this);
     }
     return fields.visible;
 }

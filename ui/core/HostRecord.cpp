@@ -14,17 +14,22 @@ void Ex_HostRecord::adopt(ElementHandle element) {
 }
 
 bool Ex_HostRecord::clickElement(ElementHandle element) {
-    if (!isLive(element) || element->fields.visible != 1 || element->fields.disabled != 0)
+    if (!takesInput(element))
         return false;
     dispatchEvent(element, event::kClicked, 0, 0);
     return true;
 }
 
+bool Ex_HostRecord::takesInput(ElementHandle element) const {
+    return isLive(element) && shownInTree(element) && element->fields.disabled == 0 && window &&
+           IsWindowEnabled(window);
+}
+
 bool Ex_HostRecord::acceptsFocus(ElementHandle element) const {
-    if (!isLive(element))
+    if (!takesInput(element))
         return false;
     const ElementFields& f = element->fields;
-    return f.disabled == 0 && f.visible == 1 && f.focusable == 1 && f.kind != kind::kCaptionButton;
+    return f.focusable == 1 && f.kind != kind::kCaptionButton;
 }
 
 void Ex_HostRecord::forgetElement(ElementHandle element) {
@@ -41,6 +46,15 @@ void Ex_HostRecord::forgetElement(ElementHandle element) {
         hotElement = nullptr;
     if (caretOwner == element)
         caretOwner = nullptr;
+}
+
+void Ex_HostRecord::elementHidden(ElementHandle element) {
+    ElementHandle focus = focusElement;
+    if (!isLive(focus) || !isWithin(focus, element))
+        return;
+    focusElement = nullptr;
+    caretOwner = nullptr;
+    focus->sendEvent(event::kFocusLost, 0, 0);
 }
 
 Ex_HostRecord* hostOf(HWND window) {

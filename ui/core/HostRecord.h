@@ -64,16 +64,26 @@ public:
     virtual void forgetElement(ElementHandle element);
 
     // Clicks `element` as a finished mouse click on it does: its class and
-    // the application's click handler, once. False when it is not live,
-    // hidden or disabled.
+    // the application's click handler, once. False when it does not take
+    // input (takesInput).
     virtual bool clickElement(ElementHandle element);
 
-    // Whether the focus rules let `element` take the focus now.
+    // Whether `element` can hold the focus and answer keys and clicks now:
+    // live, shown together with every element it sits in, enabled, in an
+    // enabled window.
+    bool takesInput(ElementHandle element) const;
+    // Whether the focus rules let `element` take the focus now: it takes
+    // input, is focusable and is no caption button.
     bool acceptsFocus(ElementHandle element) const;
 
     // The role the client area has for a screen reader; 0 takes it from the
     // window's kind (dialog for a message box, menu for a popup menu).
     long accessibleRole = 0;
+
+    // Called by Ex_Element::visible when `element` stops being shown. A
+    // focus on it or inside it cannot stay: a hidden control would go on
+    // answering Enter and running its focus animation. The base drops it.
+    virtual void elementHidden(ElementHandle element);
 
     // Whether `element` is an element created in this host's window and not
     // destroyed since. Never dereferences `element`, so any value that came

@@ -10,6 +10,7 @@
 #include "ui/core/EngineMessageHook.h"
 #include "ui/core/EventCodes.h"
 #include "ui/core/Image.h"
+#include "ui/core/ModalOwner.h"
 #include "ui/core/SkinButton.h"
 #include "ui/core/Text.h"
 #include "ui/window/Label.h"
@@ -304,6 +305,9 @@ int showMessageBox(std::string_view text, const MessageBoxOptions& options) {
     }
     const MessageBoxGeometry initial = messageBoxGeometry(reference, style, 0, 0);
 
+    // Declared before the record: the box's hook uses it until the box's
+    // window is gone.
+    std::optional<ModalOwner> ownerLock;
     MessageBoxRecord record;
     HWND window = createTopLevelWindow({.owner = options.owner,
                                         .title = options.title.value_or(kDefaultTitle),
@@ -318,7 +322,15 @@ int showMessageBox(std::string_view text, const MessageBoxOptions& options) {
 
     HostCallbacks& callbacks = record.host.callbacks;
     callbacks.onPaintBackground = &paintMessageBoxBackground;
-    callbacks.onMessage = &engineMessageHook;
+    callbacks.onMessage = [&ownerLock, &record](HWND box, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (ownerLock)
+            ownerLock->onModalMessage(message, wParam);
+        // As in the system's boxes, the letter of an access key alone
+        // presses its button ("是(&Y)" answers Y as well as Alt+Y).
+        if (message == WM_CHAR && record.host.clickAccessKey(static_cast<int>(wParam)))
+            return 0;
+        return engineMessageHook(box, message, wParam, lParam);
+    };
     callbacks.onResize = [&record](HWND, int width, int height) { relayoutButtons(record, width, height); };
     callbacks.onElementClick = [&record](HWND box, ElementHandle element, WPARAM, LPARAM, int elementKind) {
         buttonClicked(record, box, element, elementKind);
@@ -358,6 +370,14 @@ int showMessageBox(std::string_view text, const MessageBoxOptions& options) {
         record.results.push_back(buttons[i].result);
     }
 
+    // The default button is the left-most, the last one made, as in the
+    // system's boxes: it has the focus, so Enter and Space press it.
+    if (!record.buttons.empty())
+        record.host.setFocusElement(record.buttons.back().get(), true);
+    // Like the system's boxes, this one keeps its owner from taking input
+    // while it is open: the opening effect pumps messages, and a click
+    // arriving there would otherwise run the owner's handlers again.
+    ownerLock.emplace(options.owner);
     if (style != 0)
         MessageBeep(static_cast<UINT>(style));
     if (options.closeEffect)

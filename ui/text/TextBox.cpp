@@ -326,7 +326,14 @@ void Ex_TextBox::setScrollX(int position) {
 void Ex_TextBox::onFocusGained() {
     KillTimer(fields.window, elementTimerId(this));
     SetTimer(fields.window, elementTimerId(this), kBlinkMs, nullptr);
-    paint(this, false);
+    // Reached with Tab, a one-line box selects its text, so that typing
+    // replaces it (the caret owner is the element Tab gave the focus to).
+    const Ex_HostRecord* host = liveHost();
+    if (!multiLine && host && host->caretOwner == this) {
+        onCommandKey(editCommand::kSelectAll);
+    } else {
+        paint(this, false);
+    }
     if (inputType >= textinput::kReadOnly && inputType <= textinput::kDecimal && !savedImeContext) {
         // Read-only, password and number boxes take no composed text: the
         // input method is detached from the window while they have the focus.

@@ -13,7 +13,7 @@
 //   other Ctrl+key       | nothing                                             | -1
 //   Backspace            | the selection, or the character / line break before | 0
 //   Delete               | the selection only                                  | 0
-//   Enter                | a line break (multi-line only)                      | 0
+//   Enter                | a line break; one-line: nothing here (the window's) | 0 / -1
 //   Space                | nothing here: the character comes as WM_CHAR        | 0
 //   Home, End, arrows    | move the caret (Shift extends, not in a password)   | 0
 //   anything else        | nothing (Tab goes to the window)                    | -1
@@ -319,8 +319,10 @@ int Ex_TextBox::onKeyDown(int key, intptr_t, bool fromMenu) {
             return 0;
         }
         case VK_RETURN:
-            if (multiLine)
-                insertText(kLineBreak);
+            // A one-line box leaves Enter to the window (its default button).
+            if (!multiLine)
+                return kNotHandled;
+            insertText(kLineBreak);
             return 0;
         case VK_DELETE:
             deleteSelection(false);

@@ -254,6 +254,13 @@ void Ex_Window::playOpeningEffect(int effect, int durationMs) {
         SetWindowLongPtrW(target, GWL_EXSTYLE, GetWindowLongPtrW(target, GWL_EXSTYLE) & ~WS_EX_LAYERED);
         // SetWindowRgn owns the region it is given.
         SetWindowRgn(target, hadRegion ? previousRegion.release() : nullptr, TRUE);
+        // Wine gives a window that stops being layered a new X window, which
+        // does not take over the input focus: the keys would go nowhere.
+        // Focusing the window again puts the input focus on it as it is now.
+        if (GetFocus() == target) {
+            SetFocus(nullptr);
+            SetFocus(target);
+        }
     }
     if (quit)
         PostQuitMessage(*quit);

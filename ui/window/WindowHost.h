@@ -9,7 +9,8 @@
 //
 // The class is split by concern: WindowHostAttach.cpp (attach, detach,
 // resize, tooltips), WindowHostMessages.cpp (the message table),
-// WindowHostInput.cpp (mouse, keys, focus, resize zones) and
+// WindowHostInput.cpp (mouse, resize zones), WindowHostFocus.cpp (focus,
+// keys, access keys) and
 // WindowHostSkin.cpp (the skin, the caption buttons and the cross-fade) and
 // WindowEffects.cpp (the opening and close effects).
 //
@@ -119,6 +120,9 @@ public:
     // Also tells the host's click callback, as a mouse click does.
     bool clickElement(ElementHandle element) override;
     bool onSysChar(WPARAM wParam, LPARAM lParam);
+    // Clicks the first element that takes input among those registered for
+    // the access key `character` (any case); false when there is none.
+    bool clickAccessKey(int character);
     void onKeyDown(WPARAM wParam, LPARAM lParam);
     void onSize(WPARAM wParam, LPARAM lParam);
     void setAccelerator(ElementHandle element, int key);
@@ -129,7 +133,28 @@ public:
     void redrawSkin(const SkinRedraw& args);
     void layoutCaption();
     void setShadowColour(int rgb) { shadowColour = rgb; }
+    // Gives `element` the focus (with the caret flag: as keyboard navigation
+    // does, which shows focus cues). Refused unless acceptsFocus.
     void setFocusElement(ElementHandle element, bool caret);
+    // WM_ENABLE: a disabled window keeps no focus; enabled again, it gives the
+    // focus back to the element that had it, if that can still take it.
+    void onEnable(bool enabled);
+    void elementHidden(ElementHandle element) override;
+
+    // Keyboard operation of the whole window, off by default (then Tab walks
+    // the top-level elements only). On: Tab and Shift+Tab walk every control
+    // that takes input, inside containers too, in reading order (rows from
+    // the top, each from the left), wrapping; the inner parts of a control
+    // (a text box's scroll bars) are not stops of their own. A control whose
+    // focus is hidden passes the focus on to the next one.
+    void setKeyboardNavigation(bool on) { keyboardNavigation_ = on; }
+    bool keyboardNavigation() const { return keyboardNavigation_; }
+    // The stops Tab walks with keyboard navigation on, in order.
+    std::vector<ElementHandle> tabOrder() const;
+    // A button that answers Enter when the focus is on no push button or
+    // link (on a check box, in a text box, or nowhere). Of several, the first
+    // one shown answers; shown but disabled, Enter does nothing.
+    void addDefaultButton(ElementHandle button);
     // The given rectangle of the back buffer, or the whole window.
     void presentRect(std::optional<ElementRect> rect = {});
     // Shows the window; effect 0 plainly, 1..7 with an opening effect of
@@ -199,6 +224,11 @@ private:
     OutsideEventCheck outsideEventCheck() const;
     void pressOnBackground(ElementHandle target, WPARAM wParam, int y);
     void tabToNext();
+    void tabInReadingOrder(bool backwards);
+    void collectTabStops(ElementHandle first, std::vector<ElementHandle>& stops) const;
+    void pressEnter(ElementHandle focus);
+    // Event 0x2804 and onElementClick for a click made with a key.
+    void clickByKey(ElementHandle element);
     // The element's kind, 0 for none or one that is not live.
     int kindOf(ElementHandle element) const;
     // `kind` is read before the events that preceded the call, whose handlers
@@ -212,6 +242,13 @@ private:
     // The caption's icon (a picture) and title (a label), when the flags ask.
     std::unique_ptr<Ex_Element> ownedIcon_;
     std::unique_ptr<Ex_Element> ownedTitle_;
+    struct SavedFocus {
+        ElementHandle element = nullptr;
+        bool caret = false;
+    };
+    SavedFocus focusBeforeDisable_;
+    bool keyboardNavigation_ = false;
+    std::vector<ElementHandle> defaultButtons_;
     bool crossFadeRunning_ = false;
     bool fadeResumesPainting_ = false;
     // An opening or close effect is playing: it pumps messages, and a close

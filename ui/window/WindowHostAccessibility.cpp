@@ -7,7 +7,7 @@
 namespace ex {
 
 bool Ex_Window::clickElement(ElementHandle element) {
-    if (!isLive(element) || element->fields.visible != 1 || element->fields.disabled != 0)
+    if (!takesInput(element))
         return false;
     // Read before the click, whose handlers may destroy the element.
     const int elementKind = element->fields.kind;

@@ -161,6 +161,9 @@ void Ex_Window::forgetElement(ElementHandle element) {
     if (heldOnIt && window && GetCapture() == window)
         ReleaseCapture();
     std::erase_if(accelerators, [&](const Accelerator& a) { return a.element == element; });
+    if (focusBeforeDisable_.element == element)
+        focusBeforeDisable_ = {};
+    std::erase(defaultButtons_, element);
     std::erase(captionButtons, element);
     if (iconElement == element)
         iconElement = nullptr;

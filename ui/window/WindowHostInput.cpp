@@ -1,5 +1,6 @@
-// Ex_Window: mouse, keyboard and focus routing, and the window's own reactions
-// to presses that land on no element (resize zones, dragging, maximising).
+// Ex_Window: mouse routing, and the window's own reactions to presses that
+// land on no element (resize zones, dragging, maximising). Keys and the focus
+// are in WindowHostFocus.cpp.
 //
 // Pointer states (one window):
 //
@@ -44,15 +45,6 @@ WORD zoneCursor(ResizeZone zone) {
         default:
             return static_cast<WORD>(reinterpret_cast<UINT_PTR>(IDC_SIZEWE));
     }
-}
-
-bool tabStop(ElementHandle e) {
-    const ElementFields& f = e->fields;
-    return f.visible != 0 && f.focusable != 0 && f.kind != kind::kCaptionButton && f.disabled != 1;
-}
-
-bool clickable(ElementHandle e) {
-    return e && e->fields.visible == 1 && e->fields.disabled == 0;
 }
 
 }  // namespace
@@ -248,100 +240,6 @@ void Ex_Window::pressOnBackground(ElementHandle target, WPARAM wParam, int y) {
     } else if (dragAnywhere == 1) {
         moveWindow();
     }
-}
-
-void Ex_Window::onKeyDown(WPARAM wParam, LPARAM lParam) {
-    ElementHandle focus = focusElement;
-    if (focus && dispatchEvent(focus, WM_KEYDOWN, static_cast<intptr_t>(wParam), lParam) != kNotHandled)
-        return;
-    // The key-down handler may have destroyed the focus element.
-    focus = isLive(focus) ? focus : nullptr;
-    if (wParam == VK_TAB) {
-        tabToNext();
-    } else if ((wParam == VK_RETURN || wParam == VK_SPACE) && clickable(focus)) {
-        const int focusKind = focus->fields.kind;
-        dispatchEvent(focus, event::kClicked, 0, 0);
-        notify(callbacks.onElementClick, focus, focusKind, 0, 0);
-    }
-}
-
-void Ex_Window::tabToNext() {
-    ElementHandle focus = focusElement;
-    ElementHandle start = focus ? focus : firstElement;
-    if (!start)
-        return;
-    ElementHandle top = start;
-    while (top->fields.parent)
-        top = top->fields.parent;
-    int count = 0;
-    for (ElementHandle e = firstElement; e; e = e->fields.nextSibling)
-        ++count;
-    // At most one full round of the top-level list, ending where it started.
-    ElementHandle candidate = top;
-    for (int step = 0; step < count; ++step) {
-        candidate = candidate->fields.nextSibling ? candidate->fields.nextSibling : firstElement;
-        if (candidate == focus)
-            return;
-        if (tabStop(candidate)) {
-            setFocusElement(candidate, true);
-            return;
-        }
-    }
-}
-
-bool Ex_Window::onSysChar(WPARAM wParam, LPARAM lParam) {
-    dispatchEvent(focusElement, WM_SYSCHAR, static_cast<intptr_t>(wParam), lParam);
-    // The list may change under the click below: the loop ends with it.
-    const auto upper = [](int c) {
-        return static_cast<int>(
-            reinterpret_cast<UINT_PTR>(CharUpperW(reinterpret_cast<LPWSTR>(static_cast<UINT_PTR>(c & 0xFFFF)))));
-    };
-    const int key = upper(static_cast<int>(wParam));
-    for (const Accelerator& accelerator : accelerators) {
-        if (upper(accelerator.key) != key || !clickable(accelerator.element))
-            continue;
-        ElementHandle element = accelerator.element;
-        const int elementKind = element->fields.kind;
-        dispatchEvent(element, event::kClicked, 0, 0);
-        notify(callbacks.onElementClick, element, elementKind, 0, 0);
-        return true;
-    }
-    return false;
-}
-
-void Ex_Window::setAccelerator(ElementHandle element, int key) {
-    if (!isLive(element))
-        return;
-    for (auto it = accelerators.begin(); it != accelerators.end(); ++it) {
-        if (it->element != element)
-            continue;
-        if (key == 0) {
-            accelerators.erase(it);
-        } else {
-            it->key = key;
-        }
-        return;
-    }
-    if (key != 0)
-        accelerators.push_back({element, key});
-}
-
-void Ex_Window::setFocusElement(ElementHandle element, bool caret) {
-    if (!acceptsFocus(element))
-        return;
-    if (element == focusElement)
-        return;
-    ElementHandle previous = focusElement;
-    focusElement = element;
-    caretOwner = nullptr;
-    if (previous)
-        previous->sendEvent(event::kFocusLost, 0, reinterpret_cast<intptr_t>(element));
-    // The old focus element's class may have destroyed the new one.
-    if (!isLive(element))
-        return;
-    if (caret)
-        caretOwner = element;
-    element->sendEvent(event::kFocusGained, 0, reinterpret_cast<intptr_t>(previous));
 }
 
 }  // namespace ex

@@ -49,6 +49,9 @@ LRESULT Ex_Window::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_ACTIVATE:
             onActivate(wParam, lParam);
             break;
+        case WM_ENABLE:
+            onEnable(wParam != 0);
+            break;
         case WM_SETTEXT: {
             const LRESULT answer = passOn();
             auto* title = dynamic_cast<Ex_Label*>(titleElement);

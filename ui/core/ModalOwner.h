@@ -1,0 +1,41 @@
+// Keeps the owner of a modal window (a message box, a viewer that runs its
+// own window loop) disabled while that window is open, as the system does for
+// its own dialogs: the owner takes no click and no key meanwhile, so a click
+// handler behind it cannot run a second time while the first one waits for
+// the modal window, not even from the messages an opening effect pumps.
+//
+// The owner is enabled again as soon as the modal window starts to hide
+// (WM_SHOWWINDOW with FALSE, which comes before the system chooses the window
+// to activate next, so the activation goes back to the owner), when it is
+// destroyed, or when the scope ends, whichever comes first. An owner that was
+// disabled already stays as it was.
+//
+// Typical use, with the modal window's host hook forwarding its messages:
+//   ModalOwner lock(owner);
+//   host.callbacks.onMessage = [&](HWND, UINT m, WPARAM w, LPARAM) {
+//       lock.onModalMessage(m, w);
+//       return LRESULT{-1};
+//   };
+#pragma once
+
+#include "ui/core/Win32.h"
+
+namespace ex {
+
+class ModalOwner {
+public:
+    explicit ModalOwner(HWND owner);
+    ModalOwner(const ModalOwner&) = delete;
+    ModalOwner& operator=(const ModalOwner&) = delete;
+    ~ModalOwner() { release(); }
+
+    // A message of the modal window: enables the owner when it hides or goes.
+    void onModalMessage(UINT message, WPARAM wParam);
+    // Enables the owner again, once.
+    void release();
+
+private:
+    HWND owner_ = nullptr;  // disabled by this scope and not enabled since
+};
+
+}  // namespace ex
