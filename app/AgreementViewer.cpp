@@ -7,6 +7,8 @@
 #include "resources/Artwork.h"
 #include "ui/core/Accessible.h"
 #include "ui/core/Engine.h"
+#include "ui/core/EngineMessageHook.h"
+#include "ui/core/ModalOwner.h"
 
 namespace quillnest {
 namespace {
@@ -18,6 +20,13 @@ constexpr int kVerticalBar = 2;
 }  // namespace
 
 void showAgreement() {
+    // Opening the viewer pumps messages (its opening effect, then its own
+    // loop): a second click on the link arriving meanwhile must not open a
+    // second viewer whose loop would outlive the first one.
+    static bool open = false;
+    if (open)
+        return;
+    open = true;
     RECT wizardRect{};
     GetWindowRect(mainWindow, &wizardRect);
     // A fresh window at every opening, in the same element variables, so the
@@ -59,12 +68,23 @@ void showAgreement() {
     viewer.host.accessibleRole = ROLE_SYSTEM_DIALOG;
     viewer.logo.setAccessibleName(kLogoName);
     viewer.box.setAccessibleName(L"用户协议");
+    // The text has the focus, so the arrow keys scroll it at once.
+    viewer.host.setFocusElement(viewer.box.handle(), false);
+    // The wizard takes no input while the viewer is open, and gets the
+    // activation back as the viewer goes. Esc closes the viewer.
+    ex::ModalOwner wizardLock(mainWindow);
+    viewer.host.callbacks.onMessage = [&wizardLock](HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        wizardLock.onModalMessage(message, wParam);
+        return ex::engineMessageHook(window, message, wParam, lParam);
+    };
     viewer.host.showWindowAnimated(ex::opening::kGrow);
     viewer.host.setCloseEffect(ex::closing::kZoomOut);
     ex::announceWindow(EVENT_SYSTEM_DIALOGSTART, viewer.window);
     ex::runWindowLoop(viewer.window);
     ex::announceWindow(EVENT_SYSTEM_DIALOGEND, viewer.window);
+    viewer.host.callbacks.onMessage = nullptr;
     viewer.window = nullptr;
+    open = false;
 }
 
 }  // namespace quillnest

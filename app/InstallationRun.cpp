@@ -187,6 +187,12 @@ std::optional<FolderStart> prepareFolder(const std::string& folder) {
 }  // namespace
 
 void runInstallation() {
+    // The installation pumps messages between its steps; whatever arrives
+    // there can never start it a second time.
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
     showOnly(wizard.progressPage);
     wizard.folderIcon.visible(0);
     wizard.host.redrawSkin({.image = resources::skinImageA()});

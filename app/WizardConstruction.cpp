@@ -165,6 +165,18 @@ void createFinishPage() {
     createButton(wizard.launch, page, 75, 260, 300, 50, "立即体验软件", 14, &onLaunch);
 }
 
+// The whole wizard works with the keyboard: Tab and Shift+Tab walk the
+// controls of the page shown, Space ticks a box or presses a button, Enter
+// presses the focused button or link and otherwise the page's main button.
+// The pictures are no stops: they do nothing.
+void enableKeyboard() {
+    wizard.folderIcon.focusable(0);
+    wizard.completionIcon.focusable(0);
+    wizard.host.setKeyboardNavigation(true);
+    for (ex::Ex_SkinButton* main : {&wizard.next, &wizard.install, &wizard.launch})
+        wizard.host.addDefaultButton(main->handle());
+}
+
 }  // namespace
 
 void buildWizard() {
@@ -183,6 +195,7 @@ void buildWizard() {
     createOptionsPage();
     createProgressPage();
     createFinishPage();
+    enableKeyboard();
     wizard.host.showWindowAnimated(kOpeningGrow);
     wizard.host.setCloseEffect(kCloseZoomOut);
 }
