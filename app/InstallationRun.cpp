@@ -187,12 +187,18 @@ std::optional<FolderStart> prepareFolder(const std::string& folder) {
 }  // namespace
 
 void runInstallation() {
-    // The installation pumps messages between its steps; whatever arrives
-    // there can never start it a second time.
-    static bool started = false;
-    if (started)
+    // The installation pumps messages between its steps: whatever arrives
+    // there never starts it again while it runs, nor once it has finished.
+    // A folder refused before anything was written leads back to the
+    // options page, from where it may start again.
+    static bool running = false;
+    static bool finished = false;
+    if (running || finished)
         return;
-    started = true;
+    running = true;
+    struct EndOfRun {
+        ~EndOfRun() { running = false; }
+    } endOfRun;
     showOnly(wizard.progressPage);
     wizard.folderIcon.visible(0);
     wizard.host.redrawSkin({.image = resources::skinImageA()});
@@ -218,6 +224,7 @@ void runInstallation() {
     if (!start->kept.empty())
         showBox(keptFilesText(start->kept), kKeptFilesTitle, kInformation);
 
+    finished = true;
     showOnly(wizard.finishPage);
     wizard.host.redrawSkin({.image = resources::skinImageB()});
     wizard.host.setDragAnywhere(1);

@@ -54,7 +54,8 @@ wait_started_program() {
 }
 
 expect_three_addresses() {
-    for _ in $(seq 100); do [ "$(opened_urls | wc -l)" -ge 3 ] && break; sleep 0.05; done
+    # The shell of the desktop hands each address on in a process of its own.
+    for _ in $(seq 600); do [ "$(opened_urls | wc -l)" -ge 3 ] && break; sleep 0.05; done
     [ "$(opened_urls | sort)" = "$(printf '%s\n' "$(item kPublisherSiteUrl)" "$(item kMicroblogUrl)" "$(item kChatGroupUrl)" | sort)" ] ||
         fail "opened addresses: $(opened_urls)"
 }
