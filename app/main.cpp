@@ -1,8 +1,11 @@
 #include "app/Installer.h"
+#include "common/DllSearch.h"
 
 #include <cstdlib>
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    // Before anything loads a DLL: the system folder only.
+    quillnest::restrictDllSearchToSystem();
     return quillnest::runInstaller();
 }
 
