@@ -5,7 +5,8 @@
 # DLLs below are therefore imported through delay-load import libraries made
 # here from the toolchain's own import libraries: each is loaded at its first
 # call, by LoadLibrary, after the program has restricted the search to the
-# system folder (SetDefaultDllDirectories, the first thing WinMain does).
+# system folder (SetDefaultDllDirectories, the first thing WinMain does); the
+# engine binds all of them as it starts (ui/core/DelayImports.h).
 # comctl32 is among them although the manifest's side-by-side dependency
 # already takes version 6 from the system's store: nothing is left to the
 # search order. mingw-w64's runtime supplies the loader (__delayLoadHelper2).
@@ -42,9 +43,12 @@ function(qn_delay_import name)
         string(APPEND def "${function}\n")
     endforeach()
     file(WRITE ${folder}/${name}.def "${def}")
-    execute_process(COMMAND ${CMAKE_DLLTOOL} --input-def ${folder}/${name}.def --dllname ${name}.dll
-        --output-delaylib ${archive} --kill-at
-        COMMAND_ERROR_IS_FATAL ANY)
+    # Run in the folder with a bare file name: dlltool names the library's
+    # import descriptor after it (__DELAY_IMPORT_DESCRIPTOR_lib<name>_delay_a),
+    # which ui/core/DelayImports.cpp binds by that name.
+    execute_process(COMMAND ${CMAKE_DLLTOOL} --input-def ${name}.def --dllname ${name}.dll
+        --output-delaylib lib${name}_delay.a --kill-at
+        WORKING_DIRECTORY ${folder} COMMAND_ERROR_IS_FATAL ANY)
     # Constants the import library defines besides its imports (GDI+'s
     # GUIDs such as FrameDimensionTime) go into the delay library as they are.
     execute_process(COMMAND ${CMAKE_NM} -A -g --defined-only ${implib}

@@ -1,5 +1,6 @@
 #include "ui/core/Engine.h"
 
+#include "ui/core/DelayImports.h"
 #include "ui/core/EventCodes.h"
 #include "ui/core/GdiplusHandles.h"
 #include "ui/core/Image.h"
@@ -80,6 +81,7 @@ void engineStartup(const EngineArtwork& artwork) {
         return;
     started = true;
     globals.artwork = artwork;
+    bindDelayImports();
 
     Gdiplus::GdiplusStartupInput input;  // version 1, no callback, nothing suppressed
     GdiplusStartup(&globals.gdiplusToken, &input, nullptr);

@@ -1,0 +1,41 @@
+#include "ui/core/DelayImports.h"
+
+#include "ui/core/Win32.h"
+
+#include <delayimp.h>
+
+#include <cstdint>
+
+// The import descriptors of the delay-load libraries, by the names dlltool
+// gives them (cmake/DelayImports.cmake); the same on both architectures.
+extern "C" {
+extern const ImgDelayDescr gdiplusImports __asm__("__DELAY_IMPORT_DESCRIPTOR_libgdiplus_delay_a");
+extern const ImgDelayDescr comctl32Imports __asm__("__DELAY_IMPORT_DESCRIPTOR_libcomctl32_delay_a");
+extern const ImgDelayDescr dwmapiImports __asm__("__DELAY_IMPORT_DESCRIPTOR_libdwmapi_delay_a");
+extern IMAGE_DOS_HEADER __ImageBase;
+// The runtime's resolver, which the delay-load stubs call (libmingwex).
+FARPROC WINAPI __delayLoadHelper2(const ImgDelayDescr* descriptor, FARPROC* slot);
+}
+
+namespace ex {
+namespace {
+
+// Resolves each slot of the descriptor's address table that the program
+// links, the way a first call would.
+void bindAll(const ImgDelayDescr& descriptor) {
+    auto* const base = reinterpret_cast<std::uint8_t*>(&__ImageBase);
+    auto* slot = reinterpret_cast<FARPROC*>(base + descriptor.rvaIAT);
+    const auto* name = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + descriptor.rvaINT);
+    for (; name->u1.AddressOfData != 0; ++name, ++slot)
+        __delayLoadHelper2(&descriptor, slot);
+}
+
+}  // namespace
+
+void bindDelayImports() {
+    bindAll(gdiplusImports);
+    bindAll(comctl32Imports);
+    bindAll(dwmapiImports);
+}
+
+}  // namespace ex

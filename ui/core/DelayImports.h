@@ -1,0 +1,17 @@
+// The engine's system DLLs that are no known DLLs of the system (GDI+, the
+// common controls, dwmapi) are delay-loaded (cmake/DelayImports.cmake): each
+// is loaded by LoadLibrary, under whatever DLL search the program set up
+// before (a program restricts it to the system folder first of all).
+#pragma once
+
+namespace ex {
+
+// Resolves every delay-loaded function the program uses, at once. Called as
+// the engine starts: from then on each call goes straight to the system's
+// function. Resolving on first use instead would run the loader between a
+// caller and, for instance, GdipCloneBitmapArea, and mingw-w64's x86_64
+// delay-load stub keeps only the integer argument registers across it, not
+// the floating-point ones GDI+ takes its coordinates in.
+void bindDelayImports();
+
+}  // namespace ex
