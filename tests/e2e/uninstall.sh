@@ -32,8 +32,8 @@ BOX_TITLE="卸载 墨舟"
 APP=$E2E_DRIVE_D/Quillnest
 # The prefix's temporary folder as Wine gives it to programs (C:\...), as a
 # Unix path: where the uninstaller puts its temporary copy.
-TEMP_DIR=$("$WINE" cmd /c echo %TEMP% </dev/null 2>/dev/null | tr -d '\r' | sed 's|^[Cc]:|drive_c|; s|\\|/|g')
-TEMP_DIR=$WINEPREFIX/$TEMP_DIR
+WIN_TEMP=$("$WINE" cmd /c echo %TEMP% </dev/null 2>/dev/null | tr -d '\r')
+TEMP_DIR=$WINEPREFIX/$(printf '%s' "$WIN_TEMP" | sed 's|^[Cc]:|drive_c|; s|\\|/|g')
 [ -d "$TEMP_DIR" ] || fail "no temporary folder at $TEMP_DIR"
 PENDING_KEY='HKLM\System\CurrentControlSet\Control\Session Manager'
 pending_before=$("$WINE" reg query "$PENDING_KEY" /v PendingFileRenameOperations >/dev/null 2>&1 && echo yes || true)
@@ -41,7 +41,7 @@ copies_before=$(ls "$TEMP_DIR" 2>/dev/null | grep -c '^Quillnest-uninst-' || tru
 touch "$E2E_DIR/started"
 
 cleanup_uninstall() {
-    find "$TEMP_DIR" -maxdepth 1 -name 'Quillnest-uninst-*.exe' -newer "$E2E_DIR/started" -delete 2>/dev/null || true
+    find "$TEMP_DIR" -maxdepth 1 -name 'Quillnest-uninst-*' -newer "$E2E_DIR/started" -exec rm -rf {} + 2>/dev/null || true
     [ -n "$pending_before" ] || "$WINE" reg delete "$PENDING_KEY" /v PendingFileRenameOperations /f >/dev/null 2>&1 || true
     e2e_cleanup
 }
@@ -255,4 +255,22 @@ done < <(payload_paths)
 ! reg_value "$QN_RUN_KEY" 墨舟 >/dev/null || fail "the Run value stayed"
 "$WINE" reg query "$PENDING_KEY" /v PendingFileRenameOperations 2>/dev/null | iconv -f GBK -t UTF-8 |
     grep -q 'Quillnest-uninst-' || fail "the temporary copy is not scheduled for deletion"
+# Each copy ran from a folder of its own under the temporary folder, named at
+# random and writable only by its user and the administrators (an access list
+# of its own, nothing inherited from the temporary folder): nothing in it can
+# be replaced or planted by another user. Both confirmed runs made one.
+copies=$(find "$TEMP_DIR" -maxdepth 1 -newer "$E2E_DIR/started" -name 'Quillnest-uninst-*' -printf '%f\t%y\n' | sort)
+[ "$(printf '%s\n' "$copies" | grep -c $'^Quillnest-uninst-[0-9A-F]\\{16\\}\td$')" = 2 ] &&
+    [ "$(printf '%s\n' "$copies" | wc -l)" = 2 ] || fail "the temporary copies are not in folders of their own: $copies"
+for name in $(printf '%s\n' "$copies" | cut -f 1); do
+    [ "$(ls "$TEMP_DIR/$name")" = "$name.exe" ] || fail "$name holds $(ls "$TEMP_DIR/$name")"
+    # Windows reports the list as made, "D:P(A;OICI;FA;;;CU)(A;OICI;FA;;;BA)";
+    # Wine keeps it as Unix permissions and reports those (owner and SYSTEM).
+    # Either way: full access for the user, and nobody but the user, the
+    # administrators and SYSTEM in the list.
+    acl=$("$WINE" "$helper" dacl "$WIN_TEMP\\$name" </dev/null 2>/dev/null | tr -d '\r')
+    [[ $acl == D:* ]] && [[ $acl == *"(A;OICI;FA;;;CU)"* ]] || fail "$name does not give its user full access: $acl"
+    others=$(printf '%s' "${acl#D:}" | sed 's/^P//; s/)(/\n/g; s/[()]//g' | awk -F';' '$6 != "CU" && $6 != "BA" && $6 != "SY"')
+    [ -z "$others" ] || fail "$name lets others in: $acl"
+done
 echo "uninstall: ok"
