@@ -4,8 +4,14 @@
 #include "resources/InstalledItems.h"
 #include "ui/core/Text.h"
 
+#include <ntsecapi.h>
+#include <sddl.h>
 #include <shellapi.h>
 #include <tlhelp32.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
 
 namespace quillnest::uninst {
 namespace {
@@ -54,6 +60,76 @@ std::wstring temporaryFolder() {
     while (!folder.empty() && folder.back() == L'\\')
         folder.pop_back();
     return folder;
+}
+
+struct LocalFreer {
+    void operator()(void* memory) const noexcept { LocalFree(memory); }
+};
+
+// The SID of the user this process runs as, in SDDL form; empty when it
+// cannot be told.
+std::wstring currentUserSid() {
+    HANDLE opened = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &opened))
+        return {};
+    const ex::KernelHandle token(opened);
+    DWORD size = 0;
+    GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
+    if (size == 0)
+        return {};
+    std::vector<std::uint8_t> buffer(size);
+    LPWSTR text = nullptr;
+    if (!GetTokenInformation(token.get(), TokenUser, buffer.data(), size, &size) ||
+        !ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text))
+        return {};
+    const std::unique_ptr<void, LocalFreer> owned(text);
+    return text;
+}
+
+// A name nobody can guess ahead: "Quillnest-uninst-" and 16 hexadecimal
+// digits from the system's random source; empty when it gives none.
+std::wstring randomName() {
+    std::array<std::uint8_t, 8> bytes{};
+    if (!RtlGenRandom(bytes.data(), static_cast<ULONG>(bytes.size())))
+        return {};
+    std::wstring name = L"Quillnest-uninst-";
+    for (std::uint8_t byte : bytes) {
+        name += L"0123456789ABCDEF"[byte >> 4];
+        name += L"0123456789ABCDEF"[byte & 0xF];
+    }
+    return name;
+}
+
+// A new folder in `parent` under a random name that only this process's user
+// and the administrators can reach: its access list is its own (protected,
+// nothing inherited from the temporary folder, which other programs of the
+// machine may write to) and is given at creation, so there is no moment in
+// which anyone else could place a file in it. Empty when it cannot be made.
+std::wstring makePrivateFolder(const std::wstring& parent) {
+    const std::wstring user = currentUserSid();
+    if (user.empty())
+        return {};
+    // Full access for the user and for BUILTIN\Administrators, inherited by
+    // what is created inside; nobody else.
+    const std::wstring sddl = L"D:P(A;OICI;FA;;;" + user + L")(A;OICI;FA;;;BA)";
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr))
+        return {};
+    const std::unique_ptr<void, LocalFreer> owned(descriptor);
+    SECURITY_ATTRIBUTES attributes{sizeof(attributes), descriptor, FALSE};
+    // A name already taken (by chance, or by someone who placed a folder
+    // there) is never used: CreateDirectory fails on it and another is drawn.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const std::wstring name = randomName();
+        if (name.empty())
+            return {};
+        const std::wstring folder = pathIn(parent, name);
+        if (CreateDirectoryW(folder.c_str(), &attributes))
+            return folder;
+        if (GetLastError() != ERROR_ALREADY_EXISTS)
+            return {};
+    }
+    return {};
 }
 
 }  // namespace
@@ -122,26 +198,22 @@ std::optional<ProcessHandle> startTemporaryCopy(const std::wstring& folder) {
     const std::wstring self = ownProgramPath();
     if (temporary.empty() || self.empty())
         return std::nullopt;
-    // A fresh name each time; an existing file (someone else's) is never
-    // overwritten.
-    std::wstring copy;
-    const unsigned stamp = GetTickCount() ^ (GetCurrentProcessId() << 16);
-    for (unsigned attempt = 0; attempt < 16 && copy.empty(); ++attempt) {
-        wchar_t name[64];
-        wsprintfW(name, L"Quillnest-uninst-%08X.exe", stamp + attempt);
-        const std::wstring candidate = pathIn(temporary, name);
-        if (CopyFileW(self.c_str(), candidate.c_str(), TRUE))
-            copy = candidate;
-    }
-    if (copy.empty())
+    const std::wstring privateFolder = makePrivateFolder(temporary);
+    if (privateFolder.empty())
         return std::nullopt;
+    const std::wstring copy = pathIn(privateFolder, privateFolder.substr(privateFolder.rfind(L'\\') + 1) + L".exe");
+    if (!CopyFileW(self.c_str(), copy.c_str(), TRUE)) {
+        RemoveDirectoryW(privateFolder.c_str());
+        return std::nullopt;
+    }
     std::wstring commandLine = quoteArgument(copy) + L" " + quoteArgument(folder);
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION started{};
-    if (!CreateProcessW(copy.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, temporary.c_str(),
+    if (!CreateProcessW(copy.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, privateFolder.c_str(),
                         &startup, &started)) {
         DeleteFileW(copy.c_str());
+        RemoveDirectoryW(privateFolder.c_str());
         return std::nullopt;
     }
     ex::KernelHandle thread(started.hThread);
@@ -178,6 +250,18 @@ StartMode startMode(const std::vector<std::wstring>& arguments, const std::wstri
 
 bool deleteAtRestart(const std::wstring& path) {
     return MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
+}
+
+bool deleteCopyAtRestart(const std::wstring& copy) {
+    if (!deleteAtRestart(copy))
+        return false;
+    // The folder goes after the file (the system deletes in the order asked),
+    // and only when it is one of the temporary copies' own folders.
+    const std::wstring folder = parentFolder(copy);
+    const std::wstring name = folder.substr(folder.find_last_of(L"\\/") + 1);
+    if (!name.starts_with(L"Quillnest-uninst-") || !samePath(name + L".exe", copy.substr(folder.size() + 1)))
+        return true;
+    return deleteAtRestart(folder);
 }
 
 }  // namespace quillnest::uninst

@@ -42,11 +42,15 @@ std::wstring quoteArgument(std::wstring_view argument);
 // A process handle, closed when it goes.
 using ProcessHandle = ex::KernelHandle;
 
-// Copies this program into the temporary folder under a new name and starts
-// the copy there, with `folder` as its argument and the temporary folder as
-// its current folder (so that it holds nothing of the installation open).
-// Answers the copy's process; nothing when it could not be copied or started
-// (a copy made is deleted again).
+// Copies this program into a new folder of its own in the temporary folder,
+// both named "Quillnest-uninst-" and 16 random hexadecimal digits (the copy
+// with ".exe"), and starts the copy there, with `folder` as its argument and
+// its own folder as its current folder (so that it holds nothing of the
+// installation open). The folder is made with an access list of its own that
+// lets only this user and the administrators in: the copy, which runs with
+// the original's rights, is never replaced and finds no DLL planted beside
+// it. Answers the copy's process; nothing when it could not be copied or
+// started (what was made is deleted again).
 std::optional<ProcessHandle> startTemporaryCopy(const std::wstring& folder);
 
 // The process that started this one when it still runs the uninstaller of
@@ -64,5 +68,9 @@ StartMode startMode(const std::vector<std::wstring>& arguments, const std::wstri
 
 // Asks the system to delete `path` at the next restart.
 bool deleteAtRestart(const std::wstring& path);
+
+// The same for the temporary copy `copy`, and after it its folder when that
+// is the copy's own (see startTemporaryCopy).
+bool deleteCopyAtRestart(const std::wstring& copy);
 
 }  // namespace quillnest::uninst

@@ -117,7 +117,7 @@ int runCopy(const std::wstring& argument) {
     const std::wstring self = ownProgramPath();
     UninstallerWindow& window = mainWindow();
     if (!window.create()) {
-        deleteAtRestart(self);
+        deleteCopyAtRestart(self);
         return 0;
     }
     window.showRemoving();
@@ -147,7 +147,7 @@ int runCopy(const std::wstring& argument) {
         tell(finishedText(report, check.folder), report.notRemoved.empty() ? kInformationStyle : kWarningStyle);
         code = finish();
     }
-    deleteAtRestart(self);
+    deleteCopyAtRestart(self);
     return code;
 }
 
