@@ -26,21 +26,25 @@ function(qn_delay_import name)
     if(NOT EXISTS "${implib}" OR NOT CMAKE_DLLTOOL OR NOT CMAKE_NM)
         message(FATAL_ERROR "no import library, dlltool or nm for delay-loading ${name}")
     endif()
-    # The functions the import library names: "__imp_F" on x86_64,
-    # "__imp__F@N" on i686, where the .def keeps "F@N" and dlltool imports
-    # the undecorated name (--kill-at).
+    # The functions the import library names, each with a call stub ("T"):
+    # "F" on x86_64, "_F@N" on i686, where the .def keeps "F@N" and dlltool
+    # imports the undecorated name (--kill-at). Interface identifiers a DLL
+    # also exports, which mingw's import libraries may list like functions
+    # (oleacc's IID_IAccessible), stay out: they are data, defined by libuuid.
     execute_process(COMMAND ${CMAKE_NM} -g --defined-only ${implib}
         OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
     if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-        set(prefix "__imp__")
+        set(prefix "_")
     else()
-        set(prefix "__imp_")
+        set(prefix "")
     endif()
-    string(REGEX MATCHALL " I ${prefix}[^\n]+" imports "${symbols}")
+    string(REGEX MATCHALL " T ${prefix}[^\n]+" stubs "${symbols}")
     set(def "LIBRARY ${name}.dll\nEXPORTS\n")
-    foreach(import ${imports})
-        string(REPLACE " I ${prefix}" "" function "${import}")
-        string(APPEND def "${function}\n")
+    foreach(stub ${stubs})
+        string(REGEX REPLACE "^ T ${prefix}" "" function "${stub}")
+        if(symbols MATCHES " I __imp_${prefix}${function}\n" AND NOT function MATCHES "^(IID|CLSID|LIBID)_")
+            string(APPEND def "${function}\n")
+        endif()
     endforeach()
     file(WRITE ${folder}/${name}.def "${def}")
     # Run in the folder with a bare file name: dlltool names the library's

@@ -1,5 +1,7 @@
 #include "tests/support/ImportHook.h"
 
+#include "ui/core/DelayImports.h"
+
 #include <cstdint>
 
 namespace qn::test {
@@ -22,6 +24,10 @@ void writeSlot(void** slot, void* value) {
 }  // namespace
 
 void** importSlot(const char* dll, const char* function) {
+    // The engine's DLLs outside the system's known ones are delay-loaded:
+    // their slots are in the delay-load address table.
+    if (void** slot = ex::delayImportSlot(dll, function))
+        return slot;
     const auto base = reinterpret_cast<std::uintptr_t>(GetModuleHandleW(nullptr));
     const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
     const auto* nt = at<const IMAGE_NT_HEADERS>(base, static_cast<DWORD>(dos->e_lfanew));

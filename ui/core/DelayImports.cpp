@@ -30,12 +30,31 @@ void bindAll(const ImgDelayDescr& descriptor) {
         __delayLoadHelper2(&descriptor, slot);
 }
 
+constexpr const ImgDelayDescr* kDescriptors[] = {&gdiplusImports, &comctl32Imports, &dwmapiImports};
+
 }  // namespace
 
 void bindDelayImports() {
-    bindAll(gdiplusImports);
-    bindAll(comctl32Imports);
-    bindAll(dwmapiImports);
+    for (const ImgDelayDescr* descriptor : kDescriptors)
+        bindAll(*descriptor);
+}
+
+void** delayImportSlot(const char* dll, const char* function) {
+    auto* const base = reinterpret_cast<std::uint8_t*>(&__ImageBase);
+    for (const ImgDelayDescr* descriptor : kDescriptors) {
+        if (lstrcmpiA(reinterpret_cast<const char*>(base + descriptor->rvaDLLName), dll) != 0)
+            continue;
+        auto* slot = reinterpret_cast<FARPROC*>(base + descriptor->rvaIAT);
+        const auto* name = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + descriptor->rvaINT);
+        for (; name->u1.AddressOfData != 0; ++name, ++slot) {
+            if (IMAGE_SNAP_BY_ORDINAL(name->u1.Ordinal))
+                continue;
+            const auto* byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + name->u1.AddressOfData);
+            if (lstrcmpA(reinterpret_cast<const char*>(byName->Name), function) == 0)
+                return reinterpret_cast<void**>(slot);
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace ex

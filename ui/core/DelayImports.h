@@ -14,4 +14,9 @@ namespace ex {
 // the floating-point ones GDI+ takes its coordinates in.
 void bindDelayImports();
 
+// The address-table slot through which the program calls the delay-loaded
+// `function` of `dll` (the DLL's file name, compared without regard to case);
+// nullptr when the program does not link it.
+void** delayImportSlot(const char* dll, const char* function);
+
 }  // namespace ex
