@@ -165,49 +165,51 @@ int origin(const std::wstring& prefix, int seconds) {
     }
     std::printf("none\n");
     return 1;
-    // The SID of the user this process runs as, in SDDL form.
-    std::wstring currentUserSid() {
-        HANDLE token = nullptr;
-        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
-            return {};
-        DWORD size = 0;
-        GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-        std::string buffer(size, '\0');
-        std::wstring text;
-        LPWSTR sid = nullptr;
-        if (GetTokenInformation(token, TokenUser, buffer.data(), size, &size) &&
-            ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &sid)) {
-            text = sid;
-            LocalFree(sid);
-        }
-        CloseHandle(token);
-        return text;
-    }
+}
 
-    int dacl(const std::wstring& path) {
-        PSECURITY_DESCRIPTOR descriptor = nullptr;
-        if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, nullptr,
-                                  nullptr, &descriptor) != ERROR_SUCCESS) {
-            std::printf("unreadable\n");
-            return 1;
-        }
-        LPWSTR text = nullptr;
-        if (!ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1,
-                                                                  DACL_SECURITY_INFORMATION, &text, nullptr)) {
-            LocalFree(descriptor);
-            std::printf("unreadable\n");
-            return 1;
-        }
-        std::wstring sddl = text;
-        LocalFree(text);
-        LocalFree(descriptor);
-        const std::wstring user = currentUserSid();
-        for (size_t at = user.empty() ? std::wstring::npos : sddl.find(user); at != std::wstring::npos;
-             at = sddl.find(user, at + 2))
-            sddl.replace(at, user.size(), L"CU");
-        std::printf("%ls\n", sddl.c_str());
-        return 0;
+// The SID of the user this process runs as, in SDDL form.
+std::wstring currentUserSid() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+        return {};
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::string buffer(size, '\0');
+    std::wstring text;
+    LPWSTR sid = nullptr;
+    if (GetTokenInformation(token, TokenUser, buffer.data(), size, &size) &&
+        ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &sid)) {
+        text = sid;
+        LocalFree(sid);
     }
+    CloseHandle(token);
+    return text;
+}
+
+int dacl(const std::wstring& path) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, nullptr,
+                              nullptr, &descriptor) != ERROR_SUCCESS) {
+        std::printf("unreadable\n");
+        return 1;
+    }
+    LPWSTR text = nullptr;
+    if (!ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
+                                                              &text, nullptr)) {
+        LocalFree(descriptor);
+        std::printf("unreadable\n");
+        return 1;
+    }
+    std::wstring sddl = text;
+    LocalFree(text);
+    LocalFree(descriptor);
+    const std::wstring user = currentUserSid();
+    for (size_t at = user.empty() ? std::wstring::npos : sddl.find(user); at != std::wstring::npos;
+         at = sddl.find(user, at + 2))
+        sddl.replace(at, user.size(), L"CU");
+    std::printf("%ls\n", sddl.c_str());
+    return 0;
+}
 
 }  // namespace
 
