@@ -1,0 +1,30 @@
+# Authenticode signatures on the programs we ship, made by scripts/sign.sh
+# with Debian's osslsigncode right after each is linked: uninst.exe before the
+# payload archive packs it, then the installer, whose signature covers the
+# payload in its image. The description and URL are the publisher's name and
+# the product's site, read from the header the installer takes them from.
+find_program(QN_OSSLSIGNCODE osslsigncode REQUIRED)
+find_program(QN_OPENSSL openssl REQUIRED)
+
+function(qn_installed_item name out)
+    file(STRINGS ${PROJECT_SOURCE_DIR}/resources/InstalledItems.h line REGEX "${name}\\[\\] = \"" ENCODING UTF-8)
+    string(REGEX REPLACE ".*${name}\\[\\] = \"([^\"]*)\".*" "\\1" value "${line}")
+    if(NOT value OR value STREQUAL line)
+        message(FATAL_ERROR "${name} not found in resources/InstalledItems.h")
+    endif()
+    set(${out} "${value}" PARENT_SCOPE)
+endfunction()
+qn_installed_item(kPublisherName QN_SIGN_DESCRIPTION)
+qn_installed_item(kProductSiteUrl QN_SIGN_URL)
+
+# The throwaway certificate, and trust.pem (what the signatures verify
+# against), live here; see scripts/sign.sh.
+set(QN_SIGNING_DIR ${CMAKE_BINARY_DIR}/signing)
+
+function(qn_sign target)
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E env QN_OSSLSIGNCODE=${QN_OSSLSIGNCODE} QN_OPENSSL=${QN_OPENSSL}
+            bash ${PROJECT_SOURCE_DIR}/scripts/sign.sh $<TARGET_FILE:${target}> ${QN_SIGNING_DIR}
+            ${QN_SIGN_DESCRIPTION} ${QN_SIGN_URL}
+        COMMENT "Signing $<TARGET_FILE_NAME:${target}>" VERBATIM)
+endfunction()
