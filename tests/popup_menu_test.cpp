@@ -246,6 +246,38 @@ TEST(EditMenu, EscClosesItWithoutACommand) {
     EXPECT_TRUE(qn::test::menuWindows(true).empty());
 }
 
+TEST(PopupMenuLoop, AQuitWhileAMenuIsOpenClosesItAndStaysQueuedForTheLoopsOutside) {
+    for (const bool inSubMenu : {false, true}) {
+        SCOPED_TRACE(inSubMenu ? "sub-menu" : "menu");
+        auto sub = std::make_shared<Ex_PopupMenu>(fixedMenu(100, nullptr));
+        Ex_PopupMenu m = fixedMenu(120, nullptr);
+        m.addItem("more", {.kind = menu::kKindSubMenu, .subMenu = sub});
+        HWND root = nullptr;
+        HWND child = nullptr;
+        std::vector<MenuDriver::Step> steps{waitForRoot(root)};
+        if (inSubMenu) {
+            steps.push_back(clickItem(root, 5));
+            steps.push_back([&] {
+                child = qn::test::subMenuOf(root);
+                return qn::test::menuReady(child);
+            });
+        }
+        steps.push_back([] {
+            PostQuitMessage(7);
+            return true;
+        });
+        MenuDriver driver(std::move(steps));
+        m.popupAt(nullptr, 200, 150);
+        ASSERT_FALSE(driver.timedOut());
+        EXPECT_TRUE(driver.finished());
+        EXPECT_FALSE(IsWindow(root));
+        EXPECT_FALSE(child && IsWindow(child));
+        MSG quit;
+        ASSERT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "WM_QUIT stays queued";
+        EXPECT_EQ(quit.wParam, 7u);
+    }
+}
+
 // ---- Size and placement -----------------------------------------------------
 
 TEST(PopupMenuSize, MinimumWidthsBelow50CountAs50AndHiddenEntriesTakeNoRoom) {

@@ -18,6 +18,8 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/ZipBuilder.h"
 #include "ui/core/Text.h"
+#include "ui/core/UniqueHandle.h"
+#include "uninst/MessagePump.h"
 #include "uninst/Messages.h"
 #include "uninst/PayloadEntries.h"
 #include "uninst/Processes.h"
@@ -665,6 +667,24 @@ TEST(ApplicationRunning, OnlyTheApplicationOfThisFolderCounts) {
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     EXPECT_FALSE(applicationRunning(runningFolder));
+}
+
+TEST(MessagePump, AQuitMetWhilePumpingOrWaitingStaysQueuedForTheLoopsFurtherOut) {
+    // The message boxes and the window loop that come afterwards end on it.
+    const ex::KernelHandle never(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    ASSERT_TRUE(never);
+    for (const bool waiting : {false, true}) {
+        SCOPED_TRACE(waiting ? "waiting" : "pumping");
+        PostQuitMessage(7);
+        if (waiting) {
+            quillnest::uninst::waitPumping(never.get(), 2000);
+        } else {
+            quillnest::uninst::pumpMessages();
+        }
+        MSG quit;
+        ASSERT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "WM_QUIT was lost";
+        EXPECT_EQ(quit.wParam, 7u);
+    }
 }
 
 }  // namespace

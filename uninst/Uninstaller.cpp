@@ -5,6 +5,7 @@
 #include "resources/EngineArtwork.h"
 #include "ui/core/Engine.h"
 #include "ui/core/MessageBox.h"
+#include "uninst/MessagePump.h"
 #include "uninst/Messages.h"
 #include "uninst/PayloadEntries.h"
 #include "uninst/Processes.h"
@@ -42,29 +43,6 @@ int ask(std::string_view text, int buttonSet, int style) {
 
 void tell(std::string_view text, int style) {
     ask(text, 0, style);
-}
-
-// Dispatches everything pending for this thread.
-void pumpMessages() {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-}
-
-// Waits for `handle` to be signalled while the window keeps painting.
-void waitPumping(HANDLE handle, DWORD timeoutMs) {
-    const DWORD start = GetTickCount();
-    for (;;) {
-        const DWORD waited = GetTickCount() - start;
-        if (waited >= timeoutMs)
-            return;
-        const DWORD result = MsgWaitForMultipleObjects(1, &handle, FALSE, timeoutMs - waited, QS_ALLINPUT);
-        if (result != WAIT_OBJECT_0 + 1)
-            return;
-        pumpMessages();
-    }
 }
 
 // Asks until the application from `folder` no longer runs. False when the

@@ -164,8 +164,14 @@ void showMenu(const ShowRequest& request) {
     // menu closes itself when the activation moves elsewhere.
     MSG message;
     while (IsWindow(window)) {
-        if (GetMessageW(&message, nullptr, 0, 0) <= 0)
+        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        if (got <= 0) {
+            // Leave WM_QUIT in the queue for the loops further out, as the
+            // window loop and the message box do.
+            if (got == 0)
+                PostQuitMessage(static_cast<int>(message.wParam));
             break;
+        }
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
