@@ -78,16 +78,20 @@ TEST(EngineMessageHook, DeactivationClosesTheMenuChainUnlessAnotherMenuOfItTakes
     }
 }
 
-TEST(EngineMessageHook, KeysInAMenuReachItsAccessKeysAndEscClosesEveryKind) {
+TEST(EngineMessageHook, CharactersInAMenuReachItsAccessKeysAndEscClosesEveryKind) {
     for (int kind : {0, 1, 2, 3}) {
         RecordingWindow w;
         w.setKind(kind);
+        // Key codes are no characters: F1 has the code of "p".
         EXPECT_EQ(ex::engineMessageHook(w.window, WM_KEYDOWN, 'C', 0), -1);
+        EXPECT_EQ(ex::engineMessageHook(w.window, WM_KEYDOWN, VK_F1, 0), -1);
+        EXPECT_EQ(ex::engineMessageHook(w.window, WM_CHAR, 'c', 0), -1);
+        EXPECT_EQ(ex::engineMessageHook(w.window, WM_CHAR, VK_ESCAPE, 0), -1);
         EXPECT_FALSE(w.closePosted()) << kind;
         EXPECT_EQ(ex::engineMessageHook(w.window, WM_KEYDOWN, VK_ESCAPE, 0), -1);
         EXPECT_TRUE(w.closePosted()) << kind;
         const std::vector<int> expected =
-            kind == ex::windowKind::kPopupMenu ? std::vector<int>{'C', VK_ESCAPE} : std::vector<int>{};
+            kind == ex::windowKind::kPopupMenu ? std::vector<int>{'c'} : std::vector<int>{};
         EXPECT_EQ(w.sysChars, expected) << kind;
         RemovePropW(w.window, ex::kFlagsProperty);
     }

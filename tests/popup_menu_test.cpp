@@ -232,6 +232,36 @@ TEST(EditMenu, DisabledEntriesIgnoreClicksAndAccessKeysWhileEnabledOnesWork) {
     EXPECT_EQ(ex::editMenu().itemState(2), menu::kStateNormal);
 }
 
+TEST(EditMenu, OnlyTypedCharactersPickEntriesNotTheCodesOfOtherKeys) {
+    // F1, F5 and the number pad's 1 and 3 have the key codes of the letters
+    // p, t, a and c: none of them may paste, cut, select or copy.
+    HostedWindow owner;
+    ProbeElement probe;
+    probe.create(owner.window, rectOf(20, 20, 100, 30), 9, {.visible = 1});
+    HWND root = nullptr;
+    int openAfterOtherKeys = -1;
+    int ticks = 0;
+    MenuDriver driver({waitForRoot(root), postKey(root, VK_F1), postKey(root, VK_F5), postKey(root, VK_NUMPAD1),
+                       postKey(root, VK_NUMPAD3),
+                       [&] {
+                           if (++ticks < 5)
+                               return false;
+                           openAfterOtherKeys = IsWindow(root) ? 1 : 0;
+                           return true;
+                       },
+                       [&] {
+                           PostMessageW(root, WM_CHAR, 'c', 0);
+                           return true;
+                       }});
+    ex::showEditMenu(&probe, {200, 150}, {.cut = true, .copy = true, .paste = true, .selectAll = true});
+    ASSERT_FALSE(driver.timedOut());
+    EXPECT_EQ(openAfterOtherKeys, 1) << "a key without a character chose an entry";
+    const auto commands = probe.eventsOf(event::kCommand);
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].p1, ex::editCommand::kCopy) << "the typed character picks its entry";
+    EXPECT_FALSE(IsWindow(root));
+}
+
 TEST(EditMenu, EscClosesItWithoutACommand) {
     HostedWindow owner;
     ProbeElement probe;

@@ -5,6 +5,8 @@
 namespace ex {
 namespace {
 
+constexpr WPARAM kFirstPrintable = 0x20;
+
 int windowKindOf(HWND window) {
     return static_cast<int>(reinterpret_cast<INT_PTR>(GetPropW(window, kFlagsProperty)));
 }
@@ -39,11 +41,15 @@ LRESULT engineMessageHook(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             break;
         }
         case WM_KEYDOWN:
-            // A key typed in a menu picks the item whose access key it is.
-            if (kind == windowKind::kPopupMenu)
-                SendMessageW(window, WM_SYSCHAR, wParam, lParam);
             if (wParam == VK_ESCAPE)
                 postClose(window);
+            break;
+        case WM_CHAR:
+            // A character typed in a menu picks the item whose access key it
+            // is. Only characters: a key's code is no letter (F1 has the code
+            // of "p", the number pad's 1 that of "a").
+            if (kind == windowKind::kPopupMenu && wParam >= kFirstPrintable)
+                SendMessageW(window, WM_SYSCHAR, wParam, lParam);
             break;
         case WM_DESTROY:
             if (kind == windowKind::kPopupMenu) {
