@@ -56,11 +56,62 @@ TEST(ScrollThumb, LengthIsTheTrackSquaredOverTrackPlusMaximumAtLeast30) {
     const Case cases[] = {
         {180, 300, 67},   // 67.5 truncated, not rounded
         {180, 5000, 30},  // 6.2 raised to the minimum
-        {180, 180, 90},  {180, 1, 179}, {180, 0, 0}, {180, -50, 0}, {180, -180, 0}, {20, 10, 30},
+        {180, 180, 90},  {180, 1, 179}, {180, 0, 0}, {180, -50, 0}, {180, -180, 0}, {40, 10, 32},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ex::scrollThumbLength(c.track, c.maximum), c.expected)
             << "track " << c.track << ", maximum " << c.maximum;
+    }
+}
+
+TEST(ScrollThumb, BarsTooShortForTheirArrowsAndThumbKeepTheThumbInsideTheTrack) {
+    struct LengthCase {
+        int track, maximum, expected;
+    };
+    // No track left: no thumb. A track shorter than the smallest thumb: the
+    // thumb fills it. A track and a range that cancel out divide by nothing.
+    const LengthCase lengths[] = {{-5, 5, 0}, {-12, 100, 0}, {0, 10, 0}, {20, 10, 20}, {29, 5000, 29}, {30, 5000, 30}};
+    for (const LengthCase& c : lengths) {
+        EXPECT_EQ(ex::scrollThumbLength(c.track, c.maximum), c.expected)
+            << "track " << c.track << ", maximum " << c.maximum;
+    }
+
+    HostedWindow w({}, 300, 300);
+    for (const int length : {8, 15, 19, 20, 21, 35, 49, 50}) {
+        for (const int maximum : {1, 5, 100, 5000}) {
+            for (const int orientation : {scrollbar::kVertical, scrollbar::kHorizontal}) {
+                const bool vertical = orientation == scrollbar::kVertical;
+                const std::string what = std::to_string(length) + " long, maximum " + std::to_string(maximum) +
+                                         (vertical ? ", vertical" : ", horizontal");
+                Ex_ScrollBar bar;
+                ASSERT_NE(bar.create(w.window, 0, 0, vertical ? 10 : length, vertical ? length : 10,
+                                     {.maximum = maximum, .orientation = orientation}),
+                          nullptr)
+                    << what;
+                const ex::ElementRect& track = bar.trackRect;
+                const float trackStart = vertical ? track.y : track.x;
+                const float trackLength = vertical ? track.height : track.width;
+                EXPECT_GE(trackLength, 0) << what;
+                EXPECT_GE(bar.thumbLength, 0) << what;
+                EXPECT_LE(bar.thumbLength, trackLength) << what;
+                for (const int position : {0, maximum / 2, maximum}) {
+                    bar.positionOf(position);
+                    bar.redraw();
+                    if (bar.thumbLength == 0)
+                        continue;
+                    const ex::ElementRect& thumb = bar.thumbRect;
+                    const float start = vertical ? thumb.y : thumb.x;
+                    const float end = start + (vertical ? thumb.height : thumb.width);
+                    EXPECT_GE(start, trackStart) << what << ", position " << position;
+                    EXPECT_LE(end, trackStart + trackLength) << what << ", position " << position;
+                }
+                for (const float pixel : {trackStart - 1, trackStart, trackStart + trackLength}) {
+                    const int position = bar.positionAt(pixel);
+                    EXPECT_GE(position, 0) << what << ", pixel " << pixel;
+                    EXPECT_LE(position, maximum) << what << ", pixel " << pixel;
+                }
+            }
+        }
     }
 }
 

@@ -38,10 +38,11 @@ void drawTriangle(GpGraphics* graphics, const std::array<PointF, 3>& points, ARG
 }  // namespace
 
 int scrollThumbLength(int trackLength, int maximum) {
-    if (maximum <= 0)
+    if (maximum <= 0 || trackLength <= 0)
         return 0;
     const double length = static_cast<double>(trackLength) * trackLength / (static_cast<double>(trackLength) + maximum);
-    return std::max(static_cast<int>(length), scrollbar::kMinimumThumb);
+    // Never longer than the track, which a short bar makes shorter than 30.
+    return std::min(std::max(static_cast<int>(length), scrollbar::kMinimumThumb), trackLength);
 }
 
 Ex_ScrollBar::~Ex_ScrollBar() {
@@ -94,14 +95,15 @@ ElementHandle Ex_ScrollBar::create(ElementHandle parent,
 }
 
 void Ex_ScrollBar::layoutParts(float width, float height) {
+    // A bar shorter than its two arrows has an empty track, not a negative one.
     if (vertical()) {
         firstArrowRect = {0, 0, 10, 9};
         secondArrowRect = {0, height - 9, 10, 9};
-        trackRect = {1, 10, 8, height - 20};
+        trackRect = {1, 10, 8, std::max(height - 20, 0.0f)};
     } else {
         firstArrowRect = {0, 0, 9, 10};
         secondArrowRect = {width - 9, 0, 9, 10};
-        trackRect = {10, 1, width - 20, 8};
+        trackRect = {10, 1, std::max(width - 20, 0.0f), 8};
     }
     computeThumbLength();
 }

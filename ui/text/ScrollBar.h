@@ -6,7 +6,8 @@
 // Geometry, in element coordinates along the bar (x for a horizontal bar, y for
 // a vertical one): the first arrow covers 0..9, the track runs from 10 to
 // length - 10, the second arrow covers the last 9 pixels. The thumb is
-// `thumbLength` pixels long (at least 30; 0 when there is nothing to scroll)
+// `thumbLength` pixels long (at least 30 where the track has room; 0 when
+// there is nothing to scroll)
 // and starts at thumbStart(); positionAt() is its inverse.
 //
 // Look: with `hoverEffects` 1 only a faint thumb shows while the pointer is
@@ -67,8 +68,9 @@ struct ScrollBarOptions {
 };
 
 // The length of the thumb for a track of `trackLength` pixels and a range of
-// `maximum`: trackLength² / (trackLength + maximum), truncated, at least 30;
-// 0 when maximum <= 0 (nothing to scroll).
+// `maximum`: trackLength² / (trackLength + maximum), truncated, at least 30
+// but never longer than the track; 0 when maximum <= 0 (nothing to scroll) or
+// the track is empty.
 int scrollThumbLength(int trackLength, int maximum);
 
 class Ex_ScrollBar : public Ex_Element {
