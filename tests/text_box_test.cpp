@@ -17,8 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -254,6 +257,28 @@ TEST(TextBoxKeys, EnterPasteAndBackspaceFollowTheLineRules) {
     EXPECT_EQ(wide.caret(), std::make_pair(1, 1));
 }
 
+TEST(TextBoxKeys, PastingLinesIntoASingleLineBoxKeepsTheTextAfterTheCaret) {
+    struct Case {
+        const char* what;
+        std::string pasted;
+        std::string expected;
+        int caret;
+    };
+    const Case cases[] = {
+        {"CR LF: the first line goes in", "XY\r\nZ", "abcXYdef", 5},
+        {"LFs alone are dropped", "XY\nZ", "abcXYZdef", 6},
+        {"a break first: nothing goes in", "\r\nZ", "abcdef", 3},
+    };
+    for (const Case& c : cases) {
+        BoxFixture f({.text = "abcdef"});
+        f.placeCaret(1, 3);
+        putOnClipboard(c.pasted);
+        f.ctrlKey('V');
+        EXPECT_EQ(f.box.text(), c.expected) << c.what;
+        EXPECT_EQ(f.caret(), std::make_pair(1, c.caret)) << c.what;
+    }
+}
+
 TEST(TextBoxKeys, CommandKeysByInputType) {
     struct Case {
         const char* what;
@@ -426,6 +451,34 @@ TEST(TextBoxChanges, TheHandlerIsCalledOncePerChangeWithItsParentFirst) {
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].first, &panel);
     EXPECT_EQ(seen[0].second, &child);
+}
+
+TEST(TextBoxChanges, AHandlerThatSetsTheTextIsNotCalledAgainForItsOwnChange) {
+    BoxFixture f;
+    int calls = 0;
+    int depth = 0;
+    int deepest = 0;
+    f.box.setChangeHandler([&](ex::ElementHandle, ex::ElementHandle) {
+        ++calls;
+        deepest = std::max(deepest, ++depth);
+        // Upper-cases what was typed, as a handler that normalises its field
+        // would. The cap only keeps an endless recursion off the stack.
+        std::string text = f.box.text();
+        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+        if (calls < 50)
+            f.box.text(text, true);
+        --depth;
+    });
+    f.type("a");
+    EXPECT_EQ(f.box.text(), "A");
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(deepest, 1) << "the handler ran inside itself";
+    f.type("b");
+    EXPECT_EQ(f.box.text(), "AB");
+    EXPECT_EQ(calls, 2);
+    f.box.text("c");
+    EXPECT_EQ(f.box.text(), "C") << "a change from outside the handler is still reported";
+    EXPECT_EQ(calls, 3);
 }
 
 TEST(TextBoxSetText, CaretToEndAndToTheStart) {
@@ -674,6 +727,28 @@ TEST(TextBoxMouse, DraggingPastAnEdgeScrollsTheLongLine) {
     EXPECT_EQ(f.box.selectedText(), "mm");
 }
 
+TEST(TextBoxScrolling, PressingTheBoxsOwnScrollBarLeavesItTheFocus) {
+    std::string text;
+    for (int i = 0; i < 30; ++i)
+        text += "row\r\n";
+    BoxFixture f(multiLine(text, ex::textscroll::kVertical), 200, 100);
+    const ex::ElementRect bar = f.box.verticalBar.fields.rect;
+    ASSERT_GT(bar.height, 40);
+    // The lower arrow, then the thumb.
+    const int x = static_cast<int>(bar.x + bar.width / 2);
+    for (const int y : {static_cast<int>(bar.y + bar.height - 4), static_cast<int>(bar.y + 20)}) {
+        f.press(x, y);
+        KillTimer(f.w.window, ex::elementTimerId(&f.box.verticalBar));
+        EXPECT_EQ(f.w.host.focusElement, &f.box) << "pressed at " << y;
+    }
+    const int before = f.box.scrollY;
+    f.w.send(WM_MOUSEWHEEL, MAKEWPARAM(0, -120), 0);
+    EXPECT_LT(f.box.scrollY, before) << "the wheel still scrolls the box";
+    f.placeCaret(1, 0);
+    f.key(VK_DOWN);
+    EXPECT_EQ(f.caret(), std::make_pair(2, 0)) << "the arrow keys still reach the box";
+}
+
 TEST(TextBoxScrolling, TheWheelScrollsThreeLinesWithinTheContent) {
     std::string text;
     for (int i = 0; i < 30; ++i)
@@ -713,6 +788,98 @@ TEST(TextBoxPaint, SelectionIsDrawnInTheSelectionColour) {
     EXPECT_TRUE(blue());
     f.key(VK_END);
     EXPECT_FALSE(blue());
+}
+
+// ---- The system caret and input-method results --------------------------
+
+// Where the thread's system caret is: its window and its top-left corner.
+std::pair<HWND, POINT> systemCaret() {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof(info);
+    if (!GetGUIThreadInfo(GetCurrentThreadId(), &info))
+        return {nullptr, {}};
+    return {info.hwndCaret, {info.rcCaret.left, info.rcCaret.top}};
+}
+
+TEST(TextBoxCaret, DestroyingOneBoxLeavesTheSystemCaretToTheOthers) {
+    // Another box in the same window, and one in a second window that goes
+    // away with it (an agreement viewer over the wizard).
+    for (const bool ownWindow : {false, true}) {
+        SCOPED_TRACE(ownWindow ? "box in a window of its own" : "box in the same window");
+        HostedWindow w({}, 320, 240);
+        Ex_TextBox kept;
+        ASSERT_NE(kept.create(w.window, 10, 10, 200, 26, {.text = "abc"}), nullptr);
+        {
+            auto other = std::make_unique<HostedWindow>(ex::AttachOptions{}, 320, 240);
+            HostedWindow& home = ownWindow ? *other : w;
+            Ex_TextBox gone;
+            ASSERT_NE(gone.create(home.window, 10, 60, 200, 26), nullptr);
+            home.host.setFocusElement(&gone, false);
+            KillTimer(home.window, ex::elementTimerId(&gone));
+            home.send(WM_CHAR, 'x', 0);
+            ASSERT_EQ(gone.text(), "x");
+        }
+        w.host.setFocusElement(&kept, false);
+        KillTimer(w.window, ex::elementTimerId(&kept));
+        kept.caretLine = kept.anchorLine = 1;
+        kept.caretColumn = kept.anchorColumn = 3;
+        w.send(WM_CHAR, 'd', 0);
+        ASSERT_EQ(kept.text(), "abcd");
+        const auto [window, at] = systemCaret();
+        EXPECT_EQ(window, w.window) << "the caret the box places is gone";
+        EXPECT_EQ(at.x, static_cast<int>(kept.fields.rect.x + kept.caretRect.x));
+        EXPECT_EQ(at.y, static_cast<int>(kept.fields.rect.y + kept.caretRect.y));
+    }
+}
+
+// What the default window procedure does with a finished composition on
+// Windows: every character of the result comes back as WM_CHAR (by way of
+// WM_IME_CHAR). It sits under the host as the window's own procedure, so a
+// composition the host passes on is typed a second time.
+struct DefaultImeTyping {
+    static inline WNDPROC base = nullptr;
+    static inline std::wstring result;
+    static LRESULT CALLBACK proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_IME_COMPOSITION && (lParam & GCS_RESULTSTR)) {
+            for (const wchar_t c : result)
+                SendMessageW(window, WM_CHAR, c, 1);
+            return 0;
+        }
+        return CallWindowProcW(base, window, message, wParam, lParam);
+    }
+};
+
+TEST(TextBoxInputMethod, AResultIsInsertedOnceWhateverItMixes) {
+    struct Case {
+        const char* what;
+        std::string gbk;
+        std::wstring wide;
+    };
+    const Case cases[] = {
+        {"ASCII and Chinese", "T\xD0\xF4", L"T\u6064"},
+        {"Chinese alone", "\xD0\xF4" + kZhong, L"\u6064\u4E2D"},
+        {"ASCII alone", "ok", L"ok"},
+    };
+    for (const Case& c : cases) {
+        HWND window = ex::createTopLevelWindow({.x = 0, .y = 0, .width = 320, .height = 240});
+        ASSERT_NE(window, nullptr);
+        DefaultImeTyping::base = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DefaultImeTyping::proc)));
+        DefaultImeTyping::result = c.wide;
+        ex::Ex_Window host;
+        host.attachWindow(window, {.backgroundColour = RGB(255, 255, 255), .captionFlags = 0, .frameStyle = 1});
+        {
+            Ex_TextBox box;
+            box.create(window, 10, 10, 200, 26);
+            host.setFocusElement(&box, false);
+            KillTimer(window, ex::elementTimerId(&box));
+            box.imeResult = [&c](HWND) { return c.gbk; };
+            SendMessageW(window, WM_IME_COMPOSITION, 0, GCS_RESULTSTR);
+            EXPECT_EQ(box.text(), c.gbk) << c.what;
+            EXPECT_EQ(box.caretColumn, static_cast<int>(c.wide.size())) << c.what;
+        }
+        DestroyWindow(window);
+    }
 }
 
 TEST(TextBoxFocus, NonTextTypesDetachTheInputMethodWhileFocused) {

@@ -10,6 +10,7 @@
 #include "ui/core/Text.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace ex {
 namespace {
@@ -38,6 +39,19 @@ bool isWordCharacter(wchar_t c) {
 bool contains(const ElementRect& r, float x, float y) {
     return x >= r.x && y >= r.y && x < r.x + r.width && y < r.y + r.height;
 }
+
+// The box that made the thread's system caret (there is one per thread).
+thread_local const Ex_TextBox* systemCaretOwner = nullptr;
+
+// The window holding the thread's system caret, or nullptr.
+HWND systemCaretWindow() {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof(info);
+    return GetGUIThreadInfo(GetCurrentThreadId(), &info) ? info.hwndCaret : nullptr;
+}
+
+// The boxes whose change handler is running on this thread.
+thread_local std::vector<const Ex_TextBox*> notifyingBoxes;
 
 }  // namespace
 
@@ -157,8 +171,7 @@ int Ex_TextBox::eventProc(ElementHandle element, int code, intptr_t p1, intptr_t
             onTyping(static_cast<int>(p1));
             break;
         case event::kImeComposition:
-            onImeComposition(p2);
-            break;
+            return onImeComposition(p2);
         case event::kCommand:
             return onKeyDown(static_cast<int>(LOWORD(static_cast<WPARAM>(p1))), p2, true);
         case event::kTimer:
@@ -207,16 +220,15 @@ void Ex_TextBox::onCreated() {
             which.create(this, 0, 0, scrollbar::kThickness, scrollbar::kThickness,
                          {.orientation = orientation, .visible = (scrollBars & bit) ? 1 : 0});
             which.transitionPeriod(0);
+            // A press on the box's own bar leaves the focus with the box, so
+            // that the wheel and the arrow keys go on scrolling it.
+            which.focusable(0);
             which.setChangeHandler([this, operation](ElementHandle, int position) { (this->*operation)(position); });
         };
         bar(verticalBar, scrollbar::kVertical, textscroll::kVertical, &Ex_TextBox::setScrollY);
         bar(horizontalBar, scrollbar::kHorizontal, textscroll::kHorizontal, &Ex_TextBox::setScrollX);
     }
     paint(this, true);
-    REAL fontHeight = 0;
-    if (font)
-        GdipGetFontHeight(font, fields.surfaceGraphics.get(), &fontHeight);
-    CreateCaret(fields.window, nullptr, 1, static_cast<int>(fontHeight + 3));
     caretRect = caretRectAt(1, -1, false);
 }
 
@@ -232,7 +244,22 @@ void Ex_TextBox::onDestroyed() {
     scrollY = scrollX = anchorLine = caretLine = anchorColumn = caretColumn = 0;
     caretPhase = 0;
     wordSelected = 0;
-    DestroyCaret();
+    // Only the caret this box made: another box may have taken it over since.
+    if (systemCaretOwner == this) {
+        systemCaretOwner = nullptr;
+        if (systemCaretWindow() == fields.window)
+            DestroyCaret();
+    }
+}
+
+void Ex_TextBox::ensureSystemCaret() {
+    if (systemCaretOwner == this && systemCaretWindow() == fields.window)
+        return;
+    REAL fontHeight = 0;
+    if (font)
+        GdipGetFontHeight(font, fields.surfaceGraphics.get(), &fontHeight);
+    CreateCaret(fields.window, nullptr, 1, static_cast<int>(fontHeight + 3));
+    systemCaretOwner = this;
 }
 
 void Ex_TextBox::releaseFont() {
@@ -242,15 +269,21 @@ void Ex_TextBox::releaseFont() {
 
 void Ex_TextBox::notifyChanged() {
     announce(EVENT_OBJECT_VALUECHANGE, this);
-    if (!changeHandler)
+    // A handler that changes the text itself (to normalise what was typed) is
+    // not told of its own change: that would call it again without end.
+    if (!changeHandler || std::find(notifyingBoxes.begin(), notifyingBoxes.end(), this) != notifyingBoxes.end())
         return;
-    // A copy: the handler may replace itself or destroy the box.
+    // Copies: the handler may replace itself or destroy the box, so nothing
+    // of the box is touched once it has run.
     const TextChangeHandler handler = changeHandler;
-    if (fields.parent) {
-        handler(fields.parent, this);
+    const ElementHandle parent = fields.parent;
+    notifyingBoxes.push_back(this);
+    if (parent) {
+        handler(parent, this);
     } else {
         handler(this, nullptr);
     }
+    notifyingBoxes.erase(std::find(notifyingBoxes.begin(), notifyingBoxes.end(), this));
 }
 
 std::string Ex_TextBox::text(std::optional<std::string> value, bool caretToEnd) {

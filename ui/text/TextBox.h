@@ -49,8 +49,10 @@
 // line or drag selection, no command keys and no context menu.
 //
 // Lifetime: both scroll bars are members and children of the box; they go with
-// it. The system caret is per thread: each box creates it when created and
-// destroys it when destroyed; the box that last placed it decides where it is.
+// it. The system caret is per thread: the box that places it makes it its own
+// first (in its window, of its font's height) when another box or window has
+// it, and a box destroys it when destroyed only while it is its own; the box
+// that last placed it decides where it is.
 #pragma once
 
 #include "ui/core/Element.h"
@@ -89,6 +91,11 @@ using TextChangeHandler = std::function<void(ElementHandle first, ElementHandle 
 
 // Milliseconds, as GetTickCount answers them.
 using TickSource = std::function<DWORD()>;
+
+// The finished text of the window's input-method composition, as ANSI (GBK)
+// bytes; empty when there is none.
+using ImeResultSource = std::function<std::string(HWND window)>;
+std::string imeCompositionResult(HWND window);
 
 class Ex_TextBox : public Ex_Element {
 public:
@@ -186,6 +193,8 @@ public:
     TextChangeHandler changeHandler;
     // Where double- and triple-press timing reads the time; tests replace it.
     TickSource tickCount = [] { return GetTickCount(); };
+    // Where a finished composition is read; tests replace it.
+    ImeResultSource imeResult = &imeCompositionResult;
 
 private:
     void applyOptions(const TextBoxOptions& options);
@@ -195,6 +204,9 @@ private:
                                HWND parentWindow);
     void onCreated();
     void onDestroyed();
+    // Makes the thread's system caret this box's, in its window and of its
+    // font's height, unless it already is.
+    void ensureSystemCaret();
     void onSetText(const std::string& value, bool caretToEnd);
     void onFocusGained();
     void onFocusLost();
@@ -203,7 +215,8 @@ private:
     void onMouseMove(intptr_t p1, intptr_t p2);
     void onWheel(intptr_t p1);
     void onTyping(int code);
-    void onImeComposition(intptr_t p2);
+    // Answers 0 when it took a finished composition.
+    int onImeComposition(intptr_t p2);
     // Right button released at window point p2 (low word x, high word y).
     void showContextMenu(intptr_t p2);
     int onCommandKey(int key);

@@ -132,12 +132,10 @@ void Ex_TextBox::onTyping(int code) {
     insertText(std::string(1, static_cast<char>(code)));
 }
 
-void Ex_TextBox::onImeComposition(intptr_t p2) {
-    if (!(static_cast<LPARAM>(p2) & GCS_RESULTSTR))
-        return;
-    HIMC context = ImmGetContext(fields.window);
+std::string imeCompositionResult(HWND window) {
+    HIMC context = ImmGetContext(window);
     if (!context)
-        return;
+        return {};
     // The wide result, stored as GBK: the ANSI form would come in the system
     // code page, which need not be 936.
     std::wstring wide;
@@ -147,24 +145,41 @@ void Ex_TextBox::onImeComposition(intptr_t p2) {
         const LONG got = ImmGetCompositionStringW(context, GCS_RESULTSTR, wide.data(), static_cast<DWORD>(bytes));
         wide.resize(static_cast<size_t>(std::clamp<LONG>(got, 0, bytes)) / sizeof(wchar_t));
     }
-    ImmReleaseContext(fields.window, context);
-    const std::string result = toAnsi(wide);
-    // Plain ASCII results also arrive as WM_CHAR; only double-byte text is ours.
-    const bool doubleByte =
-        std::any_of(result.begin(), result.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x81; });
-    if (doubleByte)
+    ImmReleaseContext(window, context);
+    return toAnsi(wide);
+}
+
+int Ex_TextBox::onImeComposition(intptr_t p2) {
+    if (!(static_cast<LPARAM>(p2) & GCS_RESULTSTR) || !imeResult)
+        return kNotHandled;
+    const std::string result = imeResult(fields.window);
+    // The whole result goes in here, its ASCII too: the answer keeps the
+    // message from the default procedure, which would type every character
+    // of it again as WM_CHAR.
+    const bool ascii =
+        std::none_of(result.begin(), result.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    if (inputType == textinput::kNormal) {
         insertText(result);
+    } else if (ascii) {
+        // The other types filter what is typed; they take no double-byte text.
+        for (const char c : result)
+            onTyping(static_cast<unsigned char>(c));
+    }
+    return 0;
 }
 
 void Ex_TextBox::insertText(std::string_view text) {
     if (isReadOnly() || text.empty())
         return;
-    deleteSelection(true);
-    buffer.insertAt(bytePosition(caretLine, caretColumn), text, multiLine != 0);
-
     // Where the caret goes is worked out on the text as the buffer keeps it:
     // LFs without a CR are dropped there, so they must not move the caret.
-    const std::string kept = withoutStrayLineFeeds(text);
+    std::string kept = withoutStrayLineFeeds(text);
+    // A single line takes the first line of what it is given. Cut here, not
+    // by the buffer, which would cut the box's own text after the caret too.
+    if (!multiLine)
+        kept.resize(std::min(kept.size(), kept.find(kLineBreak)));
+    deleteSelection(true);
+    buffer.insertAt(bytePosition(caretLine, caretColumn), kept, multiLine != 0);
     const size_t firstBreak = kept.find(kLineBreak);
     if (!multiLine) {
         caretLine = 1;

@@ -456,6 +456,7 @@ void Ex_TextBox::drawCaret(ElementHandle, bool show, bool place) {
     if (place && show) {
         // The system caret is never shown; it tells the input method where
         // its window goes.
+        ensureSystemCaret();
         SetCaretPos(static_cast<int>(e.x + caretRect.x), static_cast<int>(e.y + caretRect.y));
         caretPhase = 1;
     }

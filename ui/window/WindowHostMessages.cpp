@@ -127,10 +127,16 @@ LRESULT Ex_Window::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CHAR:
         case WM_MOUSEWHEEL:
         case WM_COMMAND:
-        case WM_IME_COMPOSITION:
         case WM_SYSKEYDOWN:
         case WM_SYSKEYUP:
             dispatchEvent(focusElement, static_cast<int>(message), static_cast<intptr_t>(wParam), lParam);
+            break;
+        case WM_IME_COMPOSITION:
+            // A result the focus element took must not reach the default
+            // procedure, which would send it again character by character.
+            if (focusElement && dispatchEvent(focusElement, static_cast<int>(message), static_cast<intptr_t>(wParam),
+                                              lParam) != kNotHandled)
+                return 0;
             break;
         case WM_MOUSEMOVE:
             if (!mouseTracked) {
