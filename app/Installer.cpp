@@ -31,7 +31,7 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 
 }  // namespace
 
-void checkSingleInstance() {
+bool checkSingleInstance() {
     if (countInstances(snapshotProcesses(), ownExecutableName()) >= 2) {
         MessageBoxW(nullptr, ex::toWide(kAlreadyRunningText).c_str(), ex::toWide(kAlreadyRunningCaption).c_str(),
                     MB_OK);
@@ -39,12 +39,13 @@ void checkSingleInstance() {
     }
     HWND window = ex::createTopLevelWindow({.x = kMainX, .y = kMainY, .width = kMainWidth, .height = kMainHeight});
     if (!window)
-        return;
+        return false;
     SetWindowTextW(window, ex::toWide(kMainWindowTitle).c_str());
     mainWindow = window;
     mainWindowBaseProc =
         reinterpret_cast<WNDPROC>(SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&mainWindowProc)));
     onMainWindowCreated();
+    return true;
 }
 
 void onMainWindowCreated() {
@@ -69,7 +70,10 @@ void endInstaller() {
 int runInstaller() {
     ex::setEditMenuBuilder(&ex::buildEditMenu);
     ex::engineStartup(resources::engineArtwork());
-    checkSingleInstance();
+    // Without a main window nothing would ever end the loop below, and the
+    // process left waiting would refuse every later start as a second copy.
+    if (!checkSingleInstance())
+        return 0;
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         TranslateMessage(&message);

@@ -18,8 +18,9 @@ inline constexpr char kAlreadyRunningText[] = "抱歉，安装程序已经在运
 inline constexpr char kAlreadyRunningCaption[] = "警告：";
 
 // Refuses a second copy running under the same file name; otherwise creates
-// the main window, which runs onMainWindowCreated().
-void checkSingleInstance();
+// the main window, which runs onMainWindowCreated(). False when the main
+// window could not be created.
+bool checkSingleInstance();
 
 // Builds the wizard into mainWindow and runs its window loop; returns only
 // when mainWindow no longer exists.
