@@ -27,7 +27,7 @@ constexpr DWORD kIdleWaitMs = 1000;
 void openAddress(DesktopShell* shell, const char* address) {
     if (shell && shell->open(ex::toWide(address), {}))
         return;
-    ShellExecuteA(nullptr, "open", address, nullptr, nullptr, SW_SHOWNORMAL);
+    ShellExecuteW(nullptr, L"open", ex::toWide(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 // Starts the program in `folder` (the path box's text), in that folder,
@@ -38,15 +38,16 @@ void startApplication(DesktopShell* shell, std::string_view folder) {
     const LaunchCommand command = launchCommand(folder);
     if (shell && shell->open(ex::toWide(command.application), ex::toWide(folder)))
         return;
-    std::string commandLine = command.commandLine;
-    const std::string directory(folder);
-    STARTUPINFOA startup{};
+    const std::wstring application = ex::toWide(command.application);
+    std::wstring commandLine = ex::toWide(command.commandLine);
+    const std::wstring directory = ex::toWide(folder);
+    STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_SHOWNORMAL;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessA(command.application.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        directory.c_str(), &startup, &process))
+    if (!CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, directory.c_str(),
+                        &startup, &process))
         return;
     const ex::KernelHandle thread(process.hThread);
     const ex::KernelHandle started(process.hProcess);

@@ -151,7 +151,7 @@ FolderProblem checkFolderPath(std::string_view folder, std::size_t longestEntry)
 
 FolderProblem createFolder(std::string_view folder) {
     const std::string path(folder);
-    if (CreateDirectoryA(path.c_str(), nullptr))
+    if (CreateDirectoryW(ex::toWide(path).c_str(), nullptr))
         return FolderProblem::None;
     switch (GetLastError()) {
         case ERROR_ALREADY_EXISTS:
@@ -231,11 +231,11 @@ std::size_t longestPayloadEntry(std::span<const std::uint8_t> archive) {
 }
 
 std::string defaultInstallFolder() {
-    if (GetDriveTypeA("D:\\") == DRIVE_FIXED)
+    if (GetDriveTypeW(L"D:\\") == DRIVE_FIXED)
         return items::kDefaultInstallDir;
-    char windows[MAX_PATH] = {};
-    const UINT length = GetSystemWindowsDirectoryA(windows, MAX_PATH);
-    const std::string drive = length >= 2 && windows[1] == ':' ? std::string(windows, 2) : std::string("C:");
+    wchar_t windows[MAX_PATH] = {};
+    const UINT length = GetSystemWindowsDirectoryW(windows, MAX_PATH);
+    const std::string drive = length >= 2 && windows[1] == L':' ? ex::toAnsi({windows, 2}) : std::string("C:");
     return drive + "\\" + items::kInstallDirName;
 }
 

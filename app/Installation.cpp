@@ -4,6 +4,7 @@
 #include "app/FolderTree.h"
 #include "app/InstallPaths.h"
 #include "app/PayloadArchive.h"
+#include "app/ProfileEntry.h"
 #include "app/Shortcut.h"
 #include "common/Registry.h"
 #include "common/SpecialFolders.h"
@@ -34,8 +35,10 @@ void advanceItemStep(const ProgressHooks& progress) {
 
 bool isKept(const FolderStart& start, std::string_view relative) {
     return std::any_of(start.kept.begin(), start.kept.end(), [&](const std::string& name) {
-        return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, name.data(), static_cast<int>(name.size()),
-                              relative.data(), static_cast<int>(relative.size())) == CSTR_EQUAL;
+        const std::wstring kept = ex::toWide(name);
+        const std::wstring entry = ex::toWide(relative);
+        return CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, kept.data(), static_cast<int>(kept.size()),
+                              entry.data(), static_cast<int>(entry.size())) == CSTR_EQUAL;
     });
 }
 
@@ -55,7 +58,7 @@ void removeUnpacked(std::string_view folder, std::span<const std::uint8_t> archi
             DeleteFileW((root + L'\\' + entry.relative).c_str());
     }
     if (!isKept(start, items::kArchiveFile))
-        DeleteFileA(pathIn(folder, items::kArchiveFile).c_str());
+        DeleteFileW(ex::toWide(pathIn(folder, items::kArchiveFile)).c_str());
     std::sort(folders.begin(), folders.end(),
               [](const std::wstring& a, const std::wstring& b) { return a.size() > b.size(); });
     for (const std::wstring& relative : folders)
@@ -85,7 +88,7 @@ std::optional<InstallOutcome> unpackPayload(std::string_view folder,
     if (unpackArchive(archiveFile, folder, existing) != kUnpackSucceeded)
         return InstallOutcome::ArchiveNotUnpacked;
     advanceArchiveStep(progress);
-    if (DeleteFileA(archiveFile.c_str()))
+    if (DeleteFileW(ex::toWide(archiveFile).c_str()))
         advanceArchiveStep(progress);
     return std::nullopt;
 }
@@ -97,13 +100,13 @@ InstallTargets InstallTargets::forCurrentUser() {
 }
 
 bool createInstallFolder(std::string_view folder) {
-    return CreateDirectoryA(std::string(folder).c_str(), nullptr) != 0;
+    return CreateDirectoryW(ex::toWide(folder).c_str(), nullptr) != 0;
 }
 
 bool writeArchiveFile(std::string_view path, std::span<const std::uint8_t> bytes) {
-    const std::string file(path);
+    const std::wstring file = ex::toWide(path);
     ex::KernelHandle handle(
-        CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle)
         return false;
     bool complete = true;
@@ -119,14 +122,14 @@ bool writeArchiveFile(std::string_view path, std::span<const std::uint8_t> bytes
     // A full disk can also show only when the file is closed.
     complete = CloseHandle(handle.release()) && complete;
     if (!complete)
-        DeleteFileA(file.c_str());
+        DeleteFileW(file.c_str());
     return complete;
 }
 
 void createStartMenuGroup(std::string_view startMenuFolder, std::string_view installFolder) {
     const std::string group = std::string(startMenuFolder) + items::kStartMenuGroup;
     removeFolderTree(group);
-    CreateDirectoryA(group.c_str(), nullptr);
+    CreateDirectoryW(ex::toWide(group).c_str(), nullptr);
     const std::string application = pathIn(installFolder, items::kMainExecutable);
     createShortcut(pathIn(group, items::kAppShortcut), application, items::kProductName);
     createShortcut(pathIn(group, items::kMicroblogShortcut), items::kMicroblogUrl, items::kMicroblogShortcut);
@@ -180,8 +183,8 @@ void writeStartupEntries(HKEY root, std::string_view installFolder) {
     if (previous && !previous->empty())
         deleteRegistryItem(root, run);
     writeRegistryText(root, run, quotedPath(pathIn(installFolder, items::kMainExecutable)));
-    WritePrivateProfileStringA(items::kConfigSection, items::kConfigStartupKey, items::kConfigStartupOn,
-                               pathIn(installFolder, items::kConfigFile).c_str());
+    writeProfileEntry(pathIn(installFolder, items::kConfigFile), items::kConfigSection, items::kConfigStartupKey,
+                      items::kConfigStartupOn);
 }
 
 std::uint32_t estimatedSizeKb(std::span<const std::uint8_t> archive) {

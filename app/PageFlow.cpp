@@ -6,6 +6,7 @@
 #include "app/Wizard.h"
 #include "app/WizardHandlers.h"
 #include "resources/Artwork.h"
+#include "ui/core/Text.h"
 
 #include <shlobj.h>
 
@@ -57,17 +58,20 @@ std::string browseForFolder() {
     ComScope com;
     HWND owner = GetActiveWindow();
     ModalScope modal;
-    BROWSEINFOA info{};
+    const std::wstring title = ex::toWide(kBrowseTitle);
+    BROWSEINFOW info{};
     info.hwndOwner = owner;
-    info.lpszTitle = kBrowseTitle;
+    info.lpszTitle = title.c_str();
     info.ulFlags = BIF_EDITBOX;
-    PIDLIST_ABSOLUTE item = SHBrowseForFolderA(&info);
+    PIDLIST_ABSOLUTE item = SHBrowseForFolderW(&info);
     if (!item)
         return {};
-    char path[MAX_PATH] = {};
-    const bool hasPath = SHGetPathFromIDListA(item, path);
+    wchar_t path[MAX_PATH] = {};
+    const bool hasPath = SHGetPathFromIDListW(item, path);
     CoTaskMemFree(item);
-    return hasPath ? std::string(path) : std::string();
+    // A character GBK cannot hold turns into "?", which no folder is named:
+    // creating the folder then fails visibly instead of using another one.
+    return hasPath ? ex::toAnsi(path) : std::string();
 }
 
 void hideAllPages() {

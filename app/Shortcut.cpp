@@ -49,12 +49,12 @@ std::string shortcutFileName(std::string_view path) {
 
 bool createShortcut(std::string_view path, std::string_view target, std::string_view description) {
     ComScope com;
-    ComPtr<IShellLinkA> link;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.outVoid())))
+    ComPtr<IShellLinkW> link;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.outVoid())))
         return false;
-    if (FAILED(link->SetPath(std::string(target).c_str())) || FAILED(link->SetShowCmd(SW_SHOW)))
+    if (FAILED(link->SetPath(ex::toWide(target).c_str())) || FAILED(link->SetShowCmd(SW_SHOW)))
         return false;
-    if (!description.empty() && FAILED(link->SetDescription(std::string(description).c_str())))
+    if (!description.empty() && FAILED(link->SetDescription(ex::toWide(description).c_str())))
         return false;
     ComPtr<IPersistFile> file;
     if (FAILED(link->QueryInterface(IID_IPersistFile, file.outVoid())))

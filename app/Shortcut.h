@@ -1,4 +1,4 @@
-// Shell links (".lnk" files) through IShellLinkA and IPersistFile.
+// Shell links (".lnk" files) through IShellLinkW and IPersistFile.
 #pragma once
 
 #include <string>

@@ -1,5 +1,6 @@
 #include "app/SingleInstance.h"
 
+#include "ui/core/Text.h"
 #include "ui/core/UniqueHandle.h"
 
 #include <tlhelp32.h>
@@ -11,21 +12,21 @@ std::vector<ProcessRecord> snapshotProcesses() {
     const ex::KernelHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     if (!snapshot)
         return records;
-    PROCESSENTRY32 entry{};
+    PROCESSENTRY32W entry{};
     entry.dwSize = sizeof(entry);
-    for (BOOL more = Process32First(snapshot.get(), &entry); more; more = Process32Next(snapshot.get(), &entry)) {
-        records.push_back({entry.th32ProcessID, entry.szExeFile, entry.th32ModuleID, entry.th32ParentProcessID,
-                           entry.pcPriClassBase, entry.cntThreads});
+    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry)) {
+        records.push_back({entry.th32ProcessID, ex::toAnsi(entry.szExeFile), entry.th32ModuleID,
+                           entry.th32ParentProcessID, entry.pcPriClassBase, entry.cntThreads});
     }
     return records;
 }
 
 std::string ownExecutableName() {
-    char path[MAX_PATH * 2] = {};
-    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof(path));
-    const std::string_view full(path, length);
+    wchar_t path[MAX_PATH * 2] = {};
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH * 2);
+    const std::string full = ex::toAnsi({path, length});
     const size_t slash = full.rfind('\\');
-    return std::string(slash == std::string_view::npos ? full : full.substr(slash + 1));
+    return slash == std::string::npos ? full : full.substr(slash + 1);
 }
 
 int countInstances(const std::vector<ProcessRecord>& processes, std::string_view name) {

@@ -7,6 +7,7 @@
 #include "app/FolderTree.h"
 #include "app/InstallPaths.h"
 #include "app/PayloadArchive.h"
+#include "app/ProfileEntry.h"
 #include "app/Shortcut.h"
 #include "common/Registry.h"
 #include "resources/InstalledItems.h"
@@ -217,23 +218,36 @@ struct Bar {
     }
 };
 
-std::vector<std::string> contentLines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find("\r\n", start);
-        end = end == std::string::npos ? text.size() : end;
-        if (end > start)
-            lines.push_back(text.substr(start, end - start));
-        start = end + 2;
-    }
-    return lines;
-}
-
 std::string configOfPayload() {
     ScratchFolder unpacked(L"config");
     EXPECT_EQ(unpackArchiveBytes(resources::payloadArchive(), unpacked.gbk()), 1);
     return readFile(unpacked / "config.ini");
+}
+
+TEST(ProfileEntry, SetsOneEntryAndKeepsEveryOtherByte) {
+    struct Case {
+        const char* what;
+        std::string file;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"after the section's last line with content", "; note\r\n\r\n[基本配置]\r\n版本=1\r\n\r\n[界面]\r\n宽=2\r\n",
+         "; note\r\n\r\n[基本配置]\r\n版本=1\r\n开机启动=真\r\n\r\n[界面]\r\n宽=2\r\n"},
+        {"an existing key, spaces and LF kept around it", "[ 基本配置 ]\n 开机启动 = 假\n版本=1\n",
+         "[ 基本配置 ]\n开机启动=真\n版本=1\n"},
+        {"the last section, no line end", "[基本配置]\r\n版本=1", "[基本配置]\r\n版本=1\r\n开机启动=真\r\n"},
+        {"a missing section at the end", "[界面]\r\n宽=2", "[界面]\r\n宽=2\r\n[基本配置]\r\n开机启动=真\r\n"},
+        {"an empty file", "", "[基本配置]\r\n开机启动=真\r\n"},
+        {"the key in another section is not it", "[界面]\r\n开机启动=假\r\n[基本配置]\r\n",
+         "[界面]\r\n开机启动=假\r\n[基本配置]\r\n开机启动=真\r\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(withProfileEntry(c.file, "基本配置", "开机启动", "真"), c.expected) << c.what;
+
+    ScratchFolder folder(L"profile");
+    const std::string missing = folder.gbk() + "\\新建.ini";
+    ASSERT_TRUE(writeProfileEntry(missing, "基本配置", "开机启动", "真"));
+    EXPECT_EQ(readFile(missing), "[基本配置]\r\n开机启动=真\r\n");
 }
 
 TEST(InstallPayload, EverythingTickedWritesEveryItem) {
@@ -304,14 +318,15 @@ TEST(InstallPayload, EverythingTickedWritesEveryItem) {
     EXPECT_EQ(valueNames(root, key).size(), 8u);
     EXPECT_EQ(readRegistryText(root, std::string(items::kRunKey) + "\\墨舟"), "\"" + app + "\"");
 
-    // The start-up entry joins the end of its existing section; every other
-    // line stays where it was. (Wine's profile writer drops blank lines, which
-    // Windows keeps, so only the lines with content are compared.)
-    std::vector<std::string> expected = contentLines(configOfPayload());
-    const auto nextSection = std::find_if(std::find(expected.begin(), expected.end(), "[基本配置]") + 1, expected.end(),
-                                          [](const std::string& line) { return line[0] == '['; });
-    expected.insert(nextSection, "开机启动=真");
-    EXPECT_EQ(contentLines(readFile(machine.folder + "\\config.ini")), expected);
+    // The start-up entry joins the end of its existing section, in GBK; every
+    // other byte stays as it was, blank lines included.
+    const std::string payloadConfig = configOfPayload();
+    const std::string lastOfSection = "启动时打开上次书籍=真\r\n";
+    const size_t entryAt = payloadConfig.find(lastOfSection);
+    ASSERT_NE(entryAt, std::string::npos);
+    std::string expected = payloadConfig;
+    expected.insert(entryAt + lastOfSection.size(), "开机启动=真\r\n");
+    EXPECT_EQ(readFile(machine.folder + "\\config.ini"), expected);
 
     // Three archive steps of 5..25 and five item steps of 1..3.
     EXPECT_GE(bar.position, 20);
