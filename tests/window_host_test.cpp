@@ -467,27 +467,36 @@ TEST(WindowHost, AHiddenLayeredWindowIsPresentedOnceAsItShows) {
     host.presentRect();
     EXPECT_TRUE(presents.dirty.empty()) << "presented " << presents.dirty.size() << " times while hidden";
 
-    const auto screenPixel = [] {
-        qn::test::pumpMessages();
-        HDC screen = GetDC(nullptr);
-        const COLORREF colour = GetPixel(screen, 700 + 40, 600 + 35);
-        ReleaseDC(nullptr, screen);
+    // The X server shows a present a moment after it is made, later still on a
+    // loaded machine: the pixel is read until it has the colour or a bound passes.
+    const auto screenPixel = [](COLORREF expected) {
+        constexpr int kAttempts = 100;
+        constexpr DWORD kPollMs = 20;
+        COLORREF colour = CLR_INVALID;
+        for (int attempt = 0; attempt < kAttempts && colour != expected; ++attempt) {
+            if (attempt > 0)
+                Sleep(kPollMs);
+            qn::test::pumpMessages();
+            HDC screen = GetDC(nullptr);
+            colour = GetPixel(screen, 700 + 40, 600 + 35);
+            ReleaseDC(nullptr, screen);
+        }
         return colour;
     };
     ShowWindow(window, SW_SHOWNOACTIVATE);
     EXPECT_EQ(presents.dirty, (std::vector<std::optional<LayeredPresents::Rect>>{std::nullopt}));
-    EXPECT_EQ(screenPixel(), RGB(255, 0, 0));
+    EXPECT_EQ(screenPixel(RGB(255, 0, 0)), RGB(255, 0, 0));
 
     ShowWindow(window, SW_HIDE);
     e.paint(0xFF0000FF);
     EXPECT_EQ(presents.dirty.size(), 1u);
     SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     EXPECT_EQ(presents.dirty.size(), 2u);
-    EXPECT_EQ(screenPixel(), RGB(0, 0, 255));
+    EXPECT_EQ(screenPixel(RGB(0, 0, 255)), RGB(0, 0, 255));
 
     e.paint(0xFF00FF00);
     EXPECT_EQ(presents.dirty.back(), (LayeredPresents::Rect{20, 30, 60, 40}));
-    EXPECT_EQ(screenPixel(), RGB(0, 255, 0));
+    EXPECT_EQ(screenPixel(RGB(0, 255, 0)), RGB(0, 255, 0));
     DestroyWindow(window);
 }
 
