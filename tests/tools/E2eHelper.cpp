@@ -17,6 +17,9 @@
 //       Prints the access list of PATH in SDDL form, with "CU" standing for
 //       the user this runs as, and the folder's protection ("P" after "D:"
 //       when it inherits nothing).
+//   qn_e2e_helper.exe code-page
+//       Prints the ANSI code page programs get here (Wine takes it from the
+//       Unix locale it starts under).
 //
 // Arguments are read from the wide command line: the narrow one arrives in
 // the ANSI code page.
@@ -216,6 +219,11 @@ int dacl(const std::wstring& path) {
 int main() {
     int count = 0;
     LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (arguments && count == 2 && std::wstring(arguments[1]) == L"code-page") {
+        LocalFree(arguments);
+        std::printf("%u\n", GetACP());
+        return 0;
+    }
     if (!arguments || count < 3)
         return 2;
     const std::wstring mode = arguments[1];

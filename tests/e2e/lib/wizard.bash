@@ -210,8 +210,9 @@ item() {
 # check_payload FOLDER WITH_STARTUP_ENTRY: every entry of the payload archive
 # the installer carries is in FOLDER (a Unix path) with identical bytes, and
 # nothing else is but the folder's shortcut: no archive file is left.
-# config.ini keeps every line with content; with WITH_STARTUP_ENTRY=1 it
-# also holds 开机启动=真 at the end of [基本配置], else it is unchanged.
+# With WITH_STARTUP_ENTRY=1 config.ini also holds 开机启动=真 (GBK) after the
+# last line with content of [基本配置], every other byte kept; else it is
+# unchanged.
 check_payload() {
     python3 - "$QN_BINARY_DIR/resources/payload.zip" "$1" "$2" <<'PY'
 import os, sys, zipfile
@@ -222,8 +223,13 @@ problems = []
 if len(infos) != 206:
     problems.append(f"the archive holds {len(infos)} entries, not 206")
 names = set()
-def content_lines(data):
-    return [line for line in data.split(b"\r\n") if line]
+def with_startup_entry(data):
+    lines = data.split(b"\r\n")
+    section = lines.index("[基本配置]".encode("gbk"))
+    end = next((i for i in range(section + 1, len(lines)) if lines[i].startswith(b"[")), len(lines))
+    last = max(i for i in range(section, end) if lines[i])
+    lines.insert(last + 1, "开机启动=真".encode("gbk"))
+    return b"\r\n".join(lines)
 for info in infos:
     raw = info.filename.encode("utf-8" if info.flag_bits & 0x800 else "cp437")
     name = raw.decode("gbk")
@@ -238,11 +244,7 @@ for info in infos:
         continue
     data, expected = open(path, "rb").read(), z.read(info)
     if name == "config.ini" and with_entry:
-        lines = content_lines(expected)
-        section = lines.index("[基本配置]".encode("gbk"))
-        end = next((i for i in range(section + 1, len(lines)) if lines[i].startswith(b"[")), len(lines))
-        lines.insert(end, "开机启动=真".encode("gbk"))
-        if content_lines(data) != lines:
+        if data != with_startup_entry(expected):
             problems.append("config.ini is not the payload's with the start-up entry added")
     elif data != expected:
         problems.append("differs: " + name)
