@@ -4,7 +4,8 @@
 # (code page 936) and on a copy of it started under C.UTF-8 (code page 1252,
 # an English or European Windows):
 #  1. the agreement and options pages, and the message box for a folder that
-#     exists, look the same on both (the same pixels within antialiasing);
+#     holds an installation, look the same on both (the same pixels within
+#     antialiasing);
 #  2. an installation into "D:\Quillnest": its progress and finish pages look
 #     the same; on 1252 every payload entry lands under its GBK name with its
 #     bytes, the shortcuts are named "墨舟", the Uninstall key says "墨舟" and
@@ -73,6 +74,7 @@ pictures() {
     e2e_machine
     e2e_user_folders
     mkdir -p "$E2E_DRIVE_D/Quillnest"
+    echo program >"$E2E_DRIVE_D/Quillnest/Quillnest.exe"
     start_wizard "$setup"
     cp "$E2E_DIR/page-1.png" "$E2E_DIR/$name-1.png"
     to_options_page
@@ -85,7 +87,7 @@ pictures() {
     click "$box" $((WIDTH - 83 + 35)) $((HEIGHT - 35 + 12))
     expect_exit_zero "$WIZARD_PID"
 
-    rmdir "$E2E_DRIVE_D/Quillnest"
+    rm -r "$E2E_DRIVE_D/Quillnest"
     start_wizard "$setup"
     to_options_page
     click "$WIZARD" "${INSTALL[@]}"
