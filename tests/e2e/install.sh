@@ -163,7 +163,7 @@ for _ in $(seq 100); do [ "$(opened_urls | wc -l)" -ge 3 ] && break; sleep 0.05;
     fail "opened addresses: $(opened_urls)"
 
 # ---------------------------------------------------------------- 2: typed folder
-rm -f "$E2E_DIR/urls.log"
+forget_urls
 mkdir -p "$E2E_DRIVE_D/My Apps"
 # What an unquoted command line would start first: a program whose window
 # has another title.

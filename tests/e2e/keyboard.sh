@@ -123,7 +123,7 @@ echo "keys only: ok"
 
 # ------------------------------------------- 2: Enter after a mouse installation
 e2e_forget_installation
-rm -f "$E2E_DIR/urls.log"
+forget_urls
 start_wizard "$setup"
 to_options_page
 click "$WIZARD" "${INSTALL[@]}"

@@ -19,8 +19,8 @@ e2e_user_folders
 
 walk_log=$E2E_DIR/walk.log
 QN_SCREEN_READER_LOG="Z:${walk_log//\//\\}"
-URL_LOG=$E2E_DIR/urls.log
-export QN_SCREEN_READER_LOG URL_LOG
+forget_urls
+export QN_SCREEN_READER_LOG
 start_program "$walker"
 wait_exit "$STARTED_PID"
 echo "--- the walk"

@@ -144,8 +144,7 @@ bar_fill() {
 # opening effect is over (two screenshots alike) and keeps the first page as
 # the reference page_of compares with.
 start_wizard() {
-    URL_LOG=$E2E_DIR/urls.log
-    export URL_LOG
+    forget_urls
     start_program "$1"
     WIZARD_PID=$STARTED_PID
     wait_for_windows "^$QN_MAIN_TITLE\$" 1
@@ -306,5 +305,10 @@ check_shortcut() {
 
 # opened_urls: the addresses the shell was asked to open, in order.
 opened_urls() {
-    cat "$E2E_DIR/urls.log" 2>/dev/null || true
+    cat "${TMPDIR:-/tmp}/opened-urls.log" 2>/dev/null || true
+}
+
+# forget_urls: the addresses opened so far are forgotten.
+forget_urls() {
+    rm -f "${TMPDIR:-/tmp}/opened-urls.log"
 }
