@@ -109,7 +109,9 @@ same_picture() {
     if [ -n "$region" ]; then
         distance=$(region_distance "$a" "$b" $region)
     else
-        distance=$(compare -metric RMSE "$a" "$b" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p')
+        # compare answers 1 for pictures that differ at all, which the
+        # tolerance below is for: its status is not the verdict.
+        distance=$({ compare -metric RMSE "$a" "$b" null: 2>&1 || true; } | sed -n 's/.*(\(.*\)).*/\1/p')
     fi
     less_than "$distance" 0.01 || fail "$(basename "$a") and $(basename "$b") differ ($distance)"
 }
