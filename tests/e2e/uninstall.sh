@@ -17,7 +17,7 @@
 # Screenshots of the confirmation, the finished removal, the file in use and
 # the refusal go to build/ARCH/e2e.
 #   uninstall.sh INSTALLER_EXE
-. "$(dirname "${BASH_SOURCE[0]}")/lib/wizard.bash"
+. "$(dirname "${BASH_SOURCE[0]}")/lib/lifecycle.bash"
 setup=${1:?path of the installer}
 helper=${QN_E2E_HELPER:?path of qn_e2e_helper.exe}
 e2e_workdir
@@ -27,8 +27,6 @@ e2e_user_folders
 shots=${QN_BINARY_DIR:-$E2E_DIR}/e2e
 mkdir -p "$shots"
 
-UNINST_TITLE="墨舟 卸载程序"
-BOX_TITLE="卸载 墨舟"
 APP=$E2E_DRIVE_D/Quillnest
 # The prefix's temporary folder as Wine gives it to programs (C:\...), as a
 # Unix path: where the uninstaller puts its temporary copy.
@@ -46,22 +44,6 @@ cleanup_uninstall() {
     e2e_cleanup
 }
 trap cleanup_uninstall EXIT
-
-# The payload's entries as paths below the installation folder, from the
-# archive the installer carries.
-payload_paths() {
-    python3 - "$QN_BINARY_DIR/resources/payload.zip" <<'EOF'
-import sys, zipfile
-for info in zipfile.ZipFile(sys.argv[1]).infolist():
-    name = info.filename.encode("cp437").decode("gbk") if not info.flag_bits & 0x800 else info.filename
-    print(name.rstrip("/"))
-EOF
-}
-
-# tree DIR: every file and folder below DIR with its size, one a line.
-tree() {
-    (cd "$1" && find . -mindepth 1 -printf '%P\t%y\t%s\n' | LC_ALL=C sort)
-}
 
 # machine_state: everything an installation writes, as text to compare.
 machine_state() {
@@ -94,44 +76,11 @@ install_everything() {
     [ -f "$APP/Quillnest.exe" ] && [ -f "$APP/uninst.exe" ] || fail "nothing installed"
 }
 
-# close_wizard: clicks the finish page's close button until the installer
-# ends, and expects exit code 0. After an installation the button can let
-# its first click go by (the wizard's own matter): a click is repeated when
-# the process is still there a while later.
-close_wizard() {
-    local tries
-    for tries in 1 2 3; do
-        click "$WIZARD" "${CLOSE[@]}"
-        for _ in $(seq 60); do
-            kill -0 "$WIZARD_PID" 2>/dev/null || break 2
-            sleep 0.05
-        done
-    done
-    expect_exit_zero "$WIZARD_PID"
-}
-
-# start_uninstaller: the command in UninstallString, as the system starts it.
-start_uninstaller() {
-    local command
-    command=$(reg_value "$QN_UNINSTALL_KEY" UninstallString) || fail "no UninstallString"
-    [[ $command == \"*\" ]] || fail "UninstallString is not a quoted path: $command"
-    start_program "${command:1:${#command}-2}"
-    ORIGINAL=$STARTED_PID
-}
-
-# box_click BOX POSITION: a click on the engine message box's button at that
-# place, 1 being the right-most.
-box_click() {
-    local X Y WIDTH HEIGHT SCREEN WINDOW
-    eval "$(xdotool getwindowgeometry --shell "$1")"
-    click "$1" $((WIDTH - 75 * $2 - 8 + 35)) $((HEIGHT - 35 + 12))
-}
-
 # the_box: waits for the uninstaller's message box, sets BOX and MAIN (the
 # window it belongs to).
 the_box() {
-    wait_for_windows "^$BOX_TITLE\$" 1 60
-    BOX=$(windows_named "^$BOX_TITLE\$" | head -n 1)
+    wait_for_windows "^$UNINST_BOX_TITLE\$" 1 60
+    BOX=$(windows_named "^$UNINST_BOX_TITLE\$" | head -n 1)
     MAIN=$(windows_named "^$UNINST_TITLE\$" | tail -n 1)
     [ -n "$MAIN" ] || fail "the message box has no uninstaller window under it"
 }
