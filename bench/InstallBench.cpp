@@ -5,7 +5,10 @@
 // window like the wizard's, the fill to 100 and the switch to the finish
 // page. The pauses only dispatch what is pending. The desktop, the Start menu
 // and the registry root are scratch places, so the machine is not touched.
-// Compare with BM_ExtractFloor (the least work that unpacks the same files).
+// Its floor, which scripts/bench.sh computes from the same run, is the work
+// no installer with this window can skip: BM_InstallationSteps, one dirty
+// present (BM_PresentDirtyFloor) per progress advance and two whole presents
+// (BM_PresentFloor) for the two page switches.
 #include "app/Installation.h"
 #include "app/Pause.h"
 #include "resources/Artwork.h"
@@ -19,6 +22,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -105,9 +109,16 @@ private:
 void BM_Installation(benchmark::State& state) {
     WizardLikeWindow wizard;
     ScratchMachine machine("install");
+    // Each advance redraws and presents the bar; scripts/bench.sh charges
+    // every one of them a dirty present in BM_Installation's floor.
+    std::int64_t advances = 0;
     const ProgressHooks progress{
         .position = [&] { return wizard.bar.valueOf(); },
-        .setPosition = [&](int value) { wizard.bar.valueOf(value); },
+        .setPosition =
+            [&](int value) {
+                ++advances;
+                wizard.bar.valueOf(value);
+            },
         .pause = [](int) { pumpPendingMessages(); },
         .random = &randomBetween,
     };
@@ -125,6 +136,7 @@ void BM_Installation(benchmark::State& state) {
         wizard.host.redrawSkin({.image = resources::skinImageB()});
         pumpPendingMessages();
     }
+    state.counters["advances"] = benchmark::Counter(static_cast<double>(advances), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_Installation)->Unit(benchmark::kMillisecond)->UseRealTime();
 

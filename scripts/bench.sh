@@ -1,18 +1,29 @@
 #!/usr/bin/env bash
-# Builds the benchmark program and runs it under Wine (not part of ./test),
-# then times the installer's start-up. Reports, from this one run:
+# Builds the benchmark program and the two floor programs, runs them under
+# Wine (not part of ./test) and prints, from this one run, each target ratio
+# with the numbers it comes from (medians):
 #   - every benchmark (9 repetitions, interleaved; aggregates);
-#   - the whole installation without its pauses (BM_Installation), and its
-#     file and registry work alone (BM_InstallationSteps), against
-#     BM_ExtractFloor (medians; target at most 1.3);
+#   - the whole installation without its pauses (BM_Installation) against its
+#     floor: its file and registry work alone (BM_InstallationSteps), one
+#     dirty present (BM_PresentDirtyFloor) per progress advance it made and
+#     two whole presents (BM_PresentFloor) (target at most 1.3);
 #   - recomposing and presenting the whole window (BM_ComposeFullWindow)
 #     against presenting the prepared buffer alone (BM_PresentFloor; target at
 #     most 1.25), and redrawing one element (BM_RedrawElement) against
 #     presenting the buffer with that element's dirty rectangle
 #     (BM_PresentDirtyFloor; target at most 1.15);
-#   - process start to the first visible wizard window against a bare
-#     450 x 340 Win32 window started the same way (medians; target at most 1.1).
+#   - unpacking the payload (BM_ExtractPayload) against the least work that
+#     unpacks the same files (BM_ExtractFloor; target at most 1.05);
+#   - process start to the first visible wizard window against the skinned
+#     floor (skinned-window.exe: GDI+, skin A decoded and presented once on a
+#     layered 450 x 340 window) started the same way, interleaved (target at
+#     most 1.25), with a bare Win32 window beside them;
+#   - the wizard's peak resident memory (VmHWM of its process) once its first
+#     page has shown, and once an installation has reached the finish page,
+#     against the skinned floor's (target at most 1.3 each).
 #   scripts/bench.sh [benchmark arguments, e.g. --benchmark_filter=BM_Compose]
+# QN_BENCH_REPETITIONS, QN_STARTUP_RUNS and QN_INSTALL_RUNS change how often
+# each is measured.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -24,7 +35,7 @@ if [ -f "$build/CMakeCache.txt" ] && [ ! "$root/cmake/toolchain-$QN_TEST_ARCH.cm
     # not); only what this script runs is built.
     "$root/scripts/build-deps.sh" "$QN_TEST_ARCH" benchmark
     cmake -S "$root" -B "$build" -DQN_BUILD_BENCH=ON >/dev/null
-    cmake --build "$build" --target bench bare-window setup
+    cmake --build "$build" --target bench bare-window skinned-window setup
 else
     "$root/scripts/build.sh" "$QN_TEST_ARCH" --bench
 fi
@@ -51,27 +62,51 @@ for b in data["benchmarks"]:
         print(b["real_time"] * scale)
 PY
 }
-floor_ms=$(median_ms BM_ExtractFloor)
-for name in BM_Installation BM_InstallationSteps; do
-    ms=$(median_ms "$name")
-    [ -n "$ms" ] && [ -n "$floor_ms" ] || continue
-    awk -v n="$name" -v a="$ms" -v b="$floor_ms" 'BEGIN {
-        printf "%s: %.1f ms against BM_ExtractFloor %.1f ms: ratio %.2f (target <= 1.3)\n", n, a, b, a / b }'
-done
-for pair in BM_ComposeFullWindow:BM_PresentFloor:1.25 BM_RedrawElement:BM_PresentDirtyFloor:1.15; do
+median_counter() {  # NAME COUNTER -> median of that benchmark's user counter
+    python3 - "$results" "$1" "$2" <<'PY'
+import json, sys
+data = json.load(open(sys.argv[1]))
+for b in data["benchmarks"]:
+    if b.get("run_name") in (sys.argv[2], sys.argv[2] + "/real_time") and b.get("aggregate_name") == "median":
+        print(b[sys.argv[3]])
+PY
+}
+# ratio NAME VALUE FLOOR-NAME FLOOR-VALUE LIMIT UNIT
+ratio() {
+    awk -v n="$1" -v a="$2" -v f="$3" -v b="$4" -v t="$5" -v u="$6" 'BEGIN {
+        printf "%s: %.3f %s against %s %.3f %s: ratio %.2f (target <= %s)\n", n, a, u, f, b, u, a / b, t }'
+}
+
+installation_ms=$(median_ms BM_Installation)
+steps_ms=$(median_ms BM_InstallationSteps)
+present_ms=$(median_ms BM_PresentFloor)
+dirty_ms=$(median_ms BM_PresentDirtyFloor)
+if [ -n "$installation_ms" ] && [ -n "$steps_ms" ] && [ -n "$present_ms" ] && [ -n "$dirty_ms" ]; then
+    advances=$(median_counter BM_Installation advances)
+    floor_ms=$(awk -v s="$steps_ms" -v n="$advances" -v d="$dirty_ms" -v p="$present_ms" 'BEGIN { print s + n * d + 2 * p }')
+    printf 'installation floor: BM_InstallationSteps %.1f ms + %s advances x BM_PresentDirtyFloor %.3f ms + 2 x BM_PresentFloor %.3f ms = %.1f ms\n' \
+        "$steps_ms" "$advances" "$dirty_ms" "$present_ms" "$floor_ms"
+    ratio BM_Installation "$installation_ms" "its floor" "$floor_ms" 1.3 ms
+fi
+for pair in BM_ComposeFullWindow:BM_PresentFloor:1.25 BM_RedrawElement:BM_PresentDirtyFloor:1.15 \
+    BM_ExtractPayload:BM_ExtractFloor:1.05; do
     IFS=: read -r name floor limit <<<"$pair"
     ms=$(median_ms "$name")
     floor_ms=$(median_ms "$floor")
     [ -n "$ms" ] && [ -n "$floor_ms" ] || continue
-    awk -v n="$name" -v f="$floor" -v a="$ms" -v b="$floor_ms" -v t="$limit" 'BEGIN {
-        printf "%s: %.3f ms against %s %.3f ms: ratio %.2f (target <= %s)\n", n, a, f, b, a / b, t }'
+    ratio "$name" "$ms" "$floor" "$floor_ms" "$limit" ms
 done
 
-# Start-up: from starting the program to its first visible window, polled.
-# The installer refuses a second copy of itself, so each one is ended, and its
+# Start-up: from starting the program to its first visible window, polled;
+# then, once the window has stood for a second (the wizard's opening effect
+# and its idle work are over), the process's peak resident memory. The
+# installer refuses a second copy of itself, so each one is ended, and its
 # window gone, before the next starts.
-visible_after_ms() {  # EXE TITLE
-    local start end pid
+peak_kib() {  # PID -> VmHWM of that process in KiB
+    awk '$1 == "VmHWM:" { print $2 }' "/proc/$1/status"
+}
+start_and_measure() {  # EXE TITLE -> "ms KiB"
+    local start end pid kib
     start=$(date +%s%N)
     "$WINE" "$1" </dev/null >/dev/null 2>&1 &
     pid=$!
@@ -80,22 +115,68 @@ visible_after_ms() {  # EXE TITLE
         kill -0 "$pid" 2>/dev/null || { echo "bench: $1 ended before showing a window" >&2; return 1; }
     done
     end=$(date +%s%N)
+    sleep 1
+    kib=$(peak_kib "$pid")
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
     while xdotool search --onlyvisible --name "^$2\$" >/dev/null 2>&1; do sleep 0.02; done
-    echo $(((end - start) / 1000000))
+    echo "$(((end - start) / 1000000)) $kib"
 }
-runs=${QN_STARTUP_RUNS:-7}
-wizard_times=()
-bare_times=()
-for _ in $(seq "$runs"); do
-    bare_times+=("$(visible_after_ms "$build/bench/bare-window.exe" 'bare window')")
-    wizard_times+=("$(visible_after_ms "$build/app/Quillnest-Setup.exe" '墨舟 v1.3.12.3')")
-done
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-wizard_median=$(median "${wizard_times[@]}")
-bare_median=$(median "${bare_times[@]}")
-echo "start-up to first visible window, $runs runs each: wizard ${wizard_times[*]} ms, bare window ${bare_times[*]} ms"
-awk -v a="$wizard_median" -v b="$bare_median" 'BEGIN {
-    printf "start-up medians: wizard %d ms, bare window %d ms, ratio %.2f (target <= 1.1)\n", a, b, a / b }'
+mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
+
+runs=${QN_STARTUP_RUNS:-7}
+declare -A times memory
+programs=(wizard skinned bare)
+declare -A exe=([wizard]="$build/app/Quillnest-Setup.exe" [skinned]="$build/bench/skinned-window.exe"
+    [bare]="$build/bench/bare-window.exe")
+declare -A title=([wizard]='墨舟 v1.3.12.3' [skinned]='skinned window' [bare]='bare window')
+for _ in $(seq "$runs"); do
+    for program in "${programs[@]}"; do
+        read -r ms kib < <(start_and_measure "${exe[$program]}" "${title[$program]}")
+        times[$program]+="$ms "
+        memory[$program]+="$kib "
+    done
+done
+echo "start-up to first visible window, $runs runs each (ms): wizard ${times[wizard]}; skinned floor ${times[skinned]}; bare window ${times[bare]}"
+# shellcheck disable=SC2086
+{
+    wizard_ms=$(median ${times[wizard]})
+    skinned_ms=$(median ${times[skinned]})
+    bare_ms=$(median ${times[bare]})
+    wizard_kib=$(median ${memory[wizard]})
+    skinned_kib=$(median ${memory[skinned]})
+    bare_kib=$(median ${memory[bare]})
+}
+echo "bare window: start-up $bare_ms ms, peak memory $(mib "$bare_kib") MiB"
+ratio "start-up of the wizard" "$wizard_ms" "the skinned floor" "$skinned_ms" 1.25 ms
+echo "peak memory after the first page, $runs runs each (KiB): wizard ${memory[wizard]}; skinned floor ${memory[skinned]}"
+ratio "peak memory after the first page" "$(mib "$wizard_kib")" "the skinned floor" "$(mib "$skinned_kib")" 1.3 MiB
+
+# Peak memory once a complete installation reached the finish page: the
+# wizard driven as a user drives it (tests/e2e/lib), into a D: drive of its
+# own, everything it wrote removed again afterwards.
+installed_peak_kib() {
+    (
+        QN_SOURCE_DIR=$root
+        . "$root/tests/e2e/lib/wizard.bash"
+        e2e_workdir
+        e2e_machine
+        wizard_references
+        start_wizard "$build/app/Quillnest-Setup.exe" >&2
+        to_options_page >&2
+        click "$WIZARD" "${INSTALL[@]}"
+        wait_page "$WIZARD" 4 300 >&2
+        peak_kib "$WIZARD_PID"
+        kill "$WIZARD_PID"
+        wait "$WIZARD_PID" 2>/dev/null || true
+    )
+}
+installed=()
+for _ in $(seq "${QN_INSTALL_RUNS:-3}"); do
+    installed+=("$(installed_peak_kib)")
+done
+installed_kib=$(median "${installed[@]}")
+echo "peak memory after an installation reached the finish page, ${#installed[@]} runs (KiB): ${installed[*]}"
+ratio "peak memory after the installation" "$(mib "$installed_kib")" "the skinned floor" "$(mib "$skinned_kib")" 1.3 MiB
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -1,8 +1,6 @@
-// The floor for the installer's start-up: a bare 450 x 340 Win32 window at
-// (50, 50), shown as soon as it exists. scripts/bench.sh starts it the way it
-// starts Quillnest-Setup.exe and times both to their first visible window.
-#include <windows.h>
+#include "bench/floor/FloorWindow.h"
 
+namespace qn::bench {
 namespace {
 
 LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -15,19 +13,20 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+HWND createFloorWindow(HINSTANCE instance, const wchar_t* title, DWORD exStyle) {
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = &windowProc;
     windowClass.hInstance = instance;
     windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
-    windowClass.lpszClassName = L"QuillnestBareWindow";
-    RegisterClassW(&windowClass);
-    HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"bare window", WS_POPUP, 50, 50, 450, 340, nullptr,
-                                  nullptr, instance, nullptr);
-    if (!window)
-        return 0;
-    ShowWindow(window, SW_SHOWNORMAL);
+    windowClass.lpszClassName = L"QuillnestFloorWindow";
+    if (!RegisterClassW(&windowClass))
+        return nullptr;
+    return CreateWindowExW(exStyle, windowClass.lpszClassName, title, WS_POPUP, kWindowX, kWindowY, kWindowWidth,
+                           kWindowHeight, nullptr, nullptr, instance, nullptr);
+}
+
+int runMessageLoop() {
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         TranslateMessage(&message);
@@ -35,3 +34,5 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     }
     return 0;
 }
+
+}  // namespace qn::bench
