@@ -25,6 +25,21 @@ std::string item(std::string_view key, std::string_view value) {
     return pathIn(key, value);
 }
 
+// One step for the log, when there is one: what was done, and to what.
+bool note(RunLog* log, bool ok, std::string_view what, std::string_view subject) {
+    if (log)
+        logStep(log, ok, ex::toWide(std::string(what) + ": " + std::string(subject)));
+    return ok;
+}
+
+bool writeLoggedText(HKEY root, const std::string& itemPath, std::string_view text, RunLog* log) {
+    return note(log, writeRegistryText(root, itemPath, text), "registry value", itemPath + " = " + std::string(text));
+}
+
+bool logShortcut(RunLog* log, bool ok, const std::string& path) {
+    return note(log, ok, "shortcut", path);
+}
+
 // Steps 5 to 7 each add 5 to 25, steps 8 to 12 each 1 to 3.
 void advanceArchiveStep(const ProgressHooks& progress) {
     advanceProgress(progress, 5, 1, 5);
@@ -65,30 +80,45 @@ void removeUnpacked(std::string_view folder, std::span<const std::uint8_t> archi
         RemoveDirectoryW((root + L'\\' + relative).c_str());
 }
 
+// "206 entries (12 folders, 194 files), 1234567 bytes" of the archive.
+std::string unpackedSummary(std::span<const std::uint8_t> archive) {
+    const auto entries = archiveEntries(archive);
+    if (!entries)
+        return "the archive cannot be read";
+    const auto folders = std::count_if(entries->begin(), entries->end(), [](const EntryPath& e) { return e.folder; });
+    const auto files = static_cast<std::ptrdiff_t>(entries->size()) - folders;
+    return std::to_string(entries->size()) + " entries (" + std::to_string(folders) + " folders, " +
+           std::to_string(files) + " files), " + std::to_string(unpackedSize(archive).value_or(0)) + " bytes";
+}
+
 // Steps 5 to 7: the archive written into the folder, unpacked and deleted.
 // Where the user has a file under the archive's name, the archive is
 // unpacked from memory instead. Nothing when they went well, else why not.
 std::optional<InstallOutcome> unpackPayload(std::string_view folder,
                                             std::span<const std::uint8_t> archive,
                                             const FolderStart& start,
-                                            const ProgressHooks& progress) {
+                                            const ProgressHooks& progress,
+                                            RunLog* log) {
     const ExistingFiles existing = start.existed ? ExistingFiles::Keep : ExistingFiles::Replace;
     if (isKept(start, items::kArchiveFile)) {
         advanceArchiveStep(progress);
-        if (unpackArchiveBytes(archive, folder, existing) != kUnpackSucceeded)
+        if (!note(log, unpackArchiveBytes(archive, folder, existing) == kUnpackSucceeded,
+                  "archive unpacked from memory (a file of the user's has its name)", unpackedSummary(archive)))
             return InstallOutcome::ArchiveNotUnpacked;
         advanceArchiveStep(progress);
         advanceArchiveStep(progress);
         return std::nullopt;
     }
     const std::string archiveFile = pathIn(folder, items::kArchiveFile);
-    if (!writeArchiveFile(archiveFile, archive))
+    if (!note(log, writeArchiveFile(archiveFile, archive), "archive written",
+              archiveFile + ", " + std::to_string(archive.size()) + " bytes"))
         return InstallOutcome::ArchiveNotWritten;
     advanceArchiveStep(progress);
-    if (unpackArchive(archiveFile, folder, existing) != kUnpackSucceeded)
+    if (!note(log, unpackArchive(archiveFile, folder, existing) == kUnpackSucceeded, "archive unpacked",
+              unpackedSummary(archive)))
         return InstallOutcome::ArchiveNotUnpacked;
     advanceArchiveStep(progress);
-    if (DeleteFileW(ex::toWide(archiveFile).c_str()))
+    if (note(log, DeleteFileW(ex::toWide(archiveFile).c_str()) != 0, "archive deleted", archiveFile))
         advanceArchiveStep(progress);
     return std::nullopt;
 }
@@ -126,36 +156,51 @@ bool writeArchiveFile(std::string_view path, std::span<const std::uint8_t> bytes
     return complete;
 }
 
-void createStartMenuGroup(std::string_view startMenuFolder, std::string_view installFolder) {
+void createStartMenuGroup(std::string_view startMenuFolder, std::string_view installFolder, RunLog* log) {
     const std::string group = std::string(startMenuFolder) + items::kStartMenuGroup;
     removeFolderTree(group);
-    CreateDirectoryW(ex::toWide(group).c_str(), nullptr);
+    note(log, CreateDirectoryW(ex::toWide(group).c_str(), nullptr) != 0, "Start-menu group", group);
     const std::string application = pathIn(installFolder, items::kMainExecutable);
-    createShortcut(pathIn(group, items::kAppShortcut), application, items::kProductName);
-    createShortcut(pathIn(group, items::kMicroblogShortcut), items::kMicroblogUrl, items::kMicroblogShortcut);
-    createShortcut(pathIn(group, items::kProductSiteShortcut), items::kProductSiteUrl, items::kPublisherDescription);
-    createShortcut(pathIn(group, items::kUninstallShortcut), pathIn(installFolder, items::kUninstaller),
-                   items::kUninstallShortcut);
+    const struct {
+        const char* name;
+        std::string target;
+        const char* description;
+    } shortcuts[] = {
+        {items::kAppShortcut, application, items::kProductName},
+        {items::kMicroblogShortcut, items::kMicroblogUrl, items::kMicroblogShortcut},
+        {items::kProductSiteShortcut, items::kProductSiteUrl, items::kPublisherDescription},
+        {items::kUninstallShortcut, pathIn(installFolder, items::kUninstaller), items::kUninstallShortcut},
+    };
+    for (const auto& shortcut : shortcuts) {
+        const std::string path = pathIn(group, shortcut.name);
+        logShortcut(log, createShortcut(path, shortcut.target, shortcut.description), path + ".lnk");
+    }
 }
 
-bool writeFirstUninstallEntry(HKEY root, std::string_view installFolder, const std::vector<std::string>& kept) {
+bool writeFirstUninstallEntry(HKEY root,
+                              std::string_view installFolder,
+                              const std::vector<std::string>& kept,
+                              RunLog* log) {
     const std::string key = items::kUninstallKey;
     if (registryValueExists(root, item(key, items::kDisplayName)))
-        deleteRegistryItem(root, key);
-    bool written = writeRegistryText(root, item(key, items::kDisplayName), items::kProductName);
-    written = writeRegistryText(root, item(key, items::kUninstallString),
-                                quotedPath(pathIn(installFolder, items::kUninstaller))) &&
+        note(log, deleteRegistryItem(root, key), "earlier registry key deleted", key);
+    bool written = writeLoggedText(root, item(key, items::kDisplayName), items::kProductName, log);
+    written = writeLoggedText(root, item(key, items::kUninstallString),
+                              quotedPath(pathIn(installFolder, items::kUninstaller)), log) &&
               written;
-    written = writeRegistryText(root, item(key, items::kInstallLocation), installFolder) && written;
+    written = writeLoggedText(root, item(key, items::kInstallLocation), installFolder, log) && written;
     if (!kept.empty())
-        written = writeRegistryList(root, item(key, items::kKeptFiles), kept) && written;
+        written = note(log, writeRegistryList(root, item(key, items::kKeptFiles), kept), "registry value",
+                       item(key, items::kKeptFiles) + ", " + std::to_string(kept.size()) + " files") &&
+                  written;
     return written;
 }
 
 bool writeUninstallEntry(HKEY root,
                          std::string_view installFolder,
                          std::uint32_t estimatedSizeKb,
-                         const std::vector<std::string>& kept) {
+                         const std::vector<std::string>& kept,
+                         RunLog* log) {
     // Written over the first key of this installation, value by value: at no
     // moment is the installation without a key naming it.
     const std::string key = items::kUninstallKey;
@@ -170,21 +215,27 @@ bool writeUninstallEntry(HKEY root,
     };
     bool written = true;
     for (const auto& [name, text] : texts)
-        written = writeRegistryText(root, item(key, name), text) && written;
-    written = writeRegistryDword(root, item(key, items::kEstimatedSize), estimatedSizeKb) && written;
+        written = writeLoggedText(root, item(key, name), text, log) && written;
+    written = note(log, writeRegistryDword(root, item(key, items::kEstimatedSize), estimatedSizeKb), "registry value",
+                   item(key, items::kEstimatedSize) + " = " + std::to_string(estimatedSizeKb)) &&
+              written;
     if (!kept.empty())
-        written = writeRegistryList(root, item(key, items::kKeptFiles), kept) && written;
+        written = note(log, writeRegistryList(root, item(key, items::kKeptFiles), kept), "registry value",
+                       item(key, items::kKeptFiles) + ", " + std::to_string(kept.size()) + " files") &&
+                  written;
     return written;
 }
 
-void writeStartupEntries(HKEY root, std::string_view installFolder) {
+void writeStartupEntries(HKEY root, std::string_view installFolder, RunLog* log) {
     const std::string run = item(items::kRunKey, items::kRunValue);
     const std::optional<std::string> previous = readRegistryText(root, run);
     if (previous && !previous->empty())
-        deleteRegistryItem(root, run);
-    writeRegistryText(root, run, quotedPath(pathIn(installFolder, items::kMainExecutable)));
-    writeProfileEntry(pathIn(installFolder, items::kConfigFile), items::kConfigSection, items::kConfigStartupKey,
-                      items::kConfigStartupOn);
+        note(log, deleteRegistryItem(root, run), "earlier registry value deleted", run);
+    writeLoggedText(root, run, quotedPath(pathIn(installFolder, items::kMainExecutable)), log);
+    const std::string config = pathIn(installFolder, items::kConfigFile);
+    note(log, writeProfileEntry(config, items::kConfigSection, items::kConfigStartupKey, items::kConfigStartupOn),
+         "configuration entry",
+         config + " [" + items::kConfigSection + "] " + items::kConfigStartupKey + "=" + items::kConfigStartupOn);
 }
 
 std::uint32_t estimatedSizeKb(std::span<const std::uint8_t> archive) {
@@ -199,7 +250,8 @@ InstallOutcome installPayload(std::string_view folder,
                               const InstallOptions& options,
                               const InstallTargets& targets,
                               const ProgressHooks& progress,
-                              const FolderStart& start) {
+                              const FolderStart& start,
+                              RunLog* log) {
     const auto undo = [&] {
         if (start.existed)
             removeUnpacked(folder, archive, start);
@@ -208,11 +260,11 @@ InstallOutcome installPayload(std::string_view folder,
         if (options.uninstallEntry)
             deleteRegistryItem(targets.registryRoot, items::kUninstallKey);
     };
-    if (options.uninstallEntry && !writeFirstUninstallEntry(targets.registryRoot, folder, start.kept)) {
+    if (options.uninstallEntry && !writeFirstUninstallEntry(targets.registryRoot, folder, start.kept, log)) {
         undo();
         return InstallOutcome::UninstallEntryNotWritten;
     }
-    if (const auto failed = unpackPayload(folder, archive, start, progress)) {
+    if (const auto failed = unpackPayload(folder, archive, start, progress, log)) {
         undo();
         return *failed;
     }
@@ -221,23 +273,28 @@ InstallOutcome installPayload(std::string_view folder,
     // would load and unload the shell's link code every time.
     ComScope com;
     const std::string application = pathIn(folder, items::kMainExecutable);
+    const std::string folderShortcut = pathIn(folder, items::kAppShortcut);
     if (!isKept(start, std::string(items::kAppShortcut) + items::kShortcutExtension))
-        createShortcut(pathIn(folder, items::kAppShortcut), application, items::kPublisherDescription);
+        logShortcut(log, createShortcut(folderShortcut, application, items::kPublisherDescription),
+                    folderShortcut + items::kShortcutExtension);
     advanceItemStep(progress);
     // An unknown special folder must not turn into a path relative to
     // wherever this process happens to run.
-    if (options.desktopShortcut && !targets.desktopFolder.empty())
-        createShortcut(targets.desktopFolder + items::kAppShortcut, application, items::kPublisherDescription);
+    if (options.desktopShortcut && !targets.desktopFolder.empty()) {
+        const std::string desktopShortcut = targets.desktopFolder + items::kAppShortcut;
+        logShortcut(log, createShortcut(desktopShortcut, application, items::kPublisherDescription),
+                    desktopShortcut + items::kShortcutExtension);
+    }
     advanceItemStep(progress);
     if (options.startMenuGroup && !targets.startMenuFolder.empty())
-        createStartMenuGroup(targets.startMenuFolder, folder);
+        createStartMenuGroup(targets.startMenuFolder, folder, log);
     advanceItemStep(progress);
     if (options.uninstallEntry &&
-        !writeUninstallEntry(targets.registryRoot, folder, estimatedSizeKb(archive), start.kept))
+        !writeUninstallEntry(targets.registryRoot, folder, estimatedSizeKb(archive), start.kept, log))
         return InstallOutcome::UninstallEntryNotWritten;
     advanceItemStep(progress);
     if (options.startWithWindows)
-        writeStartupEntries(targets.registryRoot, folder);
+        writeStartupEntries(targets.registryRoot, folder, log);
     advanceItemStep(progress);
     return InstallOutcome::Installed;
 }

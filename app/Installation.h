@@ -10,6 +10,7 @@
 #pragma once
 
 #include "app/InstallProgress.h"
+#include "common/RunLog.h"
 #include "ui/core/Win32.h"
 
 #include <cstdint>
@@ -64,14 +65,17 @@ bool writeArchiveFile(std::string_view path, std::span<const std::uint8_t> bytes
 // The Start-menu group: the group folder removed with its whole content (links
 // removed, never followed) and created again, holding the shortcuts to the
 // application, the microblog page, the product site and the uninstaller.
-void createStartMenuGroup(std::string_view startMenuFolder, std::string_view installFolder);
+void createStartMenuGroup(std::string_view startMenuFolder, std::string_view installFolder, RunLog* log = nullptr);
 
 // The first Uninstall key of an installation, written as soon as its folder
 // is there and before anything goes into it, so that whatever ends the
 // installer from then on leaves an installation the uninstaller accepts:
 // an earlier key is deleted, then DisplayName, UninstallString,
 // InstallLocation and the kept files are written. False when a write fails.
-bool writeFirstUninstallEntry(HKEY root, std::string_view installFolder, const std::vector<std::string>& kept);
+bool writeFirstUninstallEntry(HKEY root,
+                              std::string_view installFolder,
+                              const std::vector<std::string>& kept,
+                              RunLog* log = nullptr);
 
 // The whole Uninstall key over the first one: the six values "Apps &
 // features" lists, then InstallLocation, EstimatedSize and the kept files.
@@ -79,11 +83,12 @@ bool writeFirstUninstallEntry(HKEY root, std::string_view installFolder, const s
 bool writeUninstallEntry(HKEY root,
                          std::string_view installFolder,
                          std::uint32_t estimatedSizeKb,
-                         const std::vector<std::string>& kept = {});
+                         const std::vector<std::string>& kept = {},
+                         RunLog* log = nullptr);
 
 // The Run value (a quoted path, replacing an earlier one) and the
 // start-with-Windows entry in the application's configuration file.
-void writeStartupEntries(HKEY root, std::string_view installFolder);
+void writeStartupEntries(HKEY root, std::string_view installFolder, RunLog* log = nullptr);
 
 // Kilobytes, rounded up, that the unpacked archive takes; 0 when the archive
 // cannot be read.
@@ -100,12 +105,14 @@ std::uint32_t estimatedSizeKb(std::span<const std::uint8_t> archive);
 // nothing else is written. A failed full key stops too, after the shortcuts,
 // leaving an installation its first key lets the uninstaller remove. Any
 // other failure (deletion, shortcut, Run value, configuration) is passed over,
-// as the application runs without those.
+// as the application runs without those. Every step, with its result, goes
+// to `log` when there is one.
 InstallOutcome installPayload(std::string_view folder,
                               std::span<const std::uint8_t> archive,
                               const InstallOptions& options,
                               const InstallTargets& targets,
                               const ProgressHooks& progress,
-                              const FolderStart& start = {});
+                              const FolderStart& start = {},
+                              RunLog* log = nullptr);
 
 }  // namespace quillnest

@@ -1,5 +1,6 @@
 #include "app/Installer.h"
 
+#include "app/SilentInstall.h"
 #include "app/SingleInstance.h"
 #include "app/Wizard.h"
 #include "resources/EngineArtwork.h"
@@ -68,6 +69,12 @@ void endInstaller() {
 }
 
 int runInstaller() {
+    // Any argument at all makes an unattended run (or a refused one): the
+    // wizard is for a line without arguments, and never answers a code.
+    const SilentRequest request =
+        SwitchParser(SwitchParser::Extra::InstallerSwitches).parse(splitCommandLine(GetCommandLineW()));
+    if (request.silent || request.problem != LineProblem::None)
+        return static_cast<int>(runSilentInstall(request));
     ex::setEditMenuBuilder(&ex::buildEditMenu);
     ex::engineStartup(resources::engineArtwork());
     // Without a main window nothing would ever end the loop below, and the

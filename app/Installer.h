@@ -33,7 +33,9 @@ void onMainWindowCreated();
 // the thread's stack (an installation step, a nested window loop).
 [[noreturn]] void endInstaller();
 
-// Program entry after process start-up; the return value is the exit code.
+// Program entry after process start-up; the return value is the exit code:
+// the wizard's 0 for a line without arguments, else the unattended run's
+// (app/SilentInstall.h).
 int runInstaller();
 
 }  // namespace quillnest
