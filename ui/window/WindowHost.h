@@ -201,6 +201,9 @@ public:
     TTTOOLINFOW toolInfo{};
 
 private:
+    // The message table and its handlers (WindowHostMessages.cpp).
+    struct WindowMessage;
+    struct MessageHandlers;
     static LRESULT CALLBACK windowProcEntry(void* host, UINT message, WPARAM wParam, LPARAM lParam);
     void createBuffers();
     void createTooltip();

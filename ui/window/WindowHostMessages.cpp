@@ -8,7 +8,9 @@
 #include "ui/core/Text.h"
 #include "ui/window/Label.h"
 
+#include <algorithm>
 #include <bit>
+#include <iterator>
 #include <optional>
 
 namespace ex {
@@ -17,193 +19,311 @@ LRESULT CALLBACK Ex_Window::windowProcEntry(void* host, UINT message, WPARAM wPa
     return static_cast<Ex_Window*>(host)->windowProc(message, wParam, lParam);
 }
 
+// One message as the window procedure received it. `previous` is the
+// procedure the window had before it was attached: detaching clears the
+// host's copy, and the messages after it still go there.
+struct Ex_Window::WindowMessage {
+    HWND window;
+    WNDPROC previous;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+
+    LRESULT passOn() const { return CallWindowProcW(previous, window, message, wParam, lParam); }
+};
+
+namespace {
+
+// What a handler answers: a result for Windows, or kPassOn to hand the
+// message on to the window's previous procedure.
+using Answer = std::optional<LRESULT>;
+constexpr Answer kPassOn = std::nullopt;
+
+}  // namespace
+
+// The handlers of the message table, one per message or group of messages
+// handled alike. A nested class, so that they reach the host's private parts
+// without each being declared in the header.
+struct Ex_Window::MessageHandlers {
+    using Message = WindowMessage;
+
+    // The handler `m` has in the table below, or kPassOn when it has none.
+    static Answer handle(Ex_Window& host, const Message& m);
+
+    static Answer destroy(Ex_Window& host, const Message& m) {
+        host.detach();
+        return m.passOn();
+    }
+
+    static Answer size(Ex_Window& host, const Message& m) {
+        host.onSize(m.wParam, m.lParam);
+        return kPassOn;
+    }
+
+    static Answer showWindow(Ex_Window& host, const Message& m) {
+        if (m.wParam)
+            presentDeferred(m.window, host);
+        return kPassOn;
+    }
+
+    static Answer windowPosChanged(Ex_Window& host, const Message& m) {
+        // SetWindowPos shows a window without WM_SHOWWINDOW.
+        if (m.lParam && (reinterpret_cast<const WINDOWPOS*>(m.lParam)->flags & SWP_SHOWWINDOW))
+            presentDeferred(m.window, host);
+        return kPassOn;
+    }
+
+    static Answer activate(Ex_Window& host, const Message& m) {
+        host.onActivate(m.wParam, m.lParam);
+        return kPassOn;
+    }
+
+    static Answer enable(Ex_Window& host, const Message& m) {
+        host.onEnable(m.wParam != 0);
+        return kPassOn;
+    }
+
+    static Answer setText(Ex_Window& host, const Message& m) {
+        const LRESULT answer = m.passOn();
+        auto* title = dynamic_cast<Ex_Label*>(host.titleElement);
+        if (answer == 1 && (host.captionFlags & caption::kTitle) && title && m.lParam)
+            title->text(toAnsi(reinterpret_cast<const wchar_t*>(m.lParam)));
+        return answer;
+    }
+
+    static Answer paint(Ex_Window& host, const Message& m) {
+        PAINTSTRUCT ps{};
+        HDC dc = BeginPaint(m.window, &ps);
+        const RECT& r = ps.rcPaint;
+        if (host.memDC())
+            BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, host.memDC(), r.left, r.top, SRCCOPY);
+        EndPaint(m.window, &ps);
+        return kPassOn;
+    }
+
+    static Answer close(Ex_Window& host, const Message& m) {
+        if (host.effectRunning_) {
+            // Arrived through the messages an effect pumps: it waits for
+            // the effect (which closes the window anyway when it is the
+            // close effect) rather than playing over it.
+            host.closeDeferred_ = true;
+            return 0;
+        }
+        host.playCloseEffect();
+        if (!IsWindow(m.window))
+            return 0;
+        ShowWindow(m.window, SW_HIDE);
+        return kPassOn;
+    }
+
+    static Answer setCursor(Ex_Window& host, const Message& m) {
+        if (reinterpret_cast<HWND>(m.wParam) != m.window)
+            return kPassOn;
+        const ElementHandle hot = host.hotElement;
+        SetCursor(hot && hot->fields.cursor ? hot->fields.cursor : host.windowCursor);
+        return 1;
+    }
+
+    static Answer getMinMaxInfo(Ex_Window& host, const Message& m) {
+        if (m.lParam)
+            host.fillMinMaxInfo(*reinterpret_cast<MINMAXINFO*>(m.lParam));
+        return 0;
+    }
+
+    static Answer styleChanged(Ex_Window&, const Message& m) {
+        const LONG_PTR style = GetWindowLongPtrW(m.window, GWL_STYLE);
+        if (style & (WS_DLGFRAME | WS_BORDER))
+            SetWindowLongPtrW(m.window, GWL_STYLE, style & ~static_cast<LONG_PTR>(WS_DLGFRAME | WS_BORDER));
+        return kPassOn;
+    }
+
+    static Answer ncCalcSize(Ex_Window&, const Message& m) {
+        if (m.wParam == TRUE)
+            return 1;  // no non-client area: the whole window is client
+        return kPassOn;
+    }
+
+    static Answer ncActivate(Ex_Window&, const Message&) { return 1; }
+
+    static Answer getObject(Ex_Window&, const Message& m) { return answerGetObject(m.window, m.wParam, m.lParam); }
+
+    static Answer timer(Ex_Window& host, const Message& m) {
+        // Only our own elements' timers: an id that names no live element
+        // of this window (another component's timer, or a destroyed
+        // element's) must not be read as one.
+        auto element = reinterpret_cast<ElementHandle>(m.wParam);
+        if (host.isLive(element))
+            dispatchEvent(element, event::kTimer, static_cast<intptr_t>(m.wParam), m.lParam);
+        return kPassOn;
+    }
+
+    static Answer sysChar(Ex_Window& host, const Message& m) {
+        if (host.onSysChar(m.wParam, m.lParam))
+            return 0;
+        return kPassOn;
+    }
+
+    static Answer keyDown(Ex_Window& host, const Message& m) {
+        host.onKeyDown(m.wParam, m.lParam);
+        return kPassOn;
+    }
+
+    // Key-up, characters, the wheel, commands and system keys go to the
+    // focus element as they came.
+    static Answer toFocus(Ex_Window& host, const Message& m) {
+        dispatchEvent(host.focusElement, static_cast<int>(m.message), static_cast<intptr_t>(m.wParam), m.lParam);
+        return kPassOn;
+    }
+
+    static Answer imeComposition(Ex_Window& host, const Message& m) {
+        // A result the focus element took must not reach the default
+        // procedure, which would send it again character by character.
+        if (host.focusElement && dispatchEvent(host.focusElement, static_cast<int>(m.message),
+                                               static_cast<intptr_t>(m.wParam), m.lParam) != kNotHandled)
+            return 0;
+        return kPassOn;
+    }
+
+    static Answer mouseMove(Ex_Window& host, const Message& m) {
+        if (!host.mouseTracked) {
+            TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, m.window, 0};
+            if (TrackMouseEvent(&track))
+                host.mouseTracked = 1;
+        }
+        return mouseButton(host, m);
+    }
+
+    static Answer mouseButton(Ex_Window& host, const Message& m) {
+        host.onMouse(m.message, m.wParam, m.lParam);
+        return kPassOn;
+    }
+
+    static Answer doubleClick(Ex_Window&, const Message& m) {
+        SendMessageW(m.window, WM_LBUTTONDOWN, kDoubleClickMarker, m.lParam);
+        return 0;
+    }
+
+    static Answer mouseLeave(Ex_Window& host, const Message& m) {
+        host.onMouseLeave(m.wParam, m.lParam);
+        return kPassOn;
+    }
+
+    static Answer focusElement(Ex_Window& host, const Message& m) {
+        if (auto element = reinterpret_cast<ElementHandle>(m.lParam); host.isLive(element))
+            host.setFocusElement(element, false);
+        return kPassOn;
+    }
+
+    static Answer registerAccessKey(Ex_Window& host, const Message& m) {
+        if (auto element = reinterpret_cast<ElementHandle>(m.wParam); host.isLive(element))
+            host.setAccelerator(element, static_cast<int>(m.lParam));
+        return 1;
+    }
+
+    static Answer presentWindow(Ex_Window& host, const Message& m) {
+        present(m.window, host, host.wholeWindow());
+        return kPassOn;
+    }
+
+    static Answer queueRepaint(Ex_Window& host, const Message& m) {
+        // Only the engine's own rectangles are read; any other value
+        // (0 aside) still gets its repaint, of the whole window.
+        if (m.lParam)
+            host.repaintQueue.add(takeRectRecord(m.lParam).value_or(host.wholeWindow()), static_cast<int>(m.wParam));
+        if (m.wParam == repaint::kImmediate)
+            return 0;
+        return kPassOn;
+    }
+
+    static Answer elementMoved(Ex_Window& host, const Message& m) {
+        // A mover retries until it is answered 1; a handle that names no
+        // live element has nothing to repaint and must not be retried.
+        auto element = reinterpret_cast<ElementHandle>(m.wParam);
+        if (!host.isLive(element))
+            return 1;
+        dispatchEvent(element, event::kMoved, 0, 0);
+        if (m.lParam != 1)
+            return 1;
+        if (host.paintSuspended)
+            return 0;
+        host.repaintMoved(element);
+        return 1;
+    }
+
+    static Answer deliverEvent(Ex_Window& host, const Message& m) {
+        // The record is taken (and freed when it is ours to free) whether
+        // or not its element still lives.
+        const std::optional<EventRecord> record = takeEventRecord(m.lParam, host.outsideEventCheck());
+        auto element = reinterpret_cast<ElementHandle>(m.wParam);
+        if (!record || !host.isLive(element))
+            return 0;
+        return dispatchEvent(element, record->code, record->p1, record->p2);
+    }
+};
+
+Answer Ex_Window::MessageHandlers::handle(Ex_Window& host, const Message& m) {
+    struct Entry {
+        UINT message;
+        Answer (*handle)(Ex_Window&, const Message&);
+    };
+    // Every message the host handles; the rest go to the previous procedure
+    // untouched.
+    static constexpr Entry kTable[] = {
+        {WM_DESTROY, destroy},
+        {WM_SIZE, size},
+        {WM_SHOWWINDOW, showWindow},
+        {WM_WINDOWPOSCHANGED, windowPosChanged},
+        {WM_ACTIVATE, activate},
+        {WM_ENABLE, enable},
+        {WM_SETTEXT, setText},
+        {WM_PAINT, paint},
+        {WM_CLOSE, close},
+        {WM_SETCURSOR, setCursor},
+        {WM_GETMINMAXINFO, getMinMaxInfo},
+        {WM_STYLECHANGED, styleChanged},
+        {WM_NCCALCSIZE, ncCalcSize},
+        {WM_NCACTIVATE, ncActivate},
+        {WM_GETOBJECT, getObject},
+        {WM_TIMER, timer},
+        {WM_SYSCHAR, sysChar},
+        {WM_KEYDOWN, keyDown},
+        {WM_KEYUP, toFocus},
+        {WM_CHAR, toFocus},
+        {WM_MOUSEWHEEL, toFocus},
+        {WM_COMMAND, toFocus},
+        {WM_SYSKEYDOWN, toFocus},
+        {WM_SYSKEYUP, toFocus},
+        {WM_IME_COMPOSITION, imeComposition},
+        {WM_MOUSEMOVE, mouseMove},
+        {WM_LBUTTONDOWN, mouseButton},
+        {WM_LBUTTONUP, mouseButton},
+        {WM_RBUTTONDOWN, mouseButton},
+        {WM_RBUTTONUP, mouseButton},
+        {WM_LBUTTONDBLCLK, doubleClick},
+        {WM_MOUSELEAVE, mouseLeave},
+        {msg::kFocusElement, focusElement},
+        {msg::kRegisterAccessKey, registerAccessKey},
+        {msg::kPresentWindow, presentWindow},
+        {msg::kQueueRepaint, queueRepaint},
+        {msg::kElementMoved, elementMoved},
+        {msg::kDeliverEvent, deliverEvent},
+    };
+    const Entry* entry = std::ranges::find(kTable, m.message, &Entry::message);
+    if (entry == std::end(kTable))
+        return kPassOn;
+    return entry->handle(host, m);
+}
+
 LRESULT Ex_Window::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    // Detaching clears both; messages after it still go to the old procedure.
-    const HWND hwnd = window;
-    const WNDPROC old = oldWindowProc;
+    const WindowMessage m{window, oldWindowProc, message, wParam, lParam};
     if (callbacks.onMessage) {
-        const LRESULT answer = callbacks.onMessage(hwnd, message, wParam, lParam);
+        const LRESULT answer = callbacks.onMessage(m.window, message, wParam, lParam);
         if (answer != -1)
             return answer;
     }
-    // Everything runs on this one thread, so a busy repaint queue here means we
-    // are nested inside its own processing; waiting for it would never end.
-    const auto passOn = [&] { return CallWindowProcW(old, hwnd, message, wParam, lParam); };
-
-    switch (message) {
-        case WM_DESTROY:
-            detach();
-            return passOn();
-        case WM_SIZE:
-            onSize(wParam, lParam);
-            break;
-        case WM_SHOWWINDOW:
-            if (wParam)
-                presentDeferred(hwnd, *this);
-            break;
-        case WM_WINDOWPOSCHANGED:
-            // SetWindowPos shows a window without WM_SHOWWINDOW.
-            if (lParam && (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_SHOWWINDOW))
-                presentDeferred(hwnd, *this);
-            break;
-        case WM_ACTIVATE:
-            onActivate(wParam, lParam);
-            break;
-        case WM_ENABLE:
-            onEnable(wParam != 0);
-            break;
-        case WM_SETTEXT: {
-            const LRESULT answer = passOn();
-            auto* title = dynamic_cast<Ex_Label*>(titleElement);
-            if (answer == 1 && (captionFlags & caption::kTitle) && title && lParam)
-                title->text(toAnsi(reinterpret_cast<const wchar_t*>(lParam)));
-            return answer;
-        }
-        case WM_PAINT: {
-            PAINTSTRUCT paint{};
-            HDC dc = BeginPaint(hwnd, &paint);
-            const RECT& r = paint.rcPaint;
-            if (memDC())
-                BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, memDC(), r.left, r.top, SRCCOPY);
-            EndPaint(hwnd, &paint);
-            break;
-        }
-        case WM_CLOSE:
-            if (effectRunning_) {
-                // Arrived through the messages an effect pumps: it waits for
-                // the effect (which closes the window anyway when it is the
-                // close effect) rather than playing over it.
-                closeDeferred_ = true;
-                return 0;
-            }
-            playCloseEffect();
-            if (!IsWindow(hwnd))
-                return 0;
-            ShowWindow(hwnd, SW_HIDE);
-            break;
-        case WM_SETCURSOR:
-            if (reinterpret_cast<HWND>(wParam) != hwnd)
-                break;
-            SetCursor(hotElement && hotElement->fields.cursor ? hotElement->fields.cursor : windowCursor);
-            return 1;
-        case WM_GETMINMAXINFO:
-            if (lParam)
-                fillMinMaxInfo(*reinterpret_cast<MINMAXINFO*>(lParam));
-            return 0;
-        case WM_STYLECHANGED: {
-            const LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE);
-            if (style & (WS_DLGFRAME | WS_BORDER)) {
-                SetWindowLongPtrW(hwnd, GWL_STYLE, style & ~static_cast<LONG_PTR>(WS_DLGFRAME | WS_BORDER));
-            }
-            break;
-        }
-        case WM_NCCALCSIZE:
-            if (wParam == 1)
-                return 1;  // no non-client area: the whole window is client
-            break;
-        case WM_NCACTIVATE:
-            return 1;
-        case WM_GETOBJECT:
-            if (const std::optional<LRESULT> answer = answerGetObject(hwnd, wParam, lParam))
-                return *answer;
-            break;
-        case WM_TIMER: {
-            // Only our own elements' timers: an id that names no live element
-            // of this window (another component's timer, or a destroyed
-            // element's) must not be read as one.
-            auto element = reinterpret_cast<ElementHandle>(wParam);
-            if (isLive(element))
-                dispatchEvent(element, event::kTimer, static_cast<intptr_t>(wParam), lParam);
-            break;
-        }
-        case WM_SYSCHAR:
-            if (onSysChar(wParam, lParam))
-                return 0;
-            break;
-        case WM_KEYDOWN:
-            onKeyDown(wParam, lParam);
-            break;
-        case WM_KEYUP:
-        case WM_CHAR:
-        case WM_MOUSEWHEEL:
-        case WM_COMMAND:
-        case WM_SYSKEYDOWN:
-        case WM_SYSKEYUP:
-            dispatchEvent(focusElement, static_cast<int>(message), static_cast<intptr_t>(wParam), lParam);
-            break;
-        case WM_IME_COMPOSITION:
-            // A result the focus element took must not reach the default
-            // procedure, which would send it again character by character.
-            if (focusElement && dispatchEvent(focusElement, static_cast<int>(message), static_cast<intptr_t>(wParam),
-                                              lParam) != kNotHandled)
-                return 0;
-            break;
-        case WM_MOUSEMOVE:
-            if (!mouseTracked) {
-                TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, hwnd, 0};
-                if (TrackMouseEvent(&track))
-                    mouseTracked = 1;
-            }
-            onMouse(message, wParam, lParam);
-            break;
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONUP:
-        case WM_RBUTTONDOWN:
-        case WM_RBUTTONUP:
-            onMouse(message, wParam, lParam);
-            break;
-        case WM_LBUTTONDBLCLK:
-            SendMessageW(hwnd, WM_LBUTTONDOWN, kDoubleClickMarker, lParam);
-            return 0;
-        case WM_MOUSELEAVE:
-            onMouseLeave(wParam, lParam);
-            break;
-        case msg::kFocusElement:
-            if (auto element = reinterpret_cast<ElementHandle>(lParam); isLive(element))
-                setFocusElement(element, false);
-            break;
-        case msg::kRegisterAccessKey:
-            if (auto element = reinterpret_cast<ElementHandle>(wParam); isLive(element))
-                setAccelerator(element, static_cast<int>(lParam));
-            return 1;
-        case msg::kPresentWindow:
-            present(hwnd, *this, wholeWindow());
-            break;
-        case msg::kQueueRepaint:
-            // Only the engine's own rectangles are read; any other value
-            // (0 aside) still gets its repaint, of the whole window.
-            if (lParam)
-                repaintQueue.add(takeRectRecord(lParam).value_or(wholeWindow()), static_cast<int>(wParam));
-            if (wParam == repaint::kImmediate)
-                return 0;
-            break;
-        case msg::kElementMoved: {
-            // A mover retries until it is answered 1; a handle that names no
-            // live element has nothing to repaint and must not be retried.
-            auto element = reinterpret_cast<ElementHandle>(wParam);
-            if (!isLive(element))
-                return 1;
-            dispatchEvent(element, event::kMoved, 0, 0);
-            if (lParam != 1)
-                return 1;
-            if (paintSuspended)
-                return 0;
-            repaintMoved(element);
-            return 1;
-        }
-        case msg::kDeliverEvent: {
-            // The record is taken (and freed when it is ours to free) whether
-            // or not its element still lives.
-            const std::optional<EventRecord> record = takeEventRecord(lParam, outsideEventCheck());
-            auto element = reinterpret_cast<ElementHandle>(wParam);
-            if (!record || !isLive(element))
-                return 0;
-            return dispatchEvent(element, record->code, record->p1, record->p2);
-        }
-        default:
-            break;
-    }
-    return passOn();
+    if (const Answer answer = MessageHandlers::handle(*this, m))
+        return *answer;
+    return m.passOn();
 }
 
 OutsideEventCheck Ex_Window::outsideEventCheck() const {
