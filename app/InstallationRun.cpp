@@ -9,7 +9,7 @@
 #include "app/WizardHandlers.h"
 #include "resources/Artwork.h"
 #include "resources/Payload.h"
-#include "ui/core/MessageBox.h"
+#include "ui/window/MessageBox.h"
 
 #include <optional>
 

@@ -12,7 +12,6 @@
 #include "tests/support/TestSupport.h"
 #include "ui/core/Accessible.h"
 #include "ui/core/ButtonBase.h"
-#include "ui/core/MessageBox.h"
 #include "ui/core/SkinButton.h"
 #include "ui/core/Text.h"
 #include "ui/text/PopupMenu.h"
@@ -22,6 +21,7 @@
 #include "ui/window/CheckBox.h"
 #include "ui/window/Label.h"
 #include "ui/window/LinkLabel.h"
+#include "ui/window/MessageBox.h"
 #include "ui/window/Panel.h"
 #include "ui/window/Picture.h"
 

@@ -7,7 +7,7 @@
 #include "ui/core/DrawingToolkit.h"
 #include "ui/core/Engine.h"
 #include "ui/core/GdiplusHandles.h"
-#include "ui/window/WindowBackground.h"
+#include "ui/core/WindowBackground.h"
 
 #include "tests/support/Canvas.h"
 

@@ -7,9 +7,9 @@
 #include "tests/support/HostedWindow.h"
 #include "ui/core/ButtonBase.h"
 #include "ui/core/Image.h"
-#include "ui/core/MessageBox.h"
 #include "ui/core/Text.h"
 #include "ui/window/Label.h"
+#include "ui/window/MessageBox.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "common/PathRules.h"
 #include "resources/EngineArtwork.h"
 #include "ui/core/Engine.h"
-#include "ui/core/MessageBox.h"
+#include "ui/window/MessageBox.h"
 #include "uninst/MessagePump.h"
 #include "uninst/Messages.h"
 #include "uninst/PayloadEntries.h"

@@ -1,9 +1,8 @@
 // Ex_ButtonBase: creation, properties, the event procedure and drawing.
 //
 // The button reads two settings of its window's skin (the frame style and the
-// background colour) and the darkness of the background under it; those
-// belong to the window host in ui/window, which this file uses one way: the
-// host knows nothing of buttons.
+// background colour) and the darkness of the background under it, through
+// the skin its host reports.
 #include "ui/core/ButtonBase.h"
 
 #include "ui/core/Accessible.h"
@@ -13,8 +12,7 @@
 #include "ui/core/Font.h"
 #include "ui/core/StringFormat.h"
 #include "ui/core/Text.h"
-#include "ui/window/WindowBackground.h"
-#include "ui/window/WindowHost.h"
+#include "ui/core/WindowBackground.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,8 +46,8 @@ float whole(double value) {
     return static_cast<float>(std::trunc(value));
 }
 
-const Ex_Window* windowHostOf(const Ex_HostRecord* host) {
-    return dynamic_cast<const Ex_Window*>(host);
+std::optional<HostSkin> skinOf(const Ex_HostRecord* host) {
+    return host ? host->skin() : std::nullopt;
 }
 
 // The shared default font is never deleted by a button, even if handed in
@@ -180,8 +178,8 @@ void Ex_ButtonBase::prepareCreate(std::string_view caption, const ButtonOptions&
     caption_ = toWide(caption);
     if (options.rounded) {
         rounded_ = *options.rounded;
-    } else if (const Ex_Window* window = windowHostOf(host)) {
-        rounded_ = window->frameStyle;
+    } else if (const std::optional<HostSkin> skin = skinOf(host)) {
+        rounded_ = skin->frameStyle;
     } else {
         rounded_ = 0;
     }
@@ -468,9 +466,9 @@ void Ex_ButtonBase::paintFlatBackground(PaintContext& context, int state) {
     GpGraphics* graphics = context.graphics;
     const ButtonStateColours& table = buttonStateColours(state);
     const auto colour = [&](int i) { return argbColor(table.colour[i], table.alpha[i]); };
-    const Ex_Window* window = windowHostOf(fields.host);
+    const std::optional<HostSkin> skin = skinOf(fields.host);
     // An absent background colour (-1) reads as white.
-    const COLORREF background = window ? static_cast<COLORREF>(window->backgroundColour) : kWhite;
+    const COLORREF background = skin ? static_cast<COLORREF>(skin->backgroundColour) : kWhite;
 
     ElementRect b{0, 0, fields.rect.width, fields.rect.height - 1};
     if (rounded_) {

@@ -22,6 +22,16 @@ namespace ex {
 class Ex_Element;
 using ElementHandle = Ex_Element*;
 
+// The settings of a window's skin that controls paint with: a button or a
+// box without a rounding of its own follows the frame style, and text picks
+// black or white against the background. The host that draws the skin owns
+// them; the image stays the host's.
+struct HostSkin {
+    int frameStyle = 0;
+    int backgroundColour = -1;  // Windows RGB; -1 when absent
+    GpImage* backgroundImage = nullptr;
+};
+
 class Ex_HostRecord {
 public:
     Ex_HostRecord() = default;
@@ -75,6 +85,9 @@ public:
     // Whether the focus rules let `element` take the focus now: it takes
     // input, is focusable and is no caption button.
     bool acceptsFocus(ElementHandle element) const;
+
+    // The skin this host draws, or none for a record that draws no skin.
+    virtual std::optional<HostSkin> skin() const { return std::nullopt; }
 
     // The role the client area has for a screen reader; 0 takes it from the
     // window's kind (dialog for a message box, menu for a popup menu).

@@ -4,7 +4,6 @@
 #include "ui/core/Color.h"
 #include "ui/core/DrawingToolkit.h"
 #include "ui/core/EventCodes.h"
-#include "ui/window/WindowHost.h"
 
 #include <cmath>
 
@@ -63,8 +62,8 @@ void Ex_ProgressBar::applyOptions(const ProgressBarOptions& options) {
 void Ex_ProgressBar::takeRounded(const ProgressBarOptions& options, Ex_HostRecord* host) {
     if (options.rounded) {
         rounded = *options.rounded;
-    } else if (const auto* window = dynamic_cast<const Ex_Window*>(host)) {
-        rounded = window->frameStyle;
+    } else if (const std::optional<HostSkin> skin = host ? host->skin() : std::nullopt) {
+        rounded = skin->frameStyle;
     } else {
         rounded = 0;
     }

@@ -7,7 +7,7 @@
 #include "ui/core/Property.h"
 #include "ui/core/StringFormat.h"
 #include "ui/core/Text.h"
-#include "ui/window/WindowBackground.h"
+#include "ui/core/WindowBackground.h"
 
 #include <cmath>
 #include <utility>

@@ -8,7 +8,6 @@
 #include "ui/core/Property.h"
 #include "ui/core/StringFormat.h"
 #include "ui/core/Text.h"
-#include "ui/window/WindowHost.h"
 
 #include <cmath>
 #include <utility>
@@ -27,8 +26,8 @@ ElementRect rectFromInts(int x, int y, int width, int height) {
 int roundedFor(const std::optional<int>& given, Ex_HostRecord* host) {
     if (given)
         return *given;
-    const auto* window = dynamic_cast<const Ex_Window*>(host);
-    return window ? window->frameStyle : 0;
+    const std::optional<HostSkin> skin = host ? host->skin() : std::nullopt;
+    return skin ? skin->frameStyle : 0;
 }
 
 }  // namespace

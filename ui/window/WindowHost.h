@@ -140,6 +140,7 @@ public:
     // focus back to the element that had it, if that can still take it.
     void onEnable(bool enabled);
     void elementHidden(ElementHandle element) override;
+    std::optional<HostSkin> skin() const override;
 
     // Keyboard operation of the whole window, off by default (then Tab walks
     // the top-level elements only). On: Tab and Shift+Tab walk every control

@@ -395,6 +395,11 @@ void Ex_Window::redrawSkin(const SkinRedraw& args) {
     }
 }
 
+std::optional<HostSkin> Ex_Window::skin() const {
+    return HostSkin{
+        .frameStyle = frameStyle, .backgroundColour = backgroundColour, .backgroundImage = backgroundImage.get()};
+}
+
 void CALLBACK Ex_Window::crossFadeTimerProc(HWND window, UINT, UINT_PTR id, DWORD) {
     auto* host = dynamic_cast<Ex_Window*>(hostOf(window));
     if (host && reinterpret_cast<UINT_PTR>(host) == id) {

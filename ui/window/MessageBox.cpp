@@ -1,8 +1,8 @@
 // showMessageBox and its pieces: button sets, geometry, the paint callback.
 //
-// The box is made of the window host and a label from ui/window and push
-// buttons from here; those files know nothing of message boxes.
-#include "ui/core/MessageBox.h"
+// The box is made of the window host and a label of this folder and push
+// buttons of ui/core; those files know nothing of message boxes.
+#include "ui/window/MessageBox.h"
 
 #include "ui/core/Accessible.h"
 #include "ui/core/ButtonBase.h"

@@ -10,8 +10,8 @@
 // than its text rectangle, staying centred; the text keeps its line breaks
 // and wraps only where it would be wider than the screen.
 //
-// Files: this module uses the window host and the label of ui/window, one way;
-// nothing in ui/window knows message boxes.
+// Files: this module uses the window host and the label beside it, one way;
+// neither knows message boxes.
 //
 // Typical use:
 //   if (ex::showMessageBox("覆盖现有文件？", {.owner = main, .buttonSet = 4, .style = 0x20}) == ex::msgbox::kYes) ...

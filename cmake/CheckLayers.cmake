@@ -1,0 +1,48 @@
+# Fails when a file of the engine includes a header it must not see:
+#   cmake -DQN_UI_DIR=<the ui folder> -P CheckLayers.cmake
+# The layers are ui/core, ui/window and ui/text, in that order: a file may
+# include headers of its own layer and of the layers before it, never of a
+# later one, never of the programs or resources on the engine, and never by
+# a path that climbs out of a folder ("..").
+cmake_minimum_required(VERSION 3.25)
+if(NOT QN_UI_DIR)
+    message(FATAL_ERROR "CheckLayers.cmake: QN_UI_DIR not given")
+endif()
+set(layers core window text)
+set(programs app common uninst resources demo tests bench)
+
+set(faults "")
+set(below "")
+foreach(layer IN LISTS layers)
+    list(APPEND below ${layer})
+    set(forbidden ${programs})
+    foreach(other IN LISTS layers)
+        if(NOT other IN_LIST below)
+            list(APPEND forbidden ui/${other})
+        endif()
+    endforeach()
+    file(GLOB files ${QN_UI_DIR}/${layer}/*.h ${QN_UI_DIR}/${layer}/*.cpp)
+    foreach(file IN LISTS files)
+        file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+        foreach(line IN LISTS includes)
+            string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*" "\\1" header "${line}")
+            set(wrong FALSE)
+            if(header MATCHES "(^|/)\\.\\.(/|$)")
+                set(wrong TRUE)
+            endif()
+            foreach(folder IN LISTS forbidden)
+                if(header MATCHES "^${folder}/")
+                    set(wrong TRUE)
+                endif()
+            endforeach()
+            if(wrong)
+                file(RELATIVE_PATH name ${QN_UI_DIR} ${file})
+                string(APPEND faults "\n  ui/${name}: ${header}")
+            endif()
+        endforeach()
+    endforeach()
+endforeach()
+if(faults)
+    message(FATAL_ERROR "The engine's layers depend one way (text -> window -> core) and on no program; "
+        "these includes break that:${faults}")
+endif()
