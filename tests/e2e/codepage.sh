@@ -11,8 +11,10 @@
 #     bytes, the shortcuts are named "墨舟", the Uninstall key says "墨舟" and
 #     "澄岚", and config.ini holds the GBK entry with its other bytes kept.
 # With CODEPAGE_LOCALE set (say hi_IN.UTF-8, a Unicode-only locale that gives
-# code page 65001, with LOCPATH naming its compiled files) that locale is
-# used instead of C.UTF-8.
+# code page 65001) that locale is used instead of C.UTF-8, found in the folder
+# CODEPAGE_LOCPATH names when it is set (its LOCPATH: only the copy's programs
+# get it, as it hides the system's locales, zh_CN.UTF-8 among them). With
+# CODEPAGE_EXPECT set the copy must report that code page.
 #   codepage.sh SETUP_EXE
 . "$(dirname "${BASH_SOURCE[0]}")/lib/wizard.bash"
 setup=${1:?path of setup.exe}
@@ -32,6 +34,7 @@ cp -a "$main_prefix" "$other_prefix"
 # locale, with a server of its own (stopped when the script ends).
 on_other_prefix() {
     export WINEPREFIX=$other_prefix LANG=$other_locale LC_ALL=$other_locale
+    [ -z "${CODEPAGE_LOCPATH:-}" ] || export LOCPATH=$CODEPAGE_LOCPATH
     wineserver -p >/dev/null 2>&1
     E2E_OTHER_SERVER=1
 }
@@ -128,6 +131,8 @@ on_other_prefix
 other_page=$(code_page)
 echo "code page under $other_locale: $other_page"
 [ "$other_page" != 936 ] || fail "$other_locale gives code page 936"
+[ -z "${CODEPAGE_EXPECT:-}" ] || [ "$other_page" = "$CODEPAGE_EXPECT" ] ||
+    fail "$other_locale gives code page $other_page, not $CODEPAGE_EXPECT"
 pictures other
 
 # The progress page is compared without its bar, which each run catches at
