@@ -5,17 +5,20 @@
 # inside their own windows, each shown text with its element's own font and
 # format in the rectangle its paint draws into, and log one line per element
 # and text. Driven by clicks and keys as a user would:
-#   - the wizard's four pages and the agreement viewer;
+#   - the wizard's four pages (the progress page shows no text) and the
+#     agreement viewer;
 #   - the installer's message boxes: each folder it refuses (relative, drive
 #     root, invalid name, too long, missing drive, missing parent, a file),
 #     a folder with files of the user's (its question, then the files kept),
 #     a folder holding an installation, an installation elsewhere, and an
 #     archive that cannot be written;
 #   - the uninstaller's window through all its states and its message boxes:
-#     the refusal, the confirmation, the program still running, the end.
-# No line may say "clipped" (a text wider or taller than its room, or with
-# characters GDI+ could not fit) or "unmeasured" (text in an element the
-# check does not know), and every window must have been measured.
+#     the refusal, the confirmation, a removal that a file in use stops, the
+#     program still running, the end.
+# Every window must be measured, and no line may say "clipped" (characters
+# GDI+ leaves out, or glyphs outside the element's clip) or "unmeasured" (text
+# in an element the check does not know) but those of KNOWN_CLIPPED below,
+# each with its reason; a listed one that is drawn whole fails as well.
 #   captions.sh INSTALLER_EXE (unused: the check runs in its own test builds)
 #   CAPTIONS_KEEP_GOING=1 lists every clipped text instead of stopping at the
 #   first window that has one.
@@ -107,11 +110,29 @@ no_clipped() {
     [ -z "$lines" ] || fail "not drawn whole: $lines"
 }
 
-# installer_box_measured TEXT -> BOX, BOX_TITLE: the installer's message box, once it stands
-# still and its text is measured.
+# installer_box_measured TEXT -> BOX, BOX_TITLE: the installer's message
+# box, once it stands still and its text is measured.
 installer_box_measured() {
     installer_box "$WIZARD_PID"
     measured "$BOX_TITLE" "$1"
+}
+
+# logged TEXT: polls until the log holds TEXT.
+logged() {
+    local deadline=$((SECONDS + 120))
+    until grep -qF -- "$1" "$CAPTION_LOG"; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "'$1' was never shown"
+        sleep 0.05
+    done
+}
+
+# uninstaller_gone: waits until the uninstaller's window has closed.
+uninstaller_gone() {
+    local deadline=$((SECONDS + 60))
+    while [ -n "$(windows_named "^$UNINST_TITLE\$")" ]; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "the uninstaller's window stayed"
+        sleep 0.05
+    done
 }
 
 # ------------------------------------------------------------- the installer
@@ -211,22 +232,46 @@ measured "$UNINST_TITLE" "没有可卸载的"
 box_click "$BOX" 1  # 确认
 wait_exit "$STARTED_PID"
 
-# From the installation, with the application running: the confirmation, the
-# running program, then once it has ended the removal and its end.
+# From the installation, with a file held open by another program (as in
+# uninstall.sh): the confirmation, the removal, and its end with the file and
+# the uninstaller kept.
 cp "$uninst" "$E2E_DRIVE_D/Mine/uninst.exe"
-start_program "$E2E_DRIVE_D/Mine/Quillnest.exe"
-application=$STARTED_PID
-wait_for_windows '^墨舟$' 1
+helper=${QN_E2E_HELPER:?path of qn_e2e_helper.exe}
+mkfifo "$E2E_DIR/hold-input"
+sleep 3600 >"$E2E_DIR/hold-input" &
+hold_writer=$!
+E2E_PIDS+=("$hold_writer")
+"$WINE" "$helper" hold 'D:\Mine\data\词库.db' <"$E2E_DIR/hold-input" >"$E2E_DIR/held" 2>/dev/null &
+holder=$!
+E2E_PIDS+=("$holder")
+deadline=$((SECONDS + 60))
+until grep -q held "$E2E_DIR/held"; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "the file was not held"
+    sleep 0.05
+done
 start_uninstaller
 uninstaller_box
 measured "$UNINST_BOX_TITLE" "确定要卸载"
 measured "$UNINST_TITLE" "卸载 墨舟"
 box_click "$BOX" 2  # 是(&Y)
-deadline=$((SECONDS + 60))
-until grep -qF '墨舟 正在运行' "$CAPTION_LOG"; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "the uninstaller did not say that the application runs"
-    sleep 0.05
-done
+wait_exit "$ORIGINAL"
+logged 未能完全卸载
+uninstaller_box
+measured "$UNINST_BOX_TITLE" "墨舟 没有完全卸载"
+box_click "$BOX" 1  # 确认
+uninstaller_gone
+kill "$hold_writer"
+wait "$holder" || true
+
+# Again, with the application running: the running program, then once it
+# has ended the whole removal and its end.
+start_program "$E2E_DRIVE_D/Mine/Quillnest.exe"
+application=$STARTED_PID
+wait_for_windows '^墨舟$' 1
+start_uninstaller
+uninstaller_box
+box_click "$BOX" 2  # 是(&Y)
+logged '墨舟 正在运行'
 uninstaller_box
 measured "$UNINST_BOX_TITLE" "墨舟 正在运行"
 stop_application() {
@@ -240,19 +285,11 @@ wait_exit "$application"
 box_click "$BOX" 2  # 重试
 wait_exit "$ORIGINAL"
 measured "$UNINST_TITLE" "正在卸载 墨舟"
-deadline=$((SECONDS + 120))
-until grep -qF '卸载完成' "$CAPTION_LOG"; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "the removal did not end"
-    sleep 0.05
-done
+logged 卸载完成
 uninstaller_box
 measured "$UNINST_BOX_TITLE" "墨舟 已从您的电脑中卸载"
 box_click "$BOX" 1  # 确认
-deadline=$((SECONDS + 60))
-while [ -n "$(windows_named "^$UNINST_TITLE\$")" ]; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "the uninstaller's window stayed"
-    sleep 0.05
-done
+uninstaller_gone
 
 no_clipped
 for known in "${KNOWN_CLIPPED[@]}"; do
