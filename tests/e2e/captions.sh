@@ -65,10 +65,9 @@ measured() {
 #    default family, "宋体", whose Latin letters are half as wide as its
 #    Chinese ones; the test machine's stand-in for it (Noto Serif CJK SC)
 #    has wider Latin letters, and "群" no longer fits the 105-pixel box;
-#  - the uninstaller's line naming the file it removes is a label 20 pixels
-#    high for 12-pixel text; Noto Sans CJK SC sets its baseline about a pixel
-#    lower than "微软雅黑" does, and the lowest row of "p", "g" and "\" falls
-#    below the label;
+#  - the uninstaller's line naming the item it removes is one unwrapped line
+#    390 pixels wide: the Start-menu shortcuts' full paths and the Run
+#    value's registry path are longer and are cut at its right edge;
 #  - the title of the box for a folder holding an installation is the
 #    product's own text with line breaks ("警告", two empty lines, "否者请先
 #    删除/删除此目录"), which a one-line title shows as its empty middle;

@@ -41,6 +41,7 @@
 #include "ui/window/Panel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <set>
@@ -214,6 +215,11 @@ RectF toRectF(const ElementRect& r) {
     return {r.x, r.y, r.width, r.height};
 }
 
+// The toolkit's drawText hands GDI+ its rectangle in whole pixels.
+RectF truncated(const RectF& r) {
+    return {std::trunc(r.X), std::trunc(r.Y), std::trunc(r.Width), std::trunc(r.Height)};
+}
+
 float fontHeight(GpFont* font, GpGraphics* graphics) {
     REAL height = 0;
     GdipGetFontHeight(font, graphics, &height);
@@ -232,6 +238,7 @@ std::optional<Run> labelRun(ex::Ex_Label& label, GpGraphics* graphics) {
     run.wraps = label.wordWrap() != 0;
     if (run.wraps) {
         run.layout.Height = rect.height + fontHeight(run.font, graphics) + 3;
+        run.layout = truncated(run.layout);
         return run;
     }
     const auto measured = static_cast<float>(label.measuredHeight);
@@ -247,6 +254,7 @@ std::optional<Run> labelRun(ex::Ex_Label& label, GpGraphics* graphics) {
             run.layout.Y = box.Y + 2;
             break;
     }
+    run.layout = truncated(run.layout);
     return run;
 }
 
@@ -297,7 +305,7 @@ std::optional<Run> buttonRun(ex::Ex_ButtonBase& button, GpGraphics* graphics) {
     // edge, inside the content.
     ElementRect text = placed.caption;
     text.width = std::max(text.width, content.x + content.width - text.x);
-    run.layout = toRectF(text);
+    run.layout = truncated(toRectF(text));
     run.clip = toRectF(content);
     return run;
 }
