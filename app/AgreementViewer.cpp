@@ -2,6 +2,7 @@
 // While it is open its own window loop drops the wizard's input; closing it
 // returns to the agreement page as it was (reading does not tick the box).
 #include "app/Installer.h"
+#include "app/Skins.h"
 #include "app/Wizard.h"
 #include "app/WizardHandlers.h"
 #include "resources/Artwork.h"
@@ -41,14 +42,14 @@ void showAgreement() {
     // Skin B of its own, not the wizard's current skin: B's top left is plain
     // paper, drawn for the small logo, where the first page's skin A has its
     // large lettering and seal.
-    viewer.host.attachWindow(viewer.window, {.skinImage = resources::skinImageB(),
-                                             .captionFlags = kCaptionClose,
+    viewer.host.attachWindow(viewer.window, {.captionFlags = kCaptionClose,
                                              .imageLayout = ex::layout::kStretched,
                                              .frameStyle = ex::frame::kRounded,
                                              .resizable = 0,
                                              .dragAnywhere = 0,
                                              .innerBorder = 1,
-                                             .blur = 1});
+                                             .blur = 1,
+                                             .skin = &skinB()});
     // The 230 x 60 logo drawn into the smaller rectangle.
     viewer.logo.createFromImage(viewer.window, 15, 20, 153, 40, resources::logo(), {.visible = 1});
     viewer.panel.create(viewer.window, 15, 70, 420, 250, "",

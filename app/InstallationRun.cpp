@@ -5,9 +5,9 @@
 #include "app/Installation.h"
 #include "app/Installer.h"
 #include "app/Pause.h"
+#include "app/Skins.h"
 #include "app/Wizard.h"
 #include "app/WizardHandlers.h"
-#include "resources/Artwork.h"
 #include "resources/Payload.h"
 #include "ui/window/MessageBox.h"
 
@@ -119,7 +119,7 @@ void showOnly(ex::Ex_Panel& page) {
 // The options page as "下一步" shows it, for the user to choose again.
 void backToOptions() {
     showOnly(wizard.optionsPage);
-    wizard.host.redrawSkin({.image = resources::skinImageB()});
+    wizard.host.redrawSkin({.skin = &skinB()});
     wizard.logo.visible(1);
     wizard.folderIcon.visible(1);
 }
@@ -201,7 +201,7 @@ void runInstallation() {
     } endOfRun;
     showOnly(wizard.progressPage);
     wizard.folderIcon.visible(0);
-    wizard.host.redrawSkin({.image = resources::skinImageA()});
+    wizard.host.redrawSkin({.skin = &skinA()});
     installDir = wizard.pathBox.text();
     pauseMs(kFirstPauseMs);
 
@@ -226,7 +226,7 @@ void runInstallation() {
 
     finished = true;
     showOnly(wizard.finishPage);
-    wizard.host.redrawSkin({.image = resources::skinImageB()});
+    wizard.host.redrawSkin({.skin = &skinB()});
     wizard.host.setDragAnywhere(1);
 }
 

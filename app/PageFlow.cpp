@@ -3,9 +3,9 @@
 #include "app/ComScope.h"
 #include "app/FolderCheck.h"
 #include "app/InstallPaths.h"
+#include "app/Skins.h"
 #include "app/Wizard.h"
 #include "app/WizardHandlers.h"
-#include "resources/Artwork.h"
 #include "ui/core/Text.h"
 
 #include <shlobj.h>
@@ -87,14 +87,14 @@ void onAgreeToggled() {
 
 void onNext() {
     hideAllPages();
-    wizard.host.redrawSkin({.image = resources::skinImageB()});
+    wizard.host.redrawSkin({.skin = &skinB()});
     wizard.logo.visible(1);
     wizard.optionsPage.visible(1);
 }
 
 void onBack() {
     hideAllPages();
-    wizard.host.redrawSkin({.image = resources::skinImageA()});
+    wizard.host.redrawSkin({.skin = &skinA()});
     wizard.logo.visible(0);
     wizard.agreementPage.visible(1);
 }

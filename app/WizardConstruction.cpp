@@ -3,6 +3,7 @@
 // texts, colours and fonts, the click handlers, and the opening effect.
 #include "app/FolderCheck.h"
 #include "app/Installer.h"
+#include "app/Skins.h"
 #include "app/Wizard.h"
 #include "app/WizardHandlers.h"
 #include "resources/Artwork.h"
@@ -181,15 +182,15 @@ void enableKeyboard() {
 
 void buildWizard() {
     HWND window = mainWindow;
-    wizard.host.attachWindow(window, {.skinImage = resources::skinImageA(),
-                                      .captionFlags = kCaptionCloseAndMinimise,
+    wizard.host.attachWindow(window, {.captionFlags = kCaptionCloseAndMinimise,
                                       .opacity = 255,
                                       .imageLayout = kImageStretched,
                                       .frameStyle = kFrameStyle,
                                       .resizable = 0,
                                       .dragAnywhere = 0,
                                       .innerBorder = 1,
-                                      .blur = 1});
+                                      .blur = 1,
+                                      .skin = &skinA()});
     createPages(window);
     createAgreementPage();
     createOptionsPage();

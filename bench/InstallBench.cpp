@@ -11,7 +11,7 @@
 // (BM_PresentFloor) for the two page switches.
 #include "app/Installation.h"
 #include "app/Pause.h"
-#include "resources/Artwork.h"
+#include "app/Skins.h"
 #include "resources/Payload.h"
 #include "tests/support/FileTree.h"
 #include "ui/core/Engine.h"
@@ -33,13 +33,13 @@ class WizardLikeWindow {
 public:
     WizardLikeWindow() {
         window = ex::createTopLevelWindow({.x = 50, .y = 50, .width = 450, .height = 340});
-        host.attachWindow(window, {.skinImage = resources::skinImageA(),
-                                   .captionFlags = 0x14,
+        host.attachWindow(window, {.captionFlags = 0x14,
                                    .opacity = 255,
                                    .imageLayout = 1,
                                    .frameStyle = 7,
                                    .resizable = 0,
-                                   .dragAnywhere = 0});
+                                   .dragAnywhere = 0,
+                                   .skin = &skinA()});
         ShowWindow(window, SW_SHOWNOACTIVATE);
         // The wizard's bar sits on its progress page, a panel.
         page.create(window, 0, 50, 450, 290, 1);
@@ -129,11 +129,11 @@ void BM_Installation(benchmark::State& state) {
         wizard.bar.valueOf(0);
         pumpPendingMessages();
         state.ResumeTiming();
-        wizard.host.redrawSkin({.image = resources::skinImageA()});
+        wizard.host.redrawSkin({.skin = &skinA()});
         if (!machine.install(state, progress))
             break;
         fillProgress(progress);
-        wizard.host.redrawSkin({.image = resources::skinImageB()});
+        wizard.host.redrawSkin({.skin = &skinB()});
         pumpPendingMessages();
     }
     state.counters["advances"] = benchmark::Counter(static_cast<double>(advances), benchmark::Counter::kAvgIterations);
@@ -172,7 +172,7 @@ void BM_InstallationSkinSwitch(benchmark::State& state) {
     pumpPendingMessages();
     bool first = true;
     for (auto _ : state) {
-        wizard.host.redrawSkin({.image = first ? resources::skinImageA() : resources::skinImageB()});
+        wizard.host.redrawSkin({.skin = first ? &skinA() : &skinB()});
         first = !first;
     }
 }

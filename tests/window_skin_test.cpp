@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -317,6 +318,41 @@ TEST(SkinSource, ABorrowedImageOutlivesItsSourceAndEveryImageIsDisposedOnce) {
     EXPECT_EQ(disposed.count(second, sinceSecond), 0);
     DestroyWindow(borrower.window);
     EXPECT_EQ(disposed.count(second, sinceSecond), 1);
+}
+
+// A skin decoded once is drawn by every window and switch it is given, as
+// the same image; the holder's share keeps it when the windows let go, and
+// it goes once, with the last share.
+TEST(SkinSource, ADecodedSkinIsSharedByItsWindowsAndOutlivesThem) {
+    constexpr COLORREF kSkin = RGB(40, 160, 90);
+    constexpr COLORREF kOther = RGB(200, 30, 30);
+    qn::test::DisposedImages disposed;
+    ASSERT_TRUE(disposed.hooked());
+    const std::size_t before = disposed.mark();
+    auto skin = std::make_unique<ex::DecodedSkin>(ex::decodeSkin(uniformPng(200, 150, kSkin)));
+    GpImage* image = skin->image.get();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(skin->colour, static_cast<int>(kSkin)) << "the colour is derived once, with the decode";
+    {
+        HostedWindow attached({.skin = skin.get()}, 200, 150);
+        HostedWindow switched({}, 200, 150);
+        switched.host.redrawSkin({.mode = -1, .skin = skin.get()});
+        for (const HostedWindow* w : {&attached, &switched}) {
+            EXPECT_EQ(w->host.backgroundImage.get(), image);
+            EXPECT_EQ(w->pixel(100, 75), opaque(kSkin));
+        }
+        EXPECT_EQ(switched.host.backgroundColour, static_cast<int>(kSkin));
+
+        // Away to other bytes and back: the same image again, not a copy.
+        switched.host.redrawSkin({.image = uniformPng(200, 150, kOther), .mode = -1});
+        EXPECT_EQ(switched.pixel(100, 75), opaque(kOther));
+        switched.host.redrawSkin({.mode = -1, .skin = skin.get()});
+        EXPECT_EQ(switched.host.backgroundImage.get(), image);
+        EXPECT_EQ(switched.pixel(100, 75), opaque(kSkin));
+    }
+    EXPECT_EQ(disposed.count(image, before), 0) << "the holder still has its share";
+    skin.reset();
+    EXPECT_EQ(disposed.count(image, before), 1);
 }
 
 // ---- Cross-fade -----------------------------------------------------------

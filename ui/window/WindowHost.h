@@ -53,6 +53,17 @@
 
 namespace ex {
 
+// A skin image decoded once, with the colour derived from it, for a program
+// that shows the same skin again and again: every window and every switch
+// given it shares the one decoded image instead of decoding the bytes anew.
+// Whoever holds a DecodedSkin keeps its share as long as it likes; a window
+// holds its own share until it draws another picture or goes.
+struct DecodedSkin {
+    SharedImage image;
+    int colour = -1;  // the image's average colour over black (Windows RGB); -1 when it did not decode
+};
+DecodedSkin decodeSkin(std::span<const unsigned char> bytes);
+
 struct AttachOptions {
     std::span<const unsigned char> skinImage;  // encoded image bytes; empty for none
     std::optional<int> backgroundColour;       // Windows RGB; -1 when absent
@@ -67,13 +78,15 @@ struct AttachOptions {
     std::optional<int> blur;
     RECT sliceRect{};
     HWND skinSource = nullptr;
+    const DecodedSkin* skin = nullptr;  // takes the place of skinImage when given
 };
 
 struct SkinRedraw {
     std::span<const unsigned char> image;
     std::optional<int> colour;
-    int mode = 0;   // 0 present at once, 1 cross-fade, -1 only render
-    int quiet = 0;  // 1: no "about to be rendered" event to the elements
+    int mode = 0;                       // 0 present at once, 1 cross-fade, -1 only render
+    int quiet = 0;                      // 1: no "about to be rendered" event to the elements
+    const DecodedSkin* skin = nullptr;  // takes the place of image when given
 };
 
 // callback(window, element, wParam, lParam, element kind)

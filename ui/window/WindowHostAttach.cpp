@@ -93,7 +93,11 @@ int Ex_Window::attachWindow(HWND target, const AttachOptions& options) {
     reservedSetting = 0;
     createCaption();
     paintSuspended = 0;
-    redrawSkin({.image = options.skinImage, .colour = backgroundColour, .mode = skin::kRenderOnly, .quiet = 0});
+    redrawSkin({.image = options.skinImage,
+                .colour = backgroundColour,
+                .mode = skin::kRenderOnly,
+                .quiet = 0,
+                .skin = options.skin});
     if (layered())
         present(window, *this, wholeWindow());
     reservedSetting = savedReserved;

@@ -142,6 +142,13 @@ std::string windowTitle(HWND window) {
 
 }  // namespace
 
+DecodedSkin decodeSkin(std::span<const unsigned char> bytes) {
+    DecodedSkin decoded{.image = loadImageFromMemory(bytes)};
+    if (decoded.image)
+        decoded.colour = derivedColour(decoded.image.get());
+    return decoded;
+}
+
 void Ex_Window::createCaption() {
     ownedCaptionButtons_.clear();
     captionButtons.clear();
@@ -351,10 +358,11 @@ void Ex_Window::redrawSkin(const SkinRedraw& args) {
         // leaving us a freed one.
         backgroundImage = source->backgroundImage;
         backgroundColour = source->backgroundColour;
-    } else if (!args.image.empty()) {
-        backgroundImage = loadImageFromMemory(args.image);
+    } else if (args.skin || !args.image.empty()) {
+        DecodedSkin decoded = args.skin ? *args.skin : decodeSkin(args.image);
+        backgroundImage = std::move(decoded.image);
         if (backgroundImage)
-            backgroundColour = derivedColour(backgroundImage.get());
+            backgroundColour = decoded.colour;
     }
     if (args.colour && *args.colour != -1)
         backgroundColour = *args.colour;
