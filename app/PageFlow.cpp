@@ -86,6 +86,9 @@ void onAgreeToggled() {
 }
 
 void onNext() {
+    // Built long before any click can come (app/WizardConstruction.cpp);
+    // this only makes sure of it.
+    buildHiddenPages();
     hideAllPages();
     wizard.host.redrawSkin({.skin = &skinB()});
     wizard.logo.visible(1);

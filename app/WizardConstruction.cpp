@@ -1,6 +1,11 @@
 // The wizard as the user first sees it: four stacked pages of which the
 // agreement page shows, the controls of every page with their rectangles,
 // texts, colours and fonts, the click handlers, and the opening effect.
+//
+// Only the first page is built before the window shows; the three hidden
+// pages follow as soon as the first frame is on the screen, before any input
+// can reach the window, into the same element tree that building them first
+// gives (tests/wizard_tree_test.cpp compares the two).
 #include "app/FolderCheck.h"
 #include "app/Installer.h"
 #include "app/Skins.h"
@@ -44,7 +49,7 @@ void setHint(ex::Ex_Element& element, const char* hint) {
 }
 
 void onClick(ex::Ex_Element& element, void (*handler)()) {
-    element.setHandler(ex::event::kClicked, [handler](const ex::HandlerArgs&) { handler(); });
+    element.setHandler(ex::event::kClicked, ClickHandler{handler});
 }
 
 // A check box of the option style: default family, 12 pixels, bold.
@@ -169,18 +174,36 @@ void createFinishPage() {
 // The whole wizard works with the keyboard: Tab and Shift+Tab walk the
 // controls of the page shown, Space ticks a box or presses a button, Enter
 // presses the focused button or link and otherwise the page's main button.
-// The pictures are no stops: they do nothing.
+// The pictures are no stops: they do nothing. The first page's part comes
+// with it; the hidden pages add theirs when they are built.
 void enableKeyboard() {
+    wizard.host.setKeyboardNavigation(true);
+    wizard.host.addDefaultButton(wizard.next.handle());
+}
+
+void enableHiddenPagesKeyboard() {
     wizard.folderIcon.focusable(0);
     wizard.completionIcon.focusable(0);
-    wizard.host.setKeyboardNavigation(true);
-    for (ex::Ex_SkinButton* main : {&wizard.next, &wizard.install, &wizard.launch})
+    for (ex::Ex_SkinButton* main : {&wizard.install, &wizard.launch})
         wizard.host.addDefaultButton(main->handle());
+}
+
+// Posted to the main window just before it shows. A posted message is taken
+// before any input waiting in the queue, so the hidden pages are built in
+// the first pause of the opening effect, after the first frame is on the
+// screen and before a click or a key can reach the window.
+constexpr UINT kBuildHiddenPages = WM_APP + 1;
+
+LRESULT onWizardMessage(HWND, UINT message, WPARAM, LPARAM) {
+    if (message != kBuildHiddenPages)
+        return -1;
+    buildHiddenPages();
+    return 0;
 }
 
 }  // namespace
 
-void buildWizard() {
+void buildFirstPage() {
     HWND window = mainWindow;
     wizard.host.attachWindow(window, {.captionFlags = kCaptionCloseAndMinimise,
                                       .opacity = 255,
@@ -193,12 +216,28 @@ void buildWizard() {
                                       .skin = &skinA()});
     createPages(window);
     createAgreementPage();
+    enableKeyboard();
+}
+
+void buildHiddenPages() {
+    // Once: the options page has children from then on.
+    if (!wizard.optionsPage.handle() || wizard.optionsPage.fields.firstChild)
+        return;
     createOptionsPage();
     createProgressPage();
     createFinishPage();
-    enableKeyboard();
+    enableHiddenPagesKeyboard();
+}
+
+void buildWizard() {
+    buildFirstPage();
+    wizard.host.callbacks.onMessage = &onWizardMessage;
+    PostMessageW(mainWindow, kBuildHiddenPages, 0, 0);
     wizard.host.showWindowAnimated(kOpeningGrow);
     wizard.host.setCloseEffect(kCloseZoomOut);
+    // Should the effect have ended before the message came, the pages are
+    // still there before the window loop takes any input.
+    buildHiddenPages();
 }
 
 }  // namespace quillnest

@@ -5,7 +5,16 @@
 // the click, so a check box already shows its new state.
 #pragma once
 
+#include "ui/core/Element.h"
+
 namespace quillnest {
+
+// What a control's click runs: one of the handlers below. A type of its own,
+// so that which handler an element carries can be read back.
+struct ClickHandler {
+    void (*run)();
+    void operator()(const ex::HandlerArgs&) const { run(); }
+};
 
 void onAgreeToggled();
 void onNext();
