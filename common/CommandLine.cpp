@@ -28,15 +28,31 @@ bool isName(std::wstring_view text, std::wstring_view name) {
     return text.size() == name.size() && startsWithName(text, name);
 }
 
-// One argument from `line` at `at`, quotes dropped; `at` moves past it.
+// One argument from `line` at `at`; `at` moves past it. Quotes are dropped;
+// backslashes count as escapes only before a quote, as in every Windows
+// program's reading: 2n of them and a quote are n and a quote that starts
+// or ends a quoted stretch, 2n + 1 of them and a quote are n and a quote.
 std::wstring nextArgument(std::wstring_view line, std::size_t& at) {
     std::wstring argument;
     bool quoted = false;
-    for (; at < line.size() && (quoted || !isBlank(line[at])); ++at) {
-        if (line[at] == L'"')
-            quoted = !quoted;
-        else
-            argument += line[at];
+    while (at < line.size() && (quoted || !isBlank(line[at]))) {
+        std::size_t backslashes = 0;
+        while (at < line.size() && line[at] == L'\\') {
+            ++backslashes;
+            ++at;
+        }
+        if (at < line.size() && line[at] == L'"') {
+            argument.append(backslashes / 2, L'\\');
+            if (backslashes % 2 == 1)
+                argument += L'"';
+            else
+                quoted = !quoted;
+            ++at;
+        } else {
+            argument.append(backslashes, L'\\');
+            if (at < line.size() && (quoted || !isBlank(line[at])))
+                argument += line[at++];
+        }
     }
     return argument;
 }

@@ -5,6 +5,7 @@
 // The rules, the same for both programs:
 //   - arguments are separated by blanks; a double quote starts or ends a
 //     stretch in which blanks belong to the argument, and is itself dropped;
+//     backslashes escape only a quote, as CommandLineToArgvW reads them;
 //   - "/D=" starts the installation folder, which is the rest of the line
 //     with its trailing blanks dropped, spaces and all, quotes included (as
 //     other installers read it): it is therefore always the last argument;

@@ -254,10 +254,13 @@ TEST(ProgramArguments, QuotedArgumentsReadBackUnchanged) {
         ASSERT_EQ(count, 2) << ex::toAnsi(commandLine);
         EXPECT_EQ(std::wstring(list[1]), argument) << ex::toAnsi(commandLine);
         LocalFree(list);
+        // The uninstaller reads its own line with the unattended switches'
+        // reader, which must agree.
+        EXPECT_EQ(splitCommandLine(commandLine), std::vector<std::wstring>{argument}) << ex::toAnsi(commandLine);
     }
 }
 
-TEST(ProgramArguments, OnlyOneFolderOtherThanItsOwnMakesTheTemporaryCopy) {
+TEST(ProgramArguments, AFolderOtherThanItsOwnMakesTheTemporaryCopy) {
     const std::wstring original = L"D:\\Quillnest\\uninst.exe";
     const std::wstring copy = L"C:\\Temp\\Quillnest-uninst-1.exe";
     struct Case {
@@ -274,7 +277,13 @@ TEST(ProgramArguments, OnlyOneFolderOtherThanItsOwnMakesTheTemporaryCopy) {
         {{L"/S"}, original, false},
         {{L"Quillnest"}, copy, false},
         {{L""}, copy, false},
-        {{L"D:\\Quillnest", L"/S"}, copy, false},
+        // The unattended copy: the folder, then switches the uninstaller
+        // reads without a problem.
+        {{L"D:\\Quillnest", L"/S"}, copy, true},
+        {{L"D:\\Quillnest", L"/S", L"/LOG=C:\\u.log"}, copy, true},
+        {{L"D:\\Quillnest", L"/S", L"/X"}, copy, false},
+        {{L"D:\\Quillnest", L"/NODESKTOP"}, copy, false},
+        {{L"D:\\Quillnest", L"D:\\Other"}, copy, false},
     };
     for (const Case& c : cases) {
         const StartMode mode = startMode(c.arguments, c.program);
@@ -283,6 +292,15 @@ TEST(ProgramArguments, OnlyOneFolderOtherThanItsOwnMakesTheTemporaryCopy) {
             EXPECT_EQ(mode.folder, c.arguments[0]);
         }
     }
+    // What the copy and the original are asked to do without a window.
+    EXPECT_TRUE(startMode({L"D:\\Quillnest", L"/S"}, copy).request.silent);
+    EXPECT_FALSE(startMode({L"D:\\Quillnest"}, copy).request.silent);
+    const StartMode unattended = startMode({L"/s", L"/LOG=C:\\u.log"}, original);
+    EXPECT_TRUE(unattended.request.silent);
+    EXPECT_EQ(unattended.request.logFile, L"C:\\u.log");
+    EXPECT_EQ(startMode({L"/S", L"/D=D:\\x"}, original).request.problem, LineProblem::UnknownSwitch);
+    EXPECT_EQ(startMode({L"D:\\Quillnest", L"/X"}, copy).request.problem, LineProblem::NotASwitch);
+    EXPECT_EQ(startMode({L"D:\\Quillnest"}, original).request.problem, LineProblem::NotASwitch);
 }
 
 // ---------------------------------------------------------------- messages
@@ -549,6 +567,30 @@ TEST(Removal, ALockedFileIsNamedAndTheEntryStaysUntilAnotherRunFinishes) {
     EXPECT_TRUE(second.notRemoved.empty());
     EXPECT_TRUE(second.uninstallKeyRemoved);
     EXPECT_FALSE(exists(machine.folder));
+}
+
+// The unattended original waits on the uninstaller's own file until this
+// moment: it must come once, after the rest and before the uninstaller goes,
+// and never for a removal that stops early.
+TEST(Removal, TheUninstallersOwnFilesAreAnnouncedBeforeTheyGo) {
+    InstalledMachine machine;
+    std::vector<std::set<std::wstring>> seen;
+    const auto remove = [&] {
+        const FolderCheck check = checkInstallFolder(machine.folder, machine.registry.get());
+        return removeInstallation(check.folder, payloadEntries(), machine.targets(), {},
+                                  [&] { seen.push_back(listTree(machine.folder)); });
+    };
+    const std::wstring locked = machine / L"data\\词库.db";
+    HANDLE lock = CreateFileW(locked.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(remove().notRemoved.empty());
+    CloseHandle(lock);
+    EXPECT_TRUE(seen.empty()) << "announced although a file stayed";
+
+    EXPECT_TRUE(remove().notRemoved.empty());
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], (std::set<std::wstring>{L"Quillnest.exe", L"uninst.exe"}));
+    EXPECT_FALSE(machine.uninstallKeyExists());
 }
 
 TEST(Removal, ThingsInThePayloadsPlacesThatAreNotThePayloadsStay) {

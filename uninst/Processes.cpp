@@ -6,7 +6,6 @@
 
 #include <ntsecapi.h>
 #include <sddl.h>
-#include <shellapi.h>
 #include <tlhelp32.h>
 
 #include <array>
@@ -163,18 +162,6 @@ std::wstring ownProgramPath() {
     }
 }
 
-std::vector<std::wstring> programArguments() {
-    std::vector<std::wstring> arguments;
-    int count = 0;
-    LPWSTR* list = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (!list)
-        return arguments;
-    for (int i = 1; i < count; ++i)
-        arguments.emplace_back(list[i]);
-    LocalFree(list);
-    return arguments;
-}
-
 std::wstring quoteArgument(std::wstring_view argument) {
     std::wstring quoted = L"\"";
     size_t backslashes = 0;
@@ -193,7 +180,7 @@ std::wstring quoteArgument(std::wstring_view argument) {
     return quoted;
 }
 
-std::optional<ProcessHandle> startTemporaryCopy(const std::wstring& folder) {
+std::optional<ProcessHandle> startTemporaryCopy(const std::wstring& folder, const std::vector<std::wstring>& switches) {
     const std::wstring temporary = temporaryFolder();
     const std::wstring self = ownProgramPath();
     if (temporary.empty() || self.empty())
@@ -207,6 +194,8 @@ std::optional<ProcessHandle> startTemporaryCopy(const std::wstring& folder) {
         return std::nullopt;
     }
     std::wstring commandLine = quoteArgument(copy) + L" " + quoteArgument(folder);
+    for (const std::wstring& argument : switches)
+        commandLine += L" " + quoteArgument(argument);
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION started{};
@@ -220,7 +209,7 @@ std::optional<ProcessHandle> startTemporaryCopy(const std::wstring& folder) {
     return ProcessHandle(started.hProcess);
 }
 
-ProcessHandle originalUninstaller(const std::wstring& folder) {
+ProcessHandle originalUninstaller(const std::wstring& folder, DWORD access) {
     DWORD parent = 0;
     const DWORD self = GetCurrentProcessId();
     Snapshot().forEach([&](const PROCESSENTRY32W& entry) {
@@ -231,7 +220,7 @@ ProcessHandle originalUninstaller(const std::wstring& folder) {
     });
     if (parent == 0)
         return {};
-    ProcessHandle process(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, parent));
+    ProcessHandle process(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | access, FALSE, parent));
     // The parent may have ended and its number been given to another
     // process: only the uninstaller of this folder is waited for.
     if (!process || !samePath(imagePath(process.get()), pathIn(folder, ex::toWide(items::kUninstaller))))
@@ -240,12 +229,16 @@ ProcessHandle originalUninstaller(const std::wstring& folder) {
 }
 
 StartMode startMode(const std::vector<std::wstring>& arguments, const std::wstring& ownProgram) {
-    if (arguments.size() != 1)
-        return {};
+    const SwitchParser parser(SwitchParser::Extra::None);
+    if (arguments.empty() || arguments[0].starts_with(L'/'))
+        return {false, {}, parser.parse(arguments)};
     const std::wstring folder = canonicalPath(arguments[0]);
-    if (folder.empty() || samePath(folder, canonicalPath(parentFolder(ownProgram))))
-        return {};
-    return {true, arguments[0]};
+    const std::vector<std::wstring> switches(arguments.begin() + 1, arguments.end());
+    const SilentRequest request = parser.parse(switches);
+    if (folder.empty() || samePath(folder, canonicalPath(parentFolder(ownProgram))) ||
+        request.problem != LineProblem::None)
+        return {false, {}, parser.parse(arguments)};
+    return {true, arguments[0], request};
 }
 
 bool deleteAtRestart(const std::wstring& path) {

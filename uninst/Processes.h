@@ -11,6 +11,7 @@
 // at the next restart (MOVEFILE_DELAY_UNTIL_REBOOT).
 #pragma once
 
+#include "common/CommandLine.h"
 #include "ui/core/UniqueHandle.h"
 #include "ui/core/Win32.h"
 
@@ -30,11 +31,6 @@ bool applicationRunning(const std::wstring& folder);
 // The full path of this program's file.
 std::wstring ownProgramPath();
 
-// This program's arguments, after its own name. Read from the wide command
-// line: the narrow one arrives in the ANSI code page and loses every
-// character outside it.
-std::vector<std::wstring> programArguments();
-
 // One argument as CommandLineToArgvW reads it back: quoted, inner quotes and
 // the backslashes before them escaped.
 std::wstring quoteArgument(std::wstring_view argument);
@@ -50,19 +46,27 @@ using ProcessHandle = ex::KernelHandle;
 // lets only this user and the administrators in: the copy, which runs with
 // the original's rights, is never replaced and finds no DLL planted beside
 // it. Answers the copy's process; nothing when it could not be copied or
-// started (what was made is deleted again).
-std::optional<ProcessHandle> startTemporaryCopy(const std::wstring& folder);
+// started (what was made is deleted again). `switches` (each a whole
+// argument, quoted as quoteArgument does) follow the folder on its line.
+std::optional<ProcessHandle> startTemporaryCopy(const std::wstring& folder,
+                                                const std::vector<std::wstring>& switches = {});
 
 // The process that started this one when it still runs the uninstaller of
-// `folder` (its image is that folder's uninst.exe); empty otherwise.
-ProcessHandle originalUninstaller(const std::wstring& folder);
+// `folder` (its image is that folder's uninst.exe); empty otherwise. The
+// handle can wait for it, and do what `access` adds.
+ProcessHandle originalUninstaller(const std::wstring& folder, DWORD access = 0);
 
-// How a start with these arguments runs: as the temporary copy for the folder
-// given (exactly one argument, a path the rules accept, other than the
-// program's own folder), or as the original, which ignores any arguments.
+// How a start with these arguments (as splitCommandLine answers them) runs:
+// as the temporary copy for the folder given (a first argument that is a
+// path the rules accept, other than the program's own folder, followed by
+// nothing or by unattended switches the uninstaller reads without a
+// problem), or as the original, whose arguments are all switches: none for
+// the interactive run, "/S" and "/LOG=" for the unattended one, and anything
+// else a bad line (`request.problem`).
 struct StartMode {
     bool copy = false;
     std::wstring folder;  // the argument, for the copy
+    SilentRequest request;
 };
 StartMode startMode(const std::vector<std::wstring>& arguments, const std::wstring& ownProgram);
 

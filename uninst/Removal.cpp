@@ -277,7 +277,8 @@ RemovalTargets RemovalTargets::forCurrentUser() {
 RemovalReport removeInstallation(const std::wstring& folder,
                                  std::span<const PayloadEntry> entries,
                                  const RemovalTargets& targets,
-                                 const RemovalProgress& progress) {
+                                 const RemovalProgress& progress,
+                                 const std::function<void()>& beforeOwnFiles) {
     const std::wstring uninstaller = wide(items::kUninstaller);
     const std::wstring application = wide(items::kMainExecutable);
     // Kept for last: while either remains, the uninstaller can run again.
@@ -342,6 +343,8 @@ RemovalReport removeInstallation(const std::wstring& folder,
         removal.skip(4);
         return removal.report();
     }
+    if (beforeOwnFiles)
+        beforeOwnFiles();
     removal.item(installation, uninstaller, Kind::File);
     if (removal.complete())
         removal.item(installation, application, Kind::File);

@@ -67,9 +67,14 @@ struct RemovalReport {
 using RemovalProgress = std::function<void(int done, int total, const std::wstring& item)>;
 
 // `entries` are the payload's entries as payloadEntries() answers them.
+// `beforeOwnFiles` is called once everything but the uninstaller, the
+// application, the folder and the Uninstall key went, just before those
+// go: the moment a process still running from the uninstaller's file must
+// have let it go.
 RemovalReport removeInstallation(const std::wstring& folder,
                                  std::span<const PayloadEntry> entries,
                                  const RemovalTargets& targets,
-                                 const RemovalProgress& progress = {});
+                                 const RemovalProgress& progress = {},
+                                 const std::function<void()>& beforeOwnFiles = {});
 
 }  // namespace quillnest::uninst

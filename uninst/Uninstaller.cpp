@@ -10,6 +10,7 @@
 #include "uninst/PayloadEntries.h"
 #include "uninst/Processes.h"
 #include "uninst/Removal.h"
+#include "uninst/SilentUninstall.h"
 #include "uninst/UninstallerWindow.h"
 
 namespace quillnest::uninst {
@@ -132,8 +133,13 @@ int runCopy(const std::wstring& argument) {
 }  // namespace
 
 int runUninstaller() {
+    const StartMode mode = startMode(splitCommandLine(GetCommandLineW()), ownProgramPath());
+    // Unattended, or a line that asks for something unknown: no window.
+    if (mode.copy && mode.request.silent)
+        return static_cast<int>(runSilentCopy(mode.folder, mode.request));
+    if (mode.request.silent || mode.request.problem != LineProblem::None)
+        return static_cast<int>(runSilentOriginal(mode.request));
     ex::engineStartup(resources::engineArtwork());
-    const StartMode mode = startMode(programArguments(), ownProgramPath());
     if (mode.copy)
         runCopy(mode.folder);
     else

@@ -13,12 +13,15 @@
 // installation with a progress bar, names in a message whatever could not be
 // removed, and asks the system to delete the copy at the next restart.
 //
-// Every path ends with exit code 0, as the installer's do.
+// Every path of this interactive run ends with exit code 0, as the
+// installer's do; "/S" runs without a window and answers a code
+// (uninst/SilentUninstall.h).
 #pragma once
 
 namespace quillnest::uninst {
 
-// Program entry after process start-up; answers the exit code, always 0.
+// Program entry after process start-up; answers the exit code: always 0
+// for the interactive run.
 int runUninstaller();
 
 }  // namespace quillnest::uninst
