@@ -651,7 +651,7 @@ TEST(DeliverEvent, NoOtherMemoryIsTakenForAnOutsideRecord) {
         {"execute-read", protect(outsideRecord(0x4000, 1, 2), PAGE_EXECUTE_READ)},
         {"two pages", twoPages},
         {"more than the record", dirty},
-        {"the window's thunk", const_cast<unsigned char*>(w.host.thunk.code())},
+        {"the window's thunk", const_cast<unsigned char*>(w.host.windowThunk().code())},
     };
     for (const auto& [what, block] : blocks) {
         SCOPED_TRACE(what);
@@ -660,7 +660,7 @@ TEST(DeliverEvent, NoOtherMemoryIsTakenForAnOutsideRecord) {
         EXPECT_TRUE(e.events.empty());
     }
     EXPECT_TRUE(released.blocks.empty());
-    EXPECT_EQ(GetWindowLongPtrW(w.window, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(w.host.thunk.procedure()));
+    EXPECT_EQ(GetWindowLongPtrW(w.window, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(w.host.windowThunk().procedure()));
     w.mouse(WM_LBUTTONDOWN, 5, 5);
     EXPECT_TRUE(e.received(WM_LBUTTONDOWN)) << "the window procedure still runs";
     for (std::size_t i = 0; i + 1 < blocks.size(); ++i)

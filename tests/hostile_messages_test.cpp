@@ -158,7 +158,7 @@ public:
                 button_.paint(kGreen);
         };
         text_.create(w_.window, 100, 20, 80, 26);
-        const std::uint8_t* code = w_.host.thunk.code();
+        const std::uint8_t* code = w_.host.windowThunk().code();
         thunkCopy_.assign(code, code + ex::WindowProcThunk::size());
 
         facts_.window = reinterpret_cast<std::uintptr_t>(w_.window);
@@ -211,11 +211,12 @@ public:
         const HWND window = w_.window;
         expect(IsWindow(window) && w_.host.window == window, "the window is alive and still hosted");
         const auto procedure = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC));
-        expect(procedure == w_.host.thunk.procedure(), "the thunk is still the window procedure");
+        expect(procedure == w_.host.windowThunk().procedure(), "the thunk is still the window procedure");
         MEMORY_BASIC_INFORMATION page{};
-        VirtualQuery(w_.host.thunk.code(), &page, sizeof(page));
+        VirtualQuery(w_.host.windowThunk().code(), &page, sizeof(page));
         expect(page.State == MEM_COMMIT && page.Protect == PAGE_EXECUTE_READ, "the thunk page is still there");
-        expect(page.State == MEM_COMMIT && std::memcmp(w_.host.thunk.code(), thunkCopy_.data(), thunkCopy_.size()) == 0,
+        expect(page.State == MEM_COMMIT &&
+                   std::memcmp(w_.host.windowThunk().code(), thunkCopy_.data(), thunkCopy_.size()) == 0,
                "the thunk's code is unchanged");
         if (page.State == MEM_COMMIT) {
             SendMessageW(window, kThunkProbe, 0, 0);

@@ -279,7 +279,7 @@ int runBox(std::string_view text, const MessageBoxOptions& options, std::functio
 std::vector<ex::Ex_ButtonBase*> buttonsOf(HWND box) {
     std::vector<ex::Ex_ButtonBase*> out;
     ex::Ex_HostRecord* host = ex::hostOf(box);
-    for (ex::ElementHandle e = host ? host->firstElement : nullptr; e; e = e->fields.nextSibling) {
+    for (ex::ElementHandle e = host ? host->firstElement.get() : nullptr; e; e = e->fields.nextSibling) {
         if (auto* button = dynamic_cast<ex::Ex_ButtonBase*>(e))
             out.push_back(button);
     }
@@ -296,7 +296,7 @@ ex::Ex_ButtonBase* buttonCaptioned(HWND box, const std::string& caption) {
 ex::Ex_Label* messageLabel(HWND box) {
     ex::Ex_HostRecord* host = ex::hostOf(box);
     const auto* window = dynamic_cast<const ex::Ex_Window*>(host);
-    for (ex::ElementHandle e = host ? host->firstElement : nullptr; e; e = e->fields.nextSibling) {
+    for (ex::ElementHandle e = host ? host->firstElement.get() : nullptr; e; e = e->fields.nextSibling) {
         auto* label = dynamic_cast<ex::Ex_Label*>(e);
         if (label && (!window || e != window->titleElement))
             return label;

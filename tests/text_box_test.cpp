@@ -948,7 +948,7 @@ qn::test::MenuDriver::Step waitForMenu(HWND& root) {
 qn::test::MenuDriver::Step choose(HWND& root, int n) {
     return [&root, n] {
         const ex::Ex_HostRecord* host = ex::hostOf(root);
-        ex::ElementHandle e = host ? host->firstElement : nullptr;
+        ex::ElementHandle e = host ? host->firstElement.get() : nullptr;
         for (int i = 0; e && i < n; ++i)
             e = e->fields.nextSibling;
         if (!e)

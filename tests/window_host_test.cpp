@@ -54,7 +54,7 @@ TEST(WindowProcThunk, DeliversTheHostInPlaceOfTheWindowHandleFromExecuteReadMemo
 TEST(WindowProcThunk, AnAttachedWindowCallsItsHostThroughTheThunk) {
     HostedWindow w;
     ASSERT_EQ(w.attached, 1);
-    EXPECT_EQ(GetWindowLongPtrW(w.window, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(w.host.thunk.procedure()));
+    EXPECT_EQ(GetWindowLongPtrW(w.window, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(w.host.windowThunk().procedure()));
     HWND seen = nullptr;
     w.host.callbacks.onMessage = [&](HWND window, UINT message, WPARAM, LPARAM) -> LRESULT {
         if (message != WM_USER + 9)
@@ -321,7 +321,7 @@ TEST(WindowHost, RepaintMessagesQueueComposeAndAnswer) {
     e.fields.visible = 1;
     EXPECT_EQ(w.send(ex::msg::kQueueRepaint, ex::repaint::kImmediate, reinterpret_cast<LPARAM>(&e.fields.rect)), 0);
     EXPECT_EQ(w.pixel(15, 15) & 0xFFFFFF, 0xFF0000u);
-    EXPECT_TRUE(w.host.repaintQueue.isIdle());
+    EXPECT_TRUE(w.host.repaintIdle());
 
     // While painting is suspended, a move that wants a repaint is refused,
     // and a move on the window's own thread does not wait for it.
@@ -358,16 +358,16 @@ TEST(WindowHost, DestroyingTheWindowDetachesEverything) {
     ProbeElement a, child;
     a.create(window, rectOf(0, 0, 50, 50), 2, {.visible = 1});
     child.create(&a, rectOf(0, 0, 10, 10), 2, {.visible = 1});
-    const void* code = host.thunk.code();
+    const void* code = host.windowThunk().code();
     DestroyWindow(window);
     EXPECT_EQ(a.handle(), nullptr);
     EXPECT_EQ(child.handle(), nullptr);
     EXPECT_EQ(host.window, nullptr);
-    EXPECT_EQ(host.oldWindowProc, nullptr);
+    EXPECT_FALSE(host.attached());
     EXPECT_EQ(host.firstElement, nullptr);
     EXPECT_FALSE(host.tooltipWindow);
     EXPECT_FALSE(host.backBuffer);
-    EXPECT_EQ(host.thunk.code(), nullptr);
+    EXPECT_EQ(host.windowThunk().code(), nullptr);
     MEMORY_BASIC_INFORMATION info{};
     VirtualQuery(code, &info, sizeof(info));
     EXPECT_NE(info.State, static_cast<DWORD>(MEM_COMMIT)) << "the thunk is freed";

@@ -364,29 +364,29 @@ TEST(CrossFade, ReachesTheNewPictureAfterExactlyFiveTicks) {
     w.host.redrawSkin({.colour = RGB(250, 0, 0), .mode = 1});
     ASSERT_TRUE(w.host.crossFadeRunning());
     EXPECT_EQ(w.host.paintSuspended, 1);
-    EXPECT_EQ(w.host.fadeAlpha, 0);
+    EXPECT_EQ(w.host.crossFadeAlpha(), 0);
     const DWORD newPicture = w.pixel(100, 75);
     EXPECT_GE(redOf(newPicture), 248) << "the new picture is rendered at once";
-    EXPECT_EQ(w.host.fade.pixel(100, 75), oldPicture) << "the snapshot holds the old one";
+    EXPECT_EQ(w.host.crossFadeSnapshot().pixel(100, 75), oldPicture) << "the snapshot holds the old one";
 
     int previousRed = 0;
     for (int tick = 1; tick <= 4; ++tick) {
         w.host.crossFadeTick();
-        EXPECT_EQ(w.host.fadeAlpha, 51 * tick);
+        EXPECT_EQ(w.host.crossFadeAlpha(), 51 * tick);
         ASSERT_TRUE(w.host.crossFadeRunning()) << "tick " << tick;
         EXPECT_EQ(w.host.paintSuspended, 1);
-        const int red = redOf(w.host.fade.pixel(100, 75));
+        const int red = redOf(w.host.crossFadeSnapshot().pixel(100, 75));
         EXPECT_GT(red, previousRed) << "tick " << tick;
         EXPECT_LT(red, redOf(newPicture)) << "tick " << tick;
         previousRed = red;
     }
-    const DWORD beforeLast = w.host.fade.pixel(100, 75);
+    const DWORD beforeLast = w.host.crossFadeSnapshot().pixel(100, 75);
     w.host.crossFadeTick();
     EXPECT_NE(beforeLast, newPicture);
-    EXPECT_EQ(w.host.fadeAlpha, 255);
+    EXPECT_EQ(w.host.crossFadeAlpha(), 255);
     EXPECT_FALSE(w.host.crossFadeRunning());
     EXPECT_EQ(w.host.paintSuspended, 0);
-    EXPECT_FALSE(w.host.fade) << "snapshot freed";
+    EXPECT_FALSE(w.host.crossFadeSnapshot()) << "snapshot freed";
     EXPECT_FALSE(KillTimer(w.window, reinterpret_cast<UINT_PTR>(&w.host))) << "timer already gone";
 }
 

@@ -213,7 +213,7 @@ ElementHandle Ex_ButtonBase::create(ElementHandle parent,
                                     const ButtonOptions& options) {
     if (fields.self == this)
         return this;
-    prepareCreate(caption, options, parent ? parent->fields.host : nullptr);
+    prepareCreate(caption, options, parent ? parent->fields.host.get() : nullptr);
     return Ex_Element::create(parent, rectFromInts(x, y, width, height), kind::kPushButton,
                               {.visible = options.visible.value_or(1),
                                .focusable = 1,

@@ -55,7 +55,7 @@ ElementHandle Ex_Element::create(ElementHandle parent,
                                  const CreateOptions& options) {
     if (fields.self == this)
         return this;
-    createCommon(parent ? parent->fields.window : nullptr, rect, kind, options);
+    createCommon(parent ? parent->fields.window.get() : nullptr, rect, kind, options);
     // A destroyed parent has neither window nor host; one whose window died
     // no longer matches the window's property.
     if (!parent || !parent->fields.host || parent->fields.host != hostOf(parent->fields.window)) {
@@ -154,7 +154,7 @@ void Ex_Element::destroy() {
     fields = ElementFields{};
 }
 
-std::pair<ElementHandle*, ElementHandle*> Ex_Element::siblingList() {
+std::pair<EngineField<ElementHandle>*, EngineField<ElementHandle>*> Ex_Element::siblingList() {
     if (fields.parent)
         return {&fields.parent->fields.firstChild, &fields.parent->fields.lastChild};
     if (fields.host)
@@ -233,7 +233,7 @@ void Ex_Element::setParent(ElementHandle newParent) {
         // Already there; a top-level element is only "there" when it is listed.
         if (newParent)
             return;
-        for (ElementHandle e = fields.host ? fields.host->firstElement : nullptr; e; e = e->fields.nextSibling) {
+        for (ElementHandle e = fields.host ? fields.host->firstElement.get() : nullptr; e; e = e->fields.nextSibling) {
             if (e == this)
                 return;
         }

@@ -26,6 +26,7 @@
 // destroy() in its own destructor.
 #pragma once
 
+#include "ui/core/EngineField.h"
 #include "ui/core/EventCodes.h"
 #include "ui/core/GdiplusHandles.h"
 #include "ui/core/HostRecord.h"
@@ -85,12 +86,13 @@ struct MoveArgs {
 };
 
 // The element's state, under the names application and control code use.
-// `window`, `self`, `host` and the link fields are maintained by the engine.
+// `window`, `self`, `host` and the link fields are maintained by the element
+// model alone: everyone else reads them.
 struct ElementFields {
-    HWND window = nullptr;
-    ElementHandle self = nullptr;
-    ElementHandle parent = nullptr;  // nullptr for a top-level element
-    int visible = 0;                 // only exactly 1 is drawn and hit
+    EngineField<HWND> window;
+    EngineField<ElementHandle> self;
+    EngineField<ElementHandle> parent;  // nullptr for a top-level element
+    int visible = 0;                    // only exactly 1 is drawn and hit
     int disabled = 0;
     int focusable = 0;
     int updatesEnabled = 0;
@@ -100,15 +102,15 @@ struct ElementFields {
     std::string text;
     std::string auxText;
     int kind = 0;
-    ElementHandle firstChild = nullptr;
-    ElementHandle lastChild = nullptr;
-    ElementHandle prevSibling = nullptr;
-    ElementHandle nextSibling = nullptr;
+    EngineField<ElementHandle> firstChild;
+    EngineField<ElementHandle> lastChild;
+    EngineField<ElementHandle> prevSibling;
+    EngineField<ElementHandle> nextSibling;
     int transitionFrame = 0;
     // Declared before its graphics so that the graphics is released first.
     BitmapPtr surface;
     GraphicsPtr surfaceGraphics;
-    Ex_HostRecord* host = nullptr;
+    EngineField<Ex_HostRecord*> host;
     int alpha = 0;
     BitmapPtr transitionSnapshot;
     int transitionPeriod = 0;
@@ -119,6 +121,11 @@ struct ElementFields {
     // Unique among the elements its host has created; 0 while not created.
     // Names the element to assistive technology without its address.
     int serial = 0;
+
+private:
+    // Only the element model starts an element's state afresh.
+    friend class Ex_Element;
+    ElementFields& operator=(ElementFields&&) = default;
 };
 
 class Ex_Element {
@@ -215,7 +222,7 @@ private:
     bool mayAdopt(ElementHandle newParent) const;
     // The sibling list this element belongs to: its parent's children or its
     // host's top-level elements. Both null when it belongs to none.
-    std::pair<ElementHandle*, ElementHandle*> siblingList();
+    std::pair<EngineField<ElementHandle>*, EngineField<ElementHandle>*> siblingList();
     void linkLast();
     void linkFirst();
     void notifyMoved(bool redraw);

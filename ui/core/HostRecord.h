@@ -11,6 +11,7 @@
 // no non-client area once a host is attached.
 #pragma once
 
+#include "ui/core/EngineField.h"
 #include "ui/core/GdiplusHandles.h"
 
 #include <optional>
@@ -48,8 +49,8 @@ public:
     WindowDC windowDC;
     DibSurface backBuffer;  // memDC, memBitmap, memBits and the back-buffer graphics
     DibSurface background;  // bgDC, bgBitmap, bgBits: the skin without elements
-    ElementHandle firstElement = nullptr;
-    ElementHandle lastElement = nullptr;
+    EngineField<ElementHandle> firstElement;
+    EngineField<ElementHandle> lastElement;
     int opacity = -1;  // -1: plain window presented with BitBlt; otherwise layered
     SIZE size{};
     RegionPtr clipRegion;  // optional; limits all element drawing
@@ -68,10 +69,6 @@ public:
     // Shows `text` as the element's tool tip; no value means the element's own
     // text, an empty text removes the tip.
     virtual void updateTooltip(ElementHandle element, std::optional<std::string> text);
-
-    // Called by Ex_Element::destroy: every reference the host keeps to the
-    // element goes here, in one place.
-    virtual void forgetElement(ElementHandle element);
 
     // Clicks `element` as a finished mouse click on it does: its class and
     // the application's click handler, once. False when it does not take
@@ -93,18 +90,27 @@ public:
     // window's kind (dialog for a message box, menu for a popup menu).
     long accessibleRole = 0;
 
-    // Called by Ex_Element::visible when `element` stops being shown. A
-    // focus on it or inside it cannot stay: a hidden control would go on
-    // answering Enter and running its focus animation. The base drops it.
-    virtual void elementHidden(ElementHandle element);
-
     // Whether `element` is an element created in this host's window and not
     // destroyed since. Never dereferences `element`, so any value that came
     // from a message, a timer id or a window property can be checked.
     bool isLive(ElementHandle element) const { return element && live_.contains(element); }
+
+protected:
+    // What only the element model tells its host.
+    friend class Ex_Element;
     // Called by Ex_Element::create once the element is linked into this host;
     // gives it its serial.
     void adopt(ElementHandle element);
+    // Called by Ex_Element::destroy: every reference the host keeps to the
+    // element goes here, in one place.
+    virtual void forgetElement(ElementHandle element);
+    // Called by Ex_Element::visible when `element` stops being shown. A
+    // focus on it or inside it cannot stay: a hidden control would go on
+    // answering Enter and running its focus animation. The base drops it.
+    virtual void elementHidden(ElementHandle element);
+    // Lets go of the top-level list without touching its elements: for a
+    // host whose window is gone, once it destroyed every element it could.
+    void dropElementList() { firstElement = lastElement = nullptr; }
 
 private:
     std::unordered_set<ElementHandle> live_;

@@ -88,7 +88,7 @@ ElementHandle Ex_ProgressBar::create(ElementHandle parent,
                                      int height,
                                      const ProgressBarOptions& options) {
     applyOptions(options);
-    takeRounded(options, parent ? parent->fields.host : nullptr);
+    takeRounded(options, parent ? parent->fields.host.get() : nullptr);
     return Ex_Element::create(parent, rectFromInts(x, y, width, height), kind::kProgressBar,
                               {.visible = options.visible.value_or(1), .focusable = 0});
 }

@@ -130,7 +130,7 @@ ElementHandle Ex_TextBox::finishCreate(const ElementRect& rect,
 }
 
 Ex_HostRecord* Ex_TextBox::liveHost() const {
-    return fields.self && fields.host ? fields.host : nullptr;
+    return fields.self && fields.host ? fields.host.get() : nullptr;
 }
 
 int Ex_TextBox::preEvent(ElementHandle, int, intptr_t, intptr_t) {

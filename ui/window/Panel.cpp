@@ -109,7 +109,7 @@ ElementHandle Ex_GroupBox::create(ElementHandle parent,
                                   int height,
                                   const std::string& caption,
                                   const GroupBoxOptions& options) {
-    return createIn(parent, x, y, width, height, caption, options, parent ? parent->fields.host : nullptr);
+    return createIn(parent, x, y, width, height, caption, options, parent ? parent->fields.host.get() : nullptr);
 }
 
 void Ex_GroupBox::measureCaption() {

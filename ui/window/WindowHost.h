@@ -129,7 +129,6 @@ public:
     LRESULT windowProc(UINT message, WPARAM wParam, LPARAM lParam);
     void queueRepaint(int mode, const ElementRect& rect) { repaintQueue.add(rect, mode); }
     void updateTooltip(ElementHandle element, std::optional<std::string> text) override;
-    void forgetElement(ElementHandle element) override;
     // Also tells the host's click callback, as a mouse click does.
     bool clickElement(ElementHandle element) override;
     bool onSysChar(WPARAM wParam, LPARAM lParam);
@@ -152,7 +151,6 @@ public:
     // WM_ENABLE: a disabled window keeps no focus; enabled again, it gives the
     // focus back to the element that had it, if that can still take it.
     void onEnable(bool enabled);
-    void elementHidden(ElementHandle element) override;
     std::optional<HostSkin> skin() const override;
 
     // Keyboard operation of the whole window, off by default (then Tab walks
@@ -181,10 +179,18 @@ public:
     bool crossFadeRunning() const { return crossFadeRunning_; }
     void setCursor(intptr_t cursor, bool isHandle);
 
+    // Whether the host is bound to a window now, its procedure in place.
+    bool attached() const { return oldWindowProc != nullptr; }
+    // The executable thunk the window's procedure points at while attached.
+    const WindowProcThunk& windowThunk() const { return thunk; }
+    // The cross-fade's snapshot of the old picture and how far it has faded.
+    const DibSurface& crossFadeSnapshot() const { return fade; }
+    int crossFadeAlpha() const { return fadeAlpha; }
+    // No repaint request is waiting or being drawn.
+    bool repaintIdle() const { return repaintQueue.isIdle(); }
+
     HostCallbacks callbacks;
 
-    WNDPROC oldWindowProc = nullptr;
-    WindowProcThunk thunk;
     HWND skinSource = nullptr;
     // Shared with every window that takes this one as its skin source: a
     // borrower keeps drawing the picture it took even after this window
@@ -204,17 +210,25 @@ public:
     int reservedSetting = 1;
     HCURSOR windowCursor = nullptr;
     RECT sliceRect{};
-    DibSurface fade;  // fadeDC, fadeBitmap, fadeBits
-    int fadeAlpha = 0;
-    int mouseTracked = 0;
     std::vector<Accelerator> accelerators;
     std::vector<ElementHandle> captionButtons;
     ElementHandle iconElement = nullptr;
     ElementHandle titleElement = nullptr;
+
+protected:
+    void forgetElement(ElementHandle element) override;
+    void elementHidden(ElementHandle element) override;
+
+private:
+    // The window's own state, which only the host's code touches.
+    WNDPROC oldWindowProc = nullptr;
+    WindowProcThunk thunk;
+    DibSurface fade;  // fadeDC, fadeBitmap, fadeBits
+    int fadeAlpha = 0;
+    int mouseTracked = 0;
     Ex_RepaintQueue repaintQueue;
     TTTOOLINFOW toolInfo{};
 
-private:
     // The message table and its handlers (WindowHostMessages.cpp).
     struct WindowMessage;
     struct MessageHandlers;

@@ -205,7 +205,7 @@ void Ex_Window::detach() {
     if (buttonHeld || mouseTracked)
         ReleaseCapture();
     focusElement = hotElement = pressedElement = caretOwner = nullptr;
-    firstElement = lastElement = nullptr;
+    dropElementList();
     buttonHeld = 0;
     mouseTracked = 0;
     captionFlags = 0;
