@@ -6,8 +6,8 @@
 #     original waits for its temporary copy and ends with the copy's 0; what
 #     the wizard's uninstaller removes is gone (every other payload file and
 #     folder, the shortcuts, the Uninstall key, the Run value), the user's
-#     file and the changed chapter stay byte for byte; the log names the
-#     steps;
+#     file and the changed chapter stay byte for byte; the log, named
+#     relative to the caller's folder, names the steps of both processes;
 #  2. while "Quillnest.exe" from the folder runs: code 3 once the wait is
 #     over (not before), nothing removed, the program still running;
 #  3. an unknown switch (code 1, the usage in the log) and a folder that
@@ -47,7 +47,7 @@ uninstall_unseen() {
     local name=$1 expected=$2
     shift 2
     LOG=$LOGS/$name.log
-    run_unseen "${PROGRAM:-$UNINST}" "/LOG=$(win_path "$LOG")" "$@"
+    run_unseen "${PROGRAM:-$UNINST}" "/LOG=${LOG_ARGUMENT:-$(win_path "$LOG")}" "$@"
     [ "$EXIT_CODE" = "$expected" ] || fail "$name: exit code $EXIT_CODE, not $expected$(printf '\n')$(cat "$LOG" 2>/dev/null)"
 }
 
@@ -91,7 +91,11 @@ while [ -n "$(windows_named '^墨舟$')" ]; do sleep 0.05; done
 "$WINE" "$helper" exit-code Quillnest-uninst- 60 </dev/null >"$E2E_DIR/copy-code" 2>/dev/null &
 watcher=$!
 E2E_PIDS+=("$watcher")
-uninstall_unseen removal 0 /S
+# The log named relative to the caller's current folder: the copy, which
+# runs in a folder of its own, must go on in the same file.
+cd "$LOGS"
+LOG_ARGUMENT=removal.log uninstall_unseen removal 0 /S
+cd - >/dev/null
 # The original ended only once its copy had removed the payload.
 [ ! -e "$APP/data/词库.db" ] || fail "the original ended before its copy removed the payload"
 wait "$watcher" || true
