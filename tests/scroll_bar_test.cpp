@@ -352,6 +352,45 @@ TEST(ScrollBarArrows, TheThumbFollowsTheRepeat) {
     f.mouse(WM_LBUTTONUP, 195);
 }
 
+// Painting shows the state and changes none of it: a drag, a press and its
+// repeat timer happen in the events, so a redraw in any look (a repaint of
+// the window, another element's change) cannot move or press the bar.
+TEST(ScrollBarLook, PaintingInAnyModeLeavesTheBarsStateAsItWas) {
+    using Mode = ex::ScrollPaintMode;
+    struct Case {
+        const char* name;
+        bool thumbHeld;
+        Mode mode;
+        int along;
+    };
+    const Case cases[] = {
+        {"the moving look with the thumb held, pointer further on", true, Mode::Moving, 71},
+        {"the pressed look with the thumb held, pointer on the track", true, Mode::Pressed, 120},
+        {"the pressed look, pointer on the track", false, Mode::Pressed, 150},
+        {"the pressed look, pointer on the second arrow", false, Mode::Pressed, 195},
+        {"the pressed look, pointer on the thumb", false, Mode::Pressed, 15},
+        {"the away look, pointer on the track", false, Mode::Away, 150},
+    };
+    for (const Case& c : cases) {
+        BarFixture f;
+        ASSERT_NE(f.created, nullptr);
+        f.mouse(WM_MOUSEMOVE, 15);
+        if (c.thumbHeld)
+            f.mouse(WM_LBUTTONDOWN, 15, MK_LBUTTON);
+        f.timerWasRunning();  // stops the press's repeat timer
+        const int position = f.bar.position;
+        const ScrollPart pressed = f.bar.pressedPart;
+        const int dragOffset = f.bar.dragOffset;
+
+        f.bar.paint(&f.bar, c.mode, reinterpret_cast<intptr_t>(&f.bar), MAKELPARAM(25, 30 + c.along));
+        EXPECT_EQ(f.bar.position, position) << c.name;
+        EXPECT_EQ(f.bar.pressedPart, pressed) << c.name;
+        EXPECT_EQ(f.bar.dragOffset, dragOffset) << c.name;
+        EXPECT_FALSE(f.timerWasRunning()) << c.name;
+        EXPECT_TRUE(f.reports.empty()) << c.name;
+    }
+}
+
 TEST(ScrollBarLook, FaintThumbWhileAwayFullBarWhileThePointerIsOver) {
     struct Case {
         int hoverEffects;

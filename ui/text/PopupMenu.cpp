@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace ex {
 namespace {
@@ -20,8 +21,13 @@ namespace {
 // Style bits a menu window must not keep once its host is attached: the
 // system menu among them, which would otherwise make Alt+Space open it.
 constexpr LONG_PTR kStrippedStyle = 0x804B0;
-constexpr int kSubMenuEffect = 3;         // wipe from the left
-constexpr int kFlippedSubMenuEffect = 4;  // wipe from the right
+constexpr int kSubMenuEffect = opening::kWipeFromLeft;
+constexpr int kFlippedSubMenuEffect = opening::kWipeFromRight;
+constexpr int kMenuOpacity = 240;
+// A separator runs from just right of the icon column to short of the
+// panel's right edge.
+constexpr int kSeparatorLeft = 33;
+constexpr int kSeparatorRightInset = 7;
 
 RECT workArea() {
     RECT area{};
@@ -62,30 +68,29 @@ ElementHandle commandTarget(HWND owner, ElementHandle target) {
     return hitTest(*host, pointer.x, pointer.y);
 }
 
-void showMenu(const ShowRequest& request) {
+// Where the menu goes: at the request's point (or the pointer) for a
+// context menu, beside the parent's highlighted entry for a sub-menu;
+// nothing when a sub-menu's parent has no highlighted entry.
+std::optional<MenuPlacement> placeMenu(const ShowRequest& request, SIZE size) {
     const RECT work = workArea();
-    const int minimumWidth = effectiveMinimumWidth(request.minimumWidth);
-    SIZE size{};
-    {
-        WindowDC screen(nullptr);
-        size = measureMenu(request.items, minimumWidth, screen.get());
-    }
-
-    MenuPlacement place;
     if (request.contextMode) {
         POINT at{request.x, request.y};
         if (at.x == 0 && at.y == 0)
             GetCursorPos(&at);
-        place = placeContextMenu(at, size, work);
-    } else {
-        const Ex_HostRecord* parentHost = hostOf(request.owner);
-        if (!parentHost || !parentHost->focusElement)
-            return;
-        RECT parent{};
-        GetWindowRect(request.owner, &parent);
-        place = placeSubMenu(parent, parentHost->focusElement->fields.rect, size, work);
+        return placeContextMenu(at, size, work);
     }
+    const Ex_HostRecord* parentHost = hostOf(request.owner);
+    if (!parentHost || !parentHost->focusElement)
+        return std::nullopt;
+    RECT parent{};
+    GetWindowRect(request.owner, &parent);
+    return placeSubMenu(parent, parentHost->focusElement->fields.rect, size, work);
+}
 
+// The menu window, linked to its chain: a context menu is the root of its
+// chain and records the element its commands go to (which takes the
+// focus); a sub-menu hangs off its parent menu window.
+HWND createMenuWindow(const ShowRequest& request, const MenuPlacement& place, SIZE size) {
     const HWND window = createTopLevelWindow({.owner = request.owner,
                                               .title = popupmenu::kWindowTitle,
                                               .x = place.x,
@@ -95,7 +100,7 @@ void showMenu(const ShowRequest& request) {
                                               .style = WS_POPUP,
                                               .exStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW});
     if (!window)
-        return;
+        return nullptr;
     SetPropW(window, kFlagsProperty, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(windowKind::kPopupMenu)));
     if (request.contextMode) {
         SetPropW(window, kMenuRootProperty, window);
@@ -109,9 +114,10 @@ void showMenu(const ShowRequest& request) {
         SetPropW(window, kMenuRootProperty, GetPropW(request.owner, kMenuRootProperty));
         SetPropW(request.owner, kSubMenuProperty, window);
     }
+    return window;
+}
 
-    // Declared before the items: they go first, while the host still exists.
-    Ex_Window host;
+void attachMenuHost(Ex_Window& host, HWND window, const ShowRequest& request) {
     if (request.paintHandler) {
         host.callbacks.onPaintBackground = request.paintHandler;
     } else {
@@ -120,21 +126,24 @@ void showMenu(const ShowRequest& request) {
     host.callbacks.onMessage = &engineMessageHook;
     host.attachWindow(window, {.backgroundColour = static_cast<int>(RGB(255, 255, 255)),
                                .captionFlags = 0,
-                               .opacity = 240,
+                               .opacity = kMenuOpacity,
                                .frameStyle = frame::kNone,
                                .resizable = 0,
                                .dragAnywhere = 0});
     SetWindowLongPtrW(window, GWL_STYLE, GetWindowLongPtrW(window, GWL_STYLE) & ~kStrippedStyle);
+}
 
+// One element per entry that is not hidden, stacked from the top margin.
+std::vector<std::unique_ptr<Ex_MenuItem>> createEntries(HWND window, const std::vector<MenuItem>& items, int width) {
     std::vector<std::unique_ptr<Ex_MenuItem>> elements;
     int top = popupmenu::kMargin;
-    const int width = static_cast<int>(size.cx);
-    for (const MenuItem& item : request.items) {
+    for (const MenuItem& item : items) {
         if (item.state == menu::kStateHidden)
             continue;
         auto& element = elements.emplace_back(std::make_unique<Ex_MenuItem>());
         if (item.kind == menu::kKindSeparator) {
-            element->create(window, 33, top, width - 40, popupmenu::kSeparatorHeight, item);
+            element->create(window, kSeparatorLeft, top, width - kSeparatorLeft - kSeparatorRightInset,
+                            popupmenu::kSeparatorHeight, item);
             top += popupmenu::kSeparatorHeight;
         } else {
             element->create(window, popupmenu::kMargin, top, width - 2 * popupmenu::kMargin, popupmenu::kItemHeight,
@@ -144,24 +153,23 @@ void showMenu(const ShowRequest& request) {
         if (item.state == menu::kStateDisabled)
             element->disabled(1);
     }
+    return elements;
+}
 
-    if (request.initHandler)
-        request.initHandler(window, request.contextMode);
+void openMenuWindow(Ex_Window& host, HWND window, SIZE size, bool contextMode, bool flipped) {
+    // Changes such as disabling an entry post their repaint, which a
+    // sub-menu's opening effect would drop while it suspends painting:
+    // compose what the window shows now.
+    composeArea(window, {0, 0, static_cast<float>(size.cx), static_cast<float>(size.cy)}, host, host.graphics(), false);
+    const int effect = contextMode ? opening::kPlain : (flipped ? kFlippedSubMenuEffect : kSubMenuEffect);
+    host.showWindowAnimated(effect, popupmenu::kOpeningMs);
+    SetForegroundWindow(window);
+    announceWindow(EVENT_SYSTEM_MENUPOPUPSTART, window);
+}
 
-    if (IsWindow(window)) {
-        // Changes such as disabling an entry post their repaint, which a
-        // sub-menu's opening effect would drop while it suspends painting:
-        // compose what the window shows now.
-        composeArea(window, {0, 0, static_cast<float>(size.cx), static_cast<float>(size.cy)}, host, host.graphics(),
-                    false);
-        const int effect = request.contextMode ? 0 : (place.flipped ? kFlippedSubMenuEffect : kSubMenuEffect);
-        host.showWindowAnimated(effect, popupmenu::kOpeningMs);
-        SetForegroundWindow(window);
-        announceWindow(EVENT_SYSTEM_MENUPOPUPSTART, window);
-    }
-
-    // Unlike the window loop, input for other windows is not dropped: the
-    // menu closes itself when the activation moves elsewhere.
+// Unlike the window loop, input for other windows is not dropped: the
+// menu closes itself when the activation moves elsewhere.
+void runMenuLoop(HWND window) {
     MSG message;
     while (IsWindow(window)) {
         const BOOL got = GetMessageW(&message, nullptr, 0, 0);
@@ -176,6 +184,31 @@ void showMenu(const ShowRequest& request) {
         DispatchMessageW(&message);
     }
     announceWindow(EVENT_SYSTEM_MENUPOPUPEND, window);
+}
+
+void showMenu(const ShowRequest& request) {
+    const int minimumWidth = effectiveMinimumWidth(request.minimumWidth);
+    SIZE size{};
+    {
+        WindowDC screen(nullptr);
+        size = measureMenu(request.items, minimumWidth, screen.get());
+    }
+    const std::optional<MenuPlacement> place = placeMenu(request, size);
+    if (!place)
+        return;
+    const HWND window = createMenuWindow(request, *place, size);
+    if (!window)
+        return;
+
+    // Declared before the items: they go first, while the host still exists.
+    Ex_Window host;
+    attachMenuHost(host, window, request);
+    const auto entries = createEntries(window, request.items, static_cast<int>(size.cx));
+    if (request.initHandler)
+        request.initHandler(window, request.contextMode);
+    if (IsWindow(window))
+        openMenuWindow(host, window, size, request.contextMode, place->flipped);
+    runMenuLoop(window);
 
     // Left by WM_QUIT: the window still refers to this host and these items.
     if (IsWindow(window))

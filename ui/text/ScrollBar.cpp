@@ -243,9 +243,12 @@ int Ex_ScrollBar::eventProc(ElementHandle element, int code, intptr_t p1, intptr
         case event::kMouseMove:
             if (pressedPart == ScrollPart::FirstArrow || pressedPart == ScrollPart::SecondArrow)
                 return kNotHandled;
+            if (p1 == reinterpret_cast<intptr_t>(this) && pressedPart == ScrollPart::Thumb && !dragThumb(p2))
+                return kNotHandled;
             paint(element, ScrollPaintMode::Moving, p1, p2);
             return kNotHandled;
         case event::kLeftDown:
+            press(p2);
             paint(element, ScrollPaintMode::Pressed, p1, p2);
             return kNotHandled;
         case event::kLeftUp:
@@ -302,23 +305,12 @@ void Ex_ScrollBar::drawArrows(GpGraphics* graphics, ScrollPart part) {
     drawOne(ScrollPart::SecondArrow, secondArrowRect, second);
 }
 
-void Ex_ScrollBar::paint(ElementHandle element, ScrollPaintMode mode, intptr_t p1, intptr_t p2) {
-    const float pointerX = static_cast<float>(static_cast<short>(LOWORD(p2))) - fields.rect.x;
-    const float pointerY = static_cast<float>(static_cast<short>(HIWORD(p2))) - fields.rect.y;
-    const float along = vertical() ? pointerY : pointerX;
+PointF Ex_ScrollBar::pointerAt(intptr_t pointer) const {
+    return {static_cast<float>(static_cast<short>(LOWORD(pointer))) - fields.rect.x,
+            static_cast<float>(static_cast<short>(HIWORD(pointer))) - fields.rect.y};
+}
 
-    if (mode == ScrollPaintMode::Moving && p1 == reinterpret_cast<intptr_t>(this) && pressedPart == ScrollPart::Thumb) {
-        const int next = positionAt(along - static_cast<float>(dragOffset));
-        if (next == position)
-            return;
-        position = next;
-        if (liveTracking == 1)
-            notifyChanged();
-        // The handler may have destroyed the bar.
-        if (!fields.self)
-            return;
-    }
-
+void Ex_ScrollBar::placeThumb() {
     thumbRect = trackRect;
     if (vertical()) {
         thumbRect.y = static_cast<float>(thumbStart());
@@ -327,7 +319,34 @@ void Ex_ScrollBar::paint(ElementHandle element, ScrollPaintMode mode, intptr_t p
         thumbRect.x = static_cast<float>(thumbStart());
         thumbRect.width = static_cast<float>(thumbLength);
     }
+}
 
+void Ex_ScrollBar::press(intptr_t pointer) {
+    placeThumb();
+    const PointF at = pointerAt(pointer);
+    if (pressedPart == ScrollPart::None)
+        pressedPart = partAt(at.X, at.Y);
+    if (pressedPart == ScrollPart::Thumb)
+        dragOffset = static_cast<int>((vertical() ? at.Y : at.X) - (vertical() ? thumbRect.y : thumbRect.x));
+    // Every press starts it; a tick stops it unless an arrow is held.
+    SetTimer(fields.window, elementTimerId(this), scrollbar::kRepeatMs, nullptr);
+}
+
+bool Ex_ScrollBar::dragThumb(intptr_t pointer) {
+    const PointF at = pointerAt(pointer);
+    const int next = positionAt((vertical() ? at.Y : at.X) - static_cast<float>(dragOffset));
+    if (next == position)
+        return false;
+    position = next;
+    if (liveTracking == 1)
+        notifyChanged();
+    // The handler may have destroyed the bar.
+    return fields.self != nullptr;
+}
+
+void Ex_ScrollBar::paint(ElementHandle element, ScrollPaintMode mode, intptr_t, intptr_t p2) {
+    const PointF pointer = pointerAt(p2);
+    placeThumb();
     const bool full = mode != ScrollPaintMode::Away || hoverEffects == 0;
     ScrollPart part = ScrollPart::None;
     int thumbFill = 40;
@@ -338,13 +357,9 @@ void Ex_ScrollBar::paint(ElementHandle element, ScrollPaintMode mode, intptr_t p
         if (pressedPart != ScrollPart::None)
             part = pressedPart;
         else if (mode != ScrollPaintMode::Away)
-            part = partAt(pointerX, pointerY);
-        if (mode == ScrollPaintMode::Pressed) {
-            pressedPart = part;
-            if (part == ScrollPart::Thumb)
-                dragOffset = static_cast<int>(along - (vertical() ? thumbRect.y : thumbRect.x));
-        } else if (mode == ScrollPaintMode::Moving && part == hoverPart && part != ScrollPart::None &&
-                   position == drawnPosition_ && thumbLength == drawnThumbLength_) {
+            part = partAt(pointer.X, pointer.Y);
+        if (mode == ScrollPaintMode::Moving && part == hoverPart && part != ScrollPart::None &&
+            position == drawnPosition_ && thumbLength == drawnThumbLength_) {
             // Nothing the pointer could change is different from what is drawn.
             return;
         }
@@ -368,8 +383,6 @@ void Ex_ScrollBar::paint(ElementHandle element, ScrollPaintMode mode, intptr_t p
     hoverPart = part;
     drawnPosition_ = position;
     drawnThumbLength_ = thumbLength;
-    if (mode == ScrollPaintMode::Pressed)
-        SetTimer(fields.window, elementTimerId(this), scrollbar::kRepeatMs, nullptr);
     endDraw(element, context);
 }
 

@@ -90,9 +90,10 @@ public:
     long accessibleRole() override;
     std::optional<std::wstring> accessibleValue() override;
 
-    // Draws the bar. `p2` carries the pointer in window coordinates (low word
-    // x, high word y); `p1` is the pressed element while the left button is
-    // held on one (mouse moves).
+    // Draws the bar as its state is; changes nothing but the record of what
+    // it drew (hoverPart). `p2` carries the pointer in window coordinates (low
+    // word x, high word y), which picks the highlighted part; `p1` is the
+    // event's first parameter.
     virtual void paint(ElementHandle element, ScrollPaintMode mode, intptr_t p1, intptr_t p2);
     // The position for a thumb that starts at `pixel` (element coordinates
     // along the bar): minimum at or before the track start, maximum at or past
@@ -137,6 +138,16 @@ public:
     ScrollPart hoverPart = ScrollPart::None;
 
 private:
+    // The pointer `pointer` (window coordinates, low word x, high word y) in
+    // element coordinates.
+    PointF pointerAt(intptr_t pointer) const;
+    // thumbRect from the position and the track.
+    void placeThumb();
+    // A left press: takes the part under the pointer and starts the repeat timer.
+    void press(intptr_t pointer);
+    // The held thumb follows the pointer; false when the position stayed or
+    // the change handler destroyed the bar (nothing to draw).
+    bool dragThumb(intptr_t pointer);
     template <typename Parent>
     ElementHandle createIn(Parent parent, int x, int y, int width, int height, const ScrollBarOptions& options);
     void applyOptions(const ScrollBarOptions& options, int width, int height);

@@ -253,6 +253,16 @@ private:
     void repaintMoved(ElementHandle element);
     // What outside records of message 0x2812 may deliver to this window.
     OutsideEventCheck outsideEventCheck() const;
+    // The steps of onMouse (WindowHostInput.cpp). A press or a move in a
+    // resize zone of a resizable window is the window's own (true).
+    bool resizeFromBorder(UINT message, WPARAM wParam, int x, int y);
+    void routeWhilePressed(UINT message, WPARAM wParam, LPARAM lParam);
+    void releasedElsewhere(ElementHandle pressed, int pressedKind, ElementHandle under, WPARAM wParam, LPARAM lParam);
+    void routeWhileFree(UINT message, WPARAM wParam, LPARAM lParam);
+    // A left press on `target` (nullptr: the background); the element that
+    // then takes the raw message, or nullptr when none is left to.
+    ElementHandle pressElement(ElementHandle target, WPARAM wParam, LPARAM lParam);
+    void focusPressed(ElementHandle target, int targetKind, WPARAM wParam, LPARAM lParam);
     void pressOnBackground(ElementHandle target, WPARAM wParam, int y);
     void tabToNext();
     void tabInReadingOrder(bool backwards);

@@ -79,67 +79,83 @@ ResizeZone Ex_Window::resizeBorderHit(int x, int y) const {
 void Ex_Window::onMouse(UINT message, WPARAM wParam, LPARAM lParam) {
     if (paintSuspended)
         return;
-    const int x = lowX(lParam);
-    const int y = highY(lParam);
-    const auto p1 = static_cast<intptr_t>(wParam);
-
-    if (resizable == 1 && !buttonHeld && !IsZoomed(window) && (message == WM_MOUSEMOVE || message == WM_LBUTTONDOWN)) {
-        const ResizeZone zone = resizeBorderHit(x, y);
-        if (zone != ResizeZone::None) {
-            SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(zoneCursor(zone))));
-            if (ElementHandle hot = hotElement) {
-                hotElement = nullptr;
-                dispatchEvent(hot, event::kMouseLeft, p1, 0);
-            }
-            if (message == WM_LBUTTONDOWN)
-                SendMessageW(window, WM_SYSCOMMAND, SC_SIZE + static_cast<int>(zone), 0);
-            return;
-        }
-    }
-
+    if (resizeFromBorder(message, wParam, lowX(lParam), highY(lParam)))
+        return;
     // Every dispatch and callback below may destroy any element, the ones in
     // hand included: kinds are read before, and liveness checked after.
-    if (buttonHeld) {
-        ElementHandle pressed = pressedElement;
-        const int pressedKind = kindOf(pressed);
-        if (message != WM_LBUTTONUP) {
-            dispatchEvent(pressed, static_cast<int>(message), reinterpret_cast<intptr_t>(pressed), lParam);
-            return;
-        }
-        // The press ends with the release, before anything hears of it: a
-        // handler may run a long job that dispatches this window's messages
-        // meanwhile (a modal loop, waits that keep the window alive), and a
-        // press arriving then is a new press of its own, not more of this one
-        // (it would go to the pressed element and never click).
-        buttonHeld = 0;
-        pressedElement = nullptr;
-        ReleaseCapture();
+    if (buttonHeld)
+        routeWhilePressed(message, wParam, lParam);
+    else
+        routeWhileFree(message, wParam, lParam);
+}
+
+bool Ex_Window::resizeFromBorder(UINT message, WPARAM wParam, int x, int y) {
+    if (resizable != 1 || buttonHeld || IsZoomed(window) || (message != WM_MOUSEMOVE && message != WM_LBUTTONDOWN))
+        return false;
+    const ResizeZone zone = resizeBorderHit(x, y);
+    if (zone == ResizeZone::None)
+        return false;
+    SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(zoneCursor(zone))));
+    if (ElementHandle hot = hotElement) {
+        hotElement = nullptr;
+        dispatchEvent(hot, event::kMouseLeft, static_cast<intptr_t>(wParam), 0);
+    }
+    if (message == WM_LBUTTONDOWN)
+        SendMessageW(window, WM_SYSCOMMAND, SC_SIZE + static_cast<int>(zone), 0);
+    return true;
+}
+
+void Ex_Window::routeWhilePressed(UINT message, WPARAM wParam, LPARAM lParam) {
+    ElementHandle pressed = pressedElement;
+    const int pressedKind = kindOf(pressed);
+    if (message != WM_LBUTTONUP) {
         dispatchEvent(pressed, static_cast<int>(message), reinterpret_cast<intptr_t>(pressed), lParam);
-        notify(callbacks.onElementMouseUp, nullptr, 0, wParam, lParam);
-        ElementHandle under = hitTest(*this, x, y);
-        hotElement = under;
-        if (pressed && under == pressed) {
-            dispatchEvent(pressed, event::kClicked, reinterpret_cast<intptr_t>(pressed), lParam);
-            notify(callbacks.onElementClick, pressed, pressedKind, wParam, lParam);
-        } else if (isLive(pressed) && pressed->fields.visible == 1) {
-            const int underKind = kindOf(under);
-            dispatchEvent(pressed, event::kMouseLeft, p1, reinterpret_cast<intptr_t>(under));
-            notify(callbacks.onElementLeave, pressed, pressedKind, wParam, lParam);
-            if (isLive(under)) {
-                dispatchEvent(under, event::kMouseEntered, p1, reinterpret_cast<intptr_t>(pressed));
-                notify(callbacks.onElementEnter, under, underKind, wParam, lParam);
-            }
-            if (isLive(under))
-                updateTooltip(under, std::nullopt);
-        }
-        // Anything the handlers did meanwhile (a new press, a destroyed
-        // element) has set the pointer state as it is now.
-        if (hotElement == under && !isLive(under))
-            hotElement = nullptr;
         return;
     }
+    // The press ends with the release, before anything hears of it: a
+    // handler may run a long job that dispatches this window's messages
+    // meanwhile (a modal loop, waits that keep the window alive), and a
+    // press arriving then is a new press of its own, not more of this one
+    // (it would go to the pressed element and never click).
+    buttonHeld = 0;
+    pressedElement = nullptr;
+    ReleaseCapture();
+    dispatchEvent(pressed, static_cast<int>(message), reinterpret_cast<intptr_t>(pressed), lParam);
+    notify(callbacks.onElementMouseUp, nullptr, 0, wParam, lParam);
+    ElementHandle under = hitTest(*this, lowX(lParam), highY(lParam));
+    hotElement = under;
+    if (pressed && under == pressed) {
+        dispatchEvent(pressed, event::kClicked, reinterpret_cast<intptr_t>(pressed), lParam);
+        notify(callbacks.onElementClick, pressed, pressedKind, wParam, lParam);
+    } else if (isLive(pressed) && pressed->fields.visible == 1) {
+        releasedElsewhere(pressed, pressedKind, under, wParam, lParam);
+    }
+    // Anything the handlers did meanwhile (a new press, a destroyed
+    // element) has set the pointer state as it is now.
+    if (hotElement == under && !isLive(under))
+        hotElement = nullptr;
+}
 
-    ElementHandle target = hitTest(*this, x, y);
+void Ex_Window::releasedElsewhere(ElementHandle pressed,
+                                  int pressedKind,
+                                  ElementHandle under,
+                                  WPARAM wParam,
+                                  LPARAM lParam) {
+    const auto p1 = static_cast<intptr_t>(wParam);
+    const int underKind = kindOf(under);
+    dispatchEvent(pressed, event::kMouseLeft, p1, reinterpret_cast<intptr_t>(under));
+    notify(callbacks.onElementLeave, pressed, pressedKind, wParam, lParam);
+    if (isLive(under)) {
+        dispatchEvent(under, event::kMouseEntered, p1, reinterpret_cast<intptr_t>(pressed));
+        notify(callbacks.onElementEnter, under, underKind, wParam, lParam);
+    }
+    if (isLive(under))
+        updateTooltip(under, std::nullopt);
+}
+
+void Ex_Window::routeWhileFree(UINT message, WPARAM wParam, LPARAM lParam) {
+    const auto p1 = static_cast<intptr_t>(wParam);
+    ElementHandle target = hitTest(*this, lowX(lParam), highY(lParam));
     ElementHandle hot = hotElement;
     if (hot && hot != target && hot->fields.visible == 1) {
         const int hotKind = kindOf(hot);
@@ -150,53 +166,9 @@ void Ex_Window::onMouse(UINT message, WPARAM wParam, LPARAM lParam) {
         target = nullptr;
 
     switch (message) {
-        case WM_LBUTTONDOWN: {
-            if (GetFocus() != window)
-                SetFocus(window);
-            if (!target) {
-                pressOnBackground(nullptr, wParam, y);
-                break;
-            }
-            const bool mayBePressed = dispatchEvent(target, event::kMayBePressed, 0, 0) != kNotHandled;
-            if (!isLive(target)) {
-                target = nullptr;  // gone while asked: nothing to press
-                break;
-            }
-            if (!mayBePressed && target->fields.focusable != 1) {
-                pressOnBackground(target, wParam, y);
-                break;
-            }
-            const int targetKind = target->fields.kind;
-            notify(callbacks.onElementMouseDown, target, targetKind, wParam, lParam);
-            if (!isLive(target)) {
-                target = nullptr;
-                break;
-            }
-            buttonHeld = 1;
-            pressedElement = target;
-            if (target->fields.focusable == 1 && target != focusElement) {
-                ElementHandle previous = focusElement;
-                const int previousKind = kindOf(previous);
-                focusElement = target;
-                caretOwner = nullptr;
-                dispatchEvent(previous, event::kFocusLost, p1, reinterpret_cast<intptr_t>(target));
-                // Called for every focus change, also when nothing had it.
-                notify(callbacks.onElementBlur, previous, previousKind, wParam, lParam);
-                if (isLive(target)) {
-                    dispatchEvent(target, event::kFocusGained, p1, reinterpret_cast<intptr_t>(previous));
-                    notify(callbacks.onElementFocus, target, targetKind, wParam, lParam);
-                }
-            }
-            if (wParam == kDoubleClickMarker)
-                notify(callbacks.onElementDoubleClick, target, targetKind, wParam, lParam);
-            if (!isLive(target)) {
-                // Gone while being pressed: nothing is held.
-                target = nullptr;
-                break;
-            }
-            SetCapture(window);
+        case WM_LBUTTONDOWN:
+            target = pressElement(target, wParam, lParam);
             break;
-        }
         case WM_RBUTTONDOWN:
             notify(callbacks.onElementRightDown, target, kindOf(target), wParam, lParam);
             break;
@@ -218,6 +190,51 @@ void Ex_Window::onMouse(UINT message, WPARAM wParam, LPARAM lParam) {
     if (isLive(target))
         dispatchEvent(target, static_cast<int>(message), p1, lParam);
     hotElement = isLive(target) ? target : nullptr;
+}
+
+ElementHandle Ex_Window::pressElement(ElementHandle target, WPARAM wParam, LPARAM lParam) {
+    if (GetFocus() != window)
+        SetFocus(window);
+    if (!target) {
+        pressOnBackground(nullptr, wParam, highY(lParam));
+        return nullptr;
+    }
+    const bool mayBePressed = dispatchEvent(target, event::kMayBePressed, 0, 0) != kNotHandled;
+    if (!isLive(target))
+        return nullptr;  // gone while asked: nothing to press
+    if (!mayBePressed && target->fields.focusable != 1) {
+        pressOnBackground(target, wParam, highY(lParam));
+        return target;
+    }
+    const int targetKind = target->fields.kind;
+    notify(callbacks.onElementMouseDown, target, targetKind, wParam, lParam);
+    if (!isLive(target))
+        return nullptr;
+    buttonHeld = 1;
+    pressedElement = target;
+    if (target->fields.focusable == 1 && target != focusElement)
+        focusPressed(target, targetKind, wParam, lParam);
+    if (wParam == kDoubleClickMarker)
+        notify(callbacks.onElementDoubleClick, target, targetKind, wParam, lParam);
+    if (!isLive(target))
+        return nullptr;  // gone while being pressed: nothing is held
+    SetCapture(window);
+    return target;
+}
+
+void Ex_Window::focusPressed(ElementHandle target, int targetKind, WPARAM wParam, LPARAM lParam) {
+    const auto p1 = static_cast<intptr_t>(wParam);
+    ElementHandle previous = focusElement;
+    const int previousKind = kindOf(previous);
+    focusElement = target;
+    caretOwner = nullptr;
+    dispatchEvent(previous, event::kFocusLost, p1, reinterpret_cast<intptr_t>(target));
+    // Called for every focus change, also when nothing had it.
+    notify(callbacks.onElementBlur, previous, previousKind, wParam, lParam);
+    if (isLive(target)) {
+        dispatchEvent(target, event::kFocusGained, p1, reinterpret_cast<intptr_t>(previous));
+        notify(callbacks.onElementFocus, target, targetKind, wParam, lParam);
+    }
 }
 
 void Ex_Window::pressOnBackground(ElementHandle target, WPARAM wParam, int y) {
