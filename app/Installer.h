@@ -2,6 +2,7 @@
 // of the process. Everything the user sees is built inside onMainWindowCreated().
 #pragma once
 
+#include "resources/ProductInfo.h"
 #include "ui/core/Win32.h"
 
 #include <string>
@@ -13,7 +14,7 @@ extern HWND mainWindow;
 // The installation folder (GBK); empty until the installation starts.
 extern std::string installDir;
 
-inline constexpr char kMainWindowTitle[] = "墨舟 v1.3.12.3";
+inline constexpr char kMainWindowTitle[] = QN_PRODUCT_NAME " v" QN_VERSION_TEXT;
 inline constexpr char kAlreadyRunningText[] = "抱歉，安装程序已经在运行了！";
 inline constexpr char kAlreadyRunningCaption[] = "警告：";
 

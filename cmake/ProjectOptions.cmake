@@ -3,7 +3,7 @@
 # that "墨舟" reaches the A functions and MultiByteToWideChar(CP_ACP) intact.
 add_library(qn_options INTERFACE)
 target_compile_features(qn_options INTERFACE cxx_std_20)
-target_include_directories(qn_options INTERFACE ${PROJECT_SOURCE_DIR})
+target_include_directories(qn_options INTERFACE ${PROJECT_SOURCE_DIR} ${QN_GENERATED_DIR})
 target_compile_definitions(qn_options INTERFACE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601 WINVER=0x0601)
 target_compile_options(qn_options INTERFACE
     $<$<COMPILE_LANGUAGE:C,CXX>:-finput-charset=UTF-8 -fexec-charset=GBK -Wall -Wextra -Werror

@@ -34,10 +34,12 @@
 // Shortcut files carry ".lnk"; the names below are without it.
 #pragma once
 
+#include "resources/ProductInfo.h"
+
 namespace quillnest::items {
 
-inline constexpr char kProductName[] = "墨舟";
-inline constexpr char kProductVersion[] = "v1.3.12.3";
+inline constexpr char kProductName[] = QN_PRODUCT_NAME;
+inline constexpr char kProductVersion[] = "v" QN_VERSION_TEXT;
 inline constexpr char kPublisherName[] = "澄岚";
 
 // The publisher's addresses. The product ships with these placeholders under
