@@ -59,8 +59,8 @@ measured() {
 }
 
 # Texts that do not fit for reasons this test reports but cannot mend, as
-# "WINDOW<TAB>ELEMENT<TAB>TEXT" of the log (line breaks as \r and \n; an
-# entry without TEXT stands for every text of that element):
+# "WINDOW<TAB>CLASS<TAB>TEXT" (line breaks as \r and \n), or as
+# "WINDOW<TAB>CLASS #SERIAL<TAB>" for every text of that one element:
 #  - the finish page's "加入QQ交流群" is a bold check box caption in the
 #    default family, "宋体", whose Latin letters are half as wide as its
 #    Chinese ones; the test machine's stand-in for it (Noto Serif CJK SC)
@@ -81,19 +81,23 @@ measured() {
 # A listed entry that is never clipped fails the test as well, so the list
 # stays true.
 KNOWN_CLIPPED=(
-    "$QN_MAIN_TITLE"$'\tcheck box #29\t加入QQ交流群'
+    "$QN_MAIN_TITLE"$'\tcheck box\t加入QQ交流群'
     "$UNINST_TITLE"$'\tlabel #5\t'
-    '警告\r\n\r\n否者请先删除/删除此目录'$'\tlabel #1\t''警告\r\n\r\n否者请先删除/删除此目录'
-    $'目录名称无效\tlabel #3\t安装目录中有文件夹名称不允许的字符\\n（* ? " < > | 或多余的冒号）或系统保留的名称，\\n请修改后重试。'
-    "$UNINST_BOX_TITLE"$'\tlabel #3\t卸载程序所在的文件夹不是已登记的 墨舟 安装目录，\\n或者 墨舟 已经卸载。没有删除任何内容。'
+    '警告\r\n\r\n否者请先删除/删除此目录'$'\tlabel\t''警告\r\n\r\n否者请先删除/删除此目录'
+    $'目录名称无效\tlabel\t安装目录中有文件夹名称不允许的字符\\n（* ? " < > | 或多余的冒号）或系统保留的名称，\\n请修改后重试。'
+    "$UNINST_BOX_TITLE"$'\tlabel\t卸载程序所在的文件夹不是已登记的 墨舟 安装目录，\\n或者 墨舟 已经卸载。没有删除任何内容。'
 )
 
-# listed: each "WINDOW<TAB>ELEMENT<TAB>TEXT" line of the input, with "known"
-# or "new" in front: whether an entry of KNOWN_CLIPPED covers it.
+# listed [ENTRY...]: each "WINDOW<TAB>CLASS #SERIAL<TAB>TEXT" line of the
+# input, with "known" or "new" in front: whether one of the entries (those of
+# KNOWN_CLIPPED when none are given) covers it.
 listed() {
-    awk -F '\t' 'FNR == NR { known[$1 "\t" $2 "\t" $3] = 1; next }
-        { print (known[$0] || known[$1 "\t" $2 "\t"] ? "known" : "new") "\t" $0 }' \
-        <(printf '%s\n' "${KNOWN_CLIPPED[@]}") -
+    local entries=("$@")
+    [ "$#" -gt 0 ] || entries=("${KNOWN_CLIPPED[@]}")
+    awk -F '\t' 'FNR == NR { known[$0] = 1; next }
+        { class = $2; sub(/ #[0-9]+$/, "", class)
+          print (known[$1 "\t" class "\t" $3] || known[$1 "\t" $2 "\t"] ? "known" : "new") "\t" $0 }' \
+        <(printf '%s\n' "${entries[@]}") -
 }
 
 # clipped_lines: the clipped and unmeasured lines of the log as
@@ -292,7 +296,7 @@ uninstaller_gone
 
 no_clipped
 for known in "${KNOWN_CLIPPED[@]}"; do
-    clipped_lines | awk -F '\t' -v entry="${known//\\/\\\\}" '$0 == entry || $1 "\t" $2 "\t" == entry {
-        found = 1 } END { exit !found }' || fail "listed as clipped but drawn whole: $known"
+    clipped_lines | listed "$known" | grep -q '^known' ||
+        fail "listed as clipped but drawn whole: $known"
 done
 echo "PASS"
