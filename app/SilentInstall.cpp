@@ -56,7 +56,7 @@ std::wstring reasonOf(FolderProblem problem) {
 }
 
 Code finish(RunLog& log, Code code) {
-    log.text(L"exit code " + std::to_wstring(static_cast<int>(code)) + L", " + std::to_wstring(log.elapsedMs()) +
+    log.text(L"exit code " + ex::decimalText(static_cast<int>(code)) + L", " + ex::decimalText(log.elapsedMs()) +
              L" ms in all");
     return code;
 }

@@ -1,6 +1,6 @@
 #include "common/RunLog.h"
 
-#include <cstdio>
+#include <string>
 
 namespace quillnest {
 
@@ -23,10 +23,13 @@ bool RunLog::open(const std::wstring& path, bool append) {
 void RunLog::step(Result result, std::wstring_view what) {
     const unsigned long long now = GetTickCount64();
     const char* word = result == Result::Ok ? "ok    " : result == Result::Failed ? "FAILED" : "      ";
-    char head[64];
-    std::snprintf(head, sizeof(head), "%8llu ms  %s  ", now - started_, word);
-    char tail[48];
-    std::snprintf(tail, sizeof(tail), "  (%llu ms)\r\n", now - last_);
+    // The time since the start right-aligned in eight columns. Not snprintf:
+    // it would link the C library's whole printf engine into the installer.
+    std::string head = std::to_string(now - started_);
+    if (head.size() < 8)
+        head.insert(0, 8 - head.size(), ' ');
+    head += std::string(" ms  ") + word + "  ";
+    const std::string tail = "  (" + std::to_string(now - last_) + " ms)\r\n";
     last_ = now;
     write(head + toUtf8(what) + tail);
 }

@@ -158,6 +158,16 @@ TEST(RunLog, LinesAreUtf8WithResultAndTime) {
         at = found + line.size();
     }
     EXPECT_EQ(at, bytes.size());
+    // Each step line starts with the time since the start, right-aligned in
+    // eight columns.
+    for (std::size_t line = 0; line < 2; ++line) {
+        const std::size_t start = line == 0 ? 0 : bytes.find("\r\n") + 2;
+        const std::string column = bytes.substr(start, 8);
+        const std::size_t firstDigit = column.find_first_not_of(' ');
+        ASSERT_NE(firstDigit, std::string::npos) << bytes;
+        EXPECT_EQ(column.find_first_not_of("0123456789", firstDigit), std::string::npos) << column;
+        EXPECT_EQ(bytes.substr(start + 8, 5), " ms  ") << bytes;
+    }
 
     RunLog nowhere;
     EXPECT_FALSE(nowhere.open(L"Z:\\no such folder\\x\\y.log", false));

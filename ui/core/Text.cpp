@@ -24,4 +24,9 @@ std::string toAnsi(std::wstring_view wide) {
     return gbk;
 }
 
+std::wstring decimalText(long long value) {
+    const std::string digits = std::to_string(value);
+    return {digits.begin(), digits.end()};
+}
+
 }  // namespace ex

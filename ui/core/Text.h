@@ -18,4 +18,9 @@ std::wstring toWide(std::string_view gbk);
 // name with it then fails visibly instead of naming something else.
 std::string toAnsi(std::wstring_view wide);
 
+// An integer in decimal digits. std::to_wstring formats through vswprintf,
+// which links the C library's whole printf engine into the program; this
+// goes through the integer digits of std::to_string instead.
+std::wstring decimalText(long long value);
+
 }  // namespace ex

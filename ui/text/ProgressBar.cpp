@@ -4,6 +4,7 @@
 #include "ui/core/Color.h"
 #include "ui/core/DrawingToolkit.h"
 #include "ui/core/EventCodes.h"
+#include "ui/core/Text.h"
 
 #include <cmath>
 
@@ -213,7 +214,7 @@ std::optional<std::wstring> Ex_ProgressBar::accessibleValue() {
     // An empty range reads as nothing done, as it draws.
     const long long range = static_cast<long long>(maximum) - minimum;
     const long long percent = range == 0 ? 0 : (static_cast<long long>(value) - minimum) * 100 / range;
-    return std::to_wstring(percent) + L"%";
+    return decimalText(percent) + L"%";
 }
 
 long Ex_ProgressBar::accessibleStates() {

@@ -5,6 +5,7 @@
 #include "ui/core/DrawingToolkit.h"
 #include "ui/core/EventCodes.h"
 #include "ui/core/Property.h"
+#include "ui/core/Text.h"
 
 #include <algorithm>
 #include <array>
@@ -391,7 +392,7 @@ long Ex_ScrollBar::accessibleRole() {
 }
 
 std::optional<std::wstring> Ex_ScrollBar::accessibleValue() {
-    return std::to_wstring(position);
+    return decimalText(position);
 }
 
 }  // namespace ex
