@@ -1,6 +1,7 @@
 #include "ui/core/Element.h"
 
 #include "ui/core/Accessible.h"
+#include "ui/core/Assert.h"
 #include "ui/core/Dispatch.h"
 #include "ui/core/MessageRecords.h"
 #include "ui/core/Paint.h"
@@ -20,6 +21,21 @@ void shiftDescendants(ElementHandle first, float dx, float dy) {
         e->fields.rect.x += dx;
         e->fields.rect.y += dy;
     });
+}
+
+// Whether the chain of parents from `element` up ends at a top-level element
+// instead of running round a loop (two pointers, one twice as fast: they meet
+// only on a loop).
+bool parentsEnd(ElementHandle element) {
+    ElementHandle slow = element;
+    ElementHandle fast = element;
+    while (fast && fast->fields.parent) {
+        slow = slow->fields.parent;
+        fast = fast->fields.parent->fields.parent;
+        if (fast && fast == slow)
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -163,6 +179,7 @@ std::pair<EngineField<ElementHandle>*, EngineField<ElementHandle>*> Ex_Element::
 }
 
 void Ex_Element::linkLast() {
+    QN_ASSERT(parentsEnd(this));
     auto [first, last] = siblingList();
     if (!first)
         return;
@@ -176,6 +193,7 @@ void Ex_Element::linkLast() {
 }
 
 void Ex_Element::linkFirst() {
+    QN_ASSERT(parentsEnd(this));
     auto [first, last] = siblingList();
     if (!first)
         return;

@@ -1,5 +1,6 @@
 #include "ui/core/HostRecord.h"
 
+#include "ui/core/Assert.h"
 #include "ui/core/Dispatch.h"
 #include "ui/core/Element.h"
 #include "ui/core/EventCodes.h"
@@ -9,6 +10,7 @@ namespace ex {
 void Ex_HostRecord::updateTooltip(ElementHandle, std::optional<std::string>) {}
 
 void Ex_HostRecord::adopt(ElementHandle element) {
+    QN_ASSERT(element && !isLive(element));
     live_.insert(element);
     element->fields.serial = ++lastSerial_;
 }
@@ -35,6 +37,7 @@ bool Ex_HostRecord::acceptsFocus(ElementHandle element) const {
 void Ex_HostRecord::forgetElement(ElementHandle element) {
     if (!element)
         return;
+    QN_ASSERT(isLive(element));
     live_.erase(element);
     if (pressedElement == element) {
         pressedElement = nullptr;

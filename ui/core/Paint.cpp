@@ -1,5 +1,6 @@
 #include "ui/core/Paint.h"
 
+#include "ui/core/Assert.h"
 #include "ui/core/Dispatch.h"
 #include "ui/core/MessageRecords.h"
 #include "ui/core/SurfaceBlend.h"
@@ -184,6 +185,9 @@ bool transitionRunning(const Ex_Element& element) {
 }
 
 int beginDraw(ElementHandle element, PaintContext& context, std::optional<ElementRect> area, int commit) {
+    // One bracket at a time: a context still open belongs to a draw whose
+    // endDraw never came.
+    QN_ASSERT(context.drawing == nullptr);
     if (!element)
         return 0;
     ElementFields& f = element->fields;
@@ -226,11 +230,14 @@ int beginDraw(ElementHandle element, PaintContext& context, std::optional<Elemen
             }
         }
     }
+    context.drawing = element;
     element->afterBeginDraw(context);
     return 1;
 }
 
 void endDraw(ElementHandle element, PaintContext& context) {
+    QN_ASSERT(element && context.drawing == element);
+    context.drawing = nullptr;
     if (!element)
         return;
     element->beforeEndDraw(context);

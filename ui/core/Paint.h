@@ -17,6 +17,8 @@ struct PaintContext {
     GpGraphics* graphics = nullptr;  // the element's surfaceGraphics: draw here
     ElementRect area;                // surface coordinates
     int commit = 0;                  // 1: clear the area first and show the result; 0: draw on top, show nothing
+    // The element between a successful beginDraw and its endDraw.
+    ElementHandle drawing = nullptr;
     struct HostValues {
         Ex_HostRecord* host = nullptr;
         HDC windowDC = nullptr;

@@ -1,9 +1,11 @@
 #include "ui/window/RepaintQueue.h"
 
+#include "ui/core/Assert.h"
 #include "ui/core/EventCodes.h"
 #include "ui/core/Paint.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace ex {
@@ -15,6 +17,12 @@ ElementRect boundsOf(const ElementRect& a, const ElementRect& b) {
     const float right = std::max(a.x + a.width, b.x + b.width);
     const float bottom = std::max(a.y + a.height, b.y + b.height);
     return {left, top, right - left, bottom - top};
+}
+
+// A rectangle the composer can clip to: finite, of no negative size.
+bool isArea(const ElementRect& rect) {
+    return std::isfinite(rect.x) && std::isfinite(rect.y) && std::isfinite(rect.width) && std::isfinite(rect.height) &&
+           rect.width >= 0 && rect.height >= 0;
 }
 
 }  // namespace
@@ -30,6 +38,7 @@ void Ex_RepaintQueue::clear() {
 }
 
 void Ex_RepaintQueue::add(const ElementRect& rect, int mode) {
+    QN_ASSERT(isArea(rect));
     if (!host)
         return;
     if (mode == repaint::kImmediate) {
