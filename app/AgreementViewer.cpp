@@ -53,7 +53,7 @@ void showAgreement() {
     // The 230 x 60 logo drawn into the smaller rectangle.
     viewer.logo.createFromImage(viewer.window, 15, 20, 153, 40, resources::logo(), {.visible = 1});
     viewer.panel.create(viewer.window, 15, 70, 420, 250, "",
-                        {.fillColour = 0xFEFFFFFF, .frameColour = 0x96C0C0C0, .rounded = 7});
+                        {.fillColour = 0xFEFFFFFF, .frameColour = 0x96C0C0C0, .rounded = ex::frame::kRounded});
     viewer.box.create(viewer.window, 25, 80, 400, 230,
                       {.text = std::string(resources::agreementText()),
                        .textColour = 0xFE808080,

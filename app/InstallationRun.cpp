@@ -21,7 +21,6 @@ constexpr int kStop = MB_ICONHAND;
 constexpr int kQuestion = MB_ICONQUESTION;
 constexpr int kExclamation = MB_ICONEXCLAMATION;
 constexpr int kInformation = MB_ICONASTERISK;
-constexpr int kYesNo = 4;
 constexpr int kBoxColour = static_cast<int>(0xFE0088FF);
 constexpr int kBoxOpacity = 200;
 constexpr int kBoxOpening = ex::opening::kFadeIn;
@@ -70,7 +69,7 @@ constexpr ProblemMessage kProblemMessages[] = {
 // The engine's message box over the wizard (which lends it its skin, so the
 // appearance arguments beyond the opening effect only matter to an owner
 // without one); answers the button's code.
-int showBox(std::string_view text, const char* title, int style, int buttonSet = 0) {
+int showBox(std::string_view text, const char* title, int style, int buttonSet = ex::msgbox::kButtonsOk) {
     return ex::showMessageBox(text, {.owner = mainWindow,
                                      .buttonSet = buttonSet,
                                      .title = title,
@@ -160,7 +159,8 @@ std::optional<FolderStart> prepareFolder(const std::string& folder) {
         problem != FolderProblem::None)
         return refuse(problem);
     if (const std::optional<std::string> other = otherInstallation(folder, HKEY_LOCAL_MACHINE)) {
-        if (showBox(otherInstallationText(*other), kOtherInstallationTitle, kExclamation, kYesNo) == ex::msgbox::kYes)
+        if (showBox(otherInstallationText(*other), kOtherInstallationTitle, kExclamation, ex::msgbox::kButtonsYesNo) ==
+            ex::msgbox::kYes)
             endInstaller();
         backToOptions();
         return std::nullopt;
@@ -171,7 +171,8 @@ std::optional<FolderStart> prepareFolder(const std::string& folder) {
         case FolderContent::NotAFolder:
             return refuse(FolderProblem::NotAFolder);
         case FolderContent::OtherFiles:
-            if (showBox(kExistingFolderText, kExistingFolderTitle, kQuestion, kYesNo) != ex::msgbox::kYes) {
+            if (showBox(kExistingFolderText, kExistingFolderTitle, kQuestion, ex::msgbox::kButtonsYesNo) !=
+                ex::msgbox::kYes) {
                 backToOptions();
                 return std::nullopt;
             }

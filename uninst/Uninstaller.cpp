@@ -20,8 +20,6 @@ namespace {
 constexpr int kQuestionStyle = MB_ICONQUESTION;
 constexpr int kWarningStyle = MB_ICONEXCLAMATION;
 constexpr int kInformationStyle = MB_ICONASTERISK;
-constexpr int kYesNo = 4;
-constexpr int kCancelRetry = 5;
 
 // How long the copy waits for the original to end, and the original for the
 // copy's window to be up, before going on regardless.
@@ -43,14 +41,14 @@ int ask(std::string_view text, int buttonSet, int style) {
 }
 
 void tell(std::string_view text, int style) {
-    ask(text, 0, style);
+    ask(text, ex::msgbox::kButtonsOk, style);
 }
 
 // Asks until the application from `folder` no longer runs. False when the
 // user gives up (cancel, or closing the box).
 bool applicationClosed(const std::wstring& folder) {
     while (applicationRunning(folder)) {
-        if (ask(kRunningText, kCancelRetry, kWarningStyle) != ex::msgbox::kRetry)
+        if (ask(kRunningText, ex::msgbox::kButtonsRetryCancel, kWarningStyle) != ex::msgbox::kRetry)
             return false;
     }
     return true;
@@ -79,7 +77,8 @@ int runOriginal() {
     }
     window.showIntro(check.folder);
     window.show();
-    if (ask(kConfirmText, kYesNo, kQuestionStyle) != ex::msgbox::kYes || !applicationClosed(check.folder))
+    if (ask(kConfirmText, ex::msgbox::kButtonsYesNo, kQuestionStyle) != ex::msgbox::kYes ||
+        !applicationClosed(check.folder))
         return finish();
     std::optional<ProcessHandle> copy = startTemporaryCopy(check.folder);
     if (!copy) {

@@ -38,8 +38,12 @@ constexpr ButtonStateColours kFocusedColours{{kBody, kBlack, kBlack, kBlack, kWh
 constexpr ButtonStateColours kInactiveColours{{kWhite, kBlack, kBlack, kBlack, kWhite, kBlack},
                                               {51, 51, 51, 35, 30, 0}};
 
-ElementRect rectFromInts(int x, int y, int width, int height) {
-    return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(width), static_cast<float>(height)};
+// The host a new button will live in, whose skin its look follows.
+Ex_HostRecord* hostOfParent(HWND parent) {
+    return hostOf(parent);
+}
+Ex_HostRecord* hostOfParent(ElementHandle parent) {
+    return parent ? parent->fields.host.get() : nullptr;
 }
 
 float whole(double value) {
@@ -193,15 +197,7 @@ ElementHandle Ex_ButtonBase::create(HWND parent,
                                     int height,
                                     std::string_view caption,
                                     const ButtonOptions& options) {
-    if (fields.self == this)
-        return this;
-    prepareCreate(caption, options, hostOf(parent));
-    return Ex_Element::create(parent, rectFromInts(x, y, width, height), kind::kPushButton,
-                              {.visible = options.visible.value_or(1),
-                               .focusable = 1,
-                               .transitionPeriod = kTransitionPeriodMs,
-                               .transitionFrames = 0,
-                               .transitionKind = transition::kCrossFade});
+    return createIn(parent, x, y, width, height, caption, options);
 }
 
 ElementHandle Ex_ButtonBase::create(ElementHandle parent,
@@ -211,9 +207,20 @@ ElementHandle Ex_ButtonBase::create(ElementHandle parent,
                                     int height,
                                     std::string_view caption,
                                     const ButtonOptions& options) {
+    return createIn(parent, x, y, width, height, caption, options);
+}
+
+template <typename Parent>
+ElementHandle Ex_ButtonBase::createIn(Parent parent,
+                                      int x,
+                                      int y,
+                                      int width,
+                                      int height,
+                                      std::string_view text,
+                                      const ButtonOptions& options) {
     if (fields.self == this)
         return this;
-    prepareCreate(caption, options, parent ? parent->fields.host.get() : nullptr);
+    prepareCreate(text, options, hostOfParent(parent));
     return Ex_Element::create(parent, rectFromInts(x, y, width, height), kind::kPushButton,
                               {.visible = options.visible.value_or(1),
                                .focusable = 1,

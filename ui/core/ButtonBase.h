@@ -178,6 +178,9 @@ public:
     virtual int preEventHook(ElementHandle element, int code, intptr_t p1, intptr_t p2);
 
 private:
+    template <typename Parent>
+    ElementHandle
+    createIn(Parent parent, int x, int y, int width, int height, std::string_view text, const ButtonOptions& options);
     void prepareCreate(std::string_view caption, const ButtonOptions& options, Ex_HostRecord* host);
     void registerAccessKey();
     void setCaption(std::wstring value);

@@ -60,8 +60,7 @@ std::optional<SpriteCell> captionSpriteCell(int buttonType, int state, bool zoom
 ElementHandle
 Ex_CaptionButton::create(HWND parent, int x, int y, int width, int height, int type, std::optional<int> visible) {
     buttonType = type;
-    const ElementRect rect{static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
-                           static_cast<float>(height)};
+    const ElementRect rect = rectFromInts(x, y, width, height);
     return Ex_Element::create(parent, rect, kind::kCaptionButton,
                               {.visible = visible.value_or(1),
                                .focusable = 0,
@@ -78,8 +77,7 @@ ElementHandle Ex_CaptionButton::create(ElementHandle parent,
                                        int type,
                                        std::optional<int> visible) {
     buttonType = type;
-    const ElementRect rect{static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
-                           static_cast<float>(height)};
+    const ElementRect rect = rectFromInts(x, y, width, height);
     return Ex_Element::create(parent, rect, kind::kCaptionButton,
                               {.visible = visible.value_or(1),
                                .focusable = 0,

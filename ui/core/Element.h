@@ -50,6 +50,11 @@ struct ElementRect {
     float height = 0;
 };
 
+// The rectangle the integer arguments of a control's create() give.
+inline ElementRect rectFromInts(int x, int y, int width, int height) {
+    return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(width), static_cast<float>(height)};
+}
+
 // What an application handler receives. `parent` is the element's parent, or
 // nullptr for a top-level element; handlers may ignore what they do not need.
 struct HandlerArgs {

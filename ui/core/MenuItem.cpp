@@ -79,8 +79,7 @@ ElementHandle Ex_MenuItem::createIn(Parent parent,
                                     const MenuItem& item,
                                     std::optional<int> visible) {
     prepare(item);
-    const ElementRect rect{static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
-                           static_cast<float>(height)};
+    const ElementRect rect = rectFromInts(x, y, width, height);
     return Ex_Element::create(parent, rect, kind::kMenuItem, {.visible = visible.value_or(1), .focusable = 1});
 }
 

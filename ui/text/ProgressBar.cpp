@@ -31,10 +31,6 @@ void clipToBarShape(GpGraphics* graphics, const ElementRect& r, bool rounded) {
         clipToRegion(graphics, region.get(), Gdiplus::CombineModeReplace);
 }
 
-ElementRect rectFromInts(int x, int y, int width, int height) {
-    return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(width), static_cast<float>(height)};
-}
-
 }  // namespace
 
 int progressFillLength(int value, int minimum, int maximum, int innerLength) {

@@ -75,8 +75,7 @@ ElementHandle Ex_ScrollBar::createIn(Parent parent,
                                      int height,
                                      const ScrollBarOptions& options) {
     applyOptions(options, width, height);
-    const ElementRect rect{static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
-                           static_cast<float>(height)};
+    const ElementRect rect = rectFromInts(x, y, width, height);
     return Ex_Element::create(
         parent, rect, kind::kScrollBar,
         {.visible = options.visible.value_or(1), .focusable = 1, .transitionPeriod = scrollbar::kTransitionPeriodMs});

@@ -95,12 +95,19 @@ void Ex_TextBox::applyOptions(const TextBoxOptions& options) {
         GdipSetStringFormatTabStops(stringFormat.get(), 1.0f, 1, stops);
 }
 
-ElementHandle Ex_TextBox::create(HWND parent, int x, int y, int width, int height, const TextBoxOptions& options) {
+template <typename Parent>
+ElementHandle Ex_TextBox::createIn(Parent parent, int x, int y, int width, int height, const TextBoxOptions& options) {
     if (fields.self == this)
         return this;
-    const ElementRect rect{static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
-                           static_cast<float>(height)};
-    return finishCreate(rect, options, nullptr, parent);
+    applyOptions(options);
+    return Ex_Element::create(parent, rectFromInts(x, y, width, height), kind::kTextBox,
+                              {.visible = options.visible.value_or(1),
+                               .focusable = 1,
+                               .cursorId = static_cast<int>(reinterpret_cast<UINT_PTR>(IDC_IBEAM))});
+}
+
+ElementHandle Ex_TextBox::create(HWND parent, int x, int y, int width, int height, const TextBoxOptions& options) {
+    return createIn(parent, x, y, width, height, options);
 }
 
 ElementHandle Ex_TextBox::create(ElementHandle parent,
@@ -109,24 +116,7 @@ ElementHandle Ex_TextBox::create(ElementHandle parent,
                                  int width,
                                  int height,
                                  const TextBoxOptions& options) {
-    if (fields.self == this)
-        return this;
-    const ElementRect rect{static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
-                           static_cast<float>(height)};
-    return finishCreate(rect, options, parent, nullptr);
-}
-
-ElementHandle Ex_TextBox::finishCreate(const ElementRect& rect,
-                                       const TextBoxOptions& options,
-                                       ElementHandle parentElement,
-                                       HWND parentWindow) {
-    applyOptions(options);
-    const CreateOptions base{.visible = options.visible.value_or(1),
-                             .focusable = 1,
-                             .cursorId = static_cast<int>(reinterpret_cast<UINT_PTR>(IDC_IBEAM))};
-    if (parentElement)
-        return Ex_Element::create(parentElement, rect, kind::kTextBox, base);
-    return Ex_Element::create(parentWindow, rect, kind::kTextBox, base);
+    return createIn(parent, x, y, width, height, options);
 }
 
 Ex_HostRecord* Ex_TextBox::liveHost() const {

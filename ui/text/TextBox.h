@@ -198,10 +198,8 @@ public:
 
 private:
     void applyOptions(const TextBoxOptions& options);
-    ElementHandle finishCreate(const ElementRect& rect,
-                               const TextBoxOptions& options,
-                               ElementHandle parentElement,
-                               HWND parentWindow);
+    template <typename Parent>
+    ElementHandle createIn(Parent parent, int x, int y, int width, int height, const TextBoxOptions& options);
     void onCreated();
     void onDestroyed();
     // Makes the thread's system caret this box's, in its window and of its

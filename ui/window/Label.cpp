@@ -71,8 +71,7 @@ ElementHandle Ex_Label::createIn(Parent parent,
     if (fields.self == this)
         return this;
     prepare(text, options);
-    const ElementRect rect{static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
-                           static_cast<float>(height)};
+    const ElementRect rect = rectFromInts(x, y, width, height);
     return Ex_Element::create(parent, rect, kind::kLabel, {.visible = options.visible.value_or(1), .focusable = 0});
 }
 

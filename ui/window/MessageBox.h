@@ -37,6 +37,13 @@ inline constexpr int kRetry = 3;
 inline constexpr int kIgnore = 4;
 inline constexpr int kYes = 5;
 inline constexpr int kNo = 6;
+// Button sets, the right-most button first: the numbers of MB_OK to MB_RETRYCANCEL.
+inline constexpr int kButtonsOk = 0;
+inline constexpr int kButtonsOkCancel = 1;
+inline constexpr int kButtonsAbortRetryIgnore = 2;
+inline constexpr int kButtonsYesNoCancel = 3;
+inline constexpr int kButtonsYesNo = 4;
+inline constexpr int kButtonsRetryCancel = 5;
 }  // namespace msgbox
 
 struct MessageBoxOptions {

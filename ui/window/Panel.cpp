@@ -18,10 +18,6 @@ namespace {
 constexpr float kCaptionIndent = 8;
 constexpr float kRoundedCorner = 6;
 
-ElementRect rectFromInts(int x, int y, int width, int height) {
-    return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(width), static_cast<float>(height)};
-}
-
 // An absent `rounded` follows the frame style of the window the box goes into.
 int roundedFor(const std::optional<int>& given, Ex_HostRecord* host) {
     if (given)

@@ -13,10 +13,6 @@ namespace {
 
 constexpr int kDefaultDelay = 10;  // hundredths of a second
 
-ElementRect rectFromInts(int x, int y, int width, int height) {
-    return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(width), static_cast<float>(height)};
-}
-
 std::vector<int> frameDelaysOf(GpImage* image) {
     UINT size = 0;
     if (GdipGetPropertyItemSize(image, PropertyTagFrameDelay, &size) != Gdiplus::Ok ||
