@@ -268,6 +268,48 @@ constexpr int kGroupSteps = 5;  // four shortcuts and the group folder
 // value, uninstaller and application, the installation folder, the key.
 constexpr int kFixedSteps = 3 + kGroupSteps + 1 + 2 + 1 + 1;
 
+struct PayloadFile {
+    std::wstring relative;
+    const PayloadEntry* fingerprint;
+};
+struct PayloadItems {
+    std::vector<PayloadFile> files;
+    std::vector<std::wstring> folders;  // the deepest first
+};
+
+// The payload's files and folders as paths relative to the installation
+// folder, without the files `leaveAlone` names.
+PayloadItems payloadItems(std::span<const PayloadEntry> entries,
+                          const std::function<bool(const std::wstring&)>& leaveAlone) {
+    PayloadItems found;
+    for (const PayloadEntry& entry : entries) {
+        const std::optional<EntryPath> path = entryPath(entry.name);
+        if (!path)
+            continue;
+        if (path->folder)
+            found.folders.push_back(path->relative);
+        else if (!leaveAlone(path->relative))
+            found.files.push_back({path->relative, entry.fingerprinted ? &entry : nullptr});
+    }
+    std::stable_sort(found.folders.begin(), found.folders.end(),
+                     [](const std::wstring& a, const std::wstring& b) { return depth(a) > depth(b); });
+    return found;
+}
+
+// The group's four shortcuts and then the group, in the Start menu's
+// Programs folder.
+void removeStartMenuGroup(Removal& removal, const RemovalTargets& targets) {
+    const std::wstring groupPath = wide(items::kStartMenuGroup);
+    const std::wstring groupName = groupPath.substr(groupPath.rfind(L'\\') + 1);
+    const Anchor programs(targets.startMenuFolder.empty()
+                              ? std::wstring()
+                              : pathIn(targets.startMenuFolder, groupPath.substr(0, groupPath.rfind(L'\\'))));
+    for (const char* name :
+         {items::kAppShortcut, items::kMicroblogShortcut, items::kProductSiteShortcut, items::kUninstallShortcut})
+        removal.item(programs, pathIn(groupName, shortcutName(name)), Kind::File);
+    removal.item(programs, groupName, Kind::Folder);
+}
+
 }  // namespace
 
 RemovalTargets RemovalTargets::forCurrentUser() {
@@ -293,27 +335,12 @@ RemovalReport removeInstallation(const std::wstring& folder,
         return std::any_of(kept.begin(), kept.end(),
                            [&](const std::wstring& name) { return samePath(name, relative); });
     };
-    struct File {
-        std::wstring relative;
-        const PayloadEntry* fingerprint;
-    };
-    std::vector<File> files;
-    std::vector<std::wstring> folders;
-    for (const PayloadEntry& entry : entries) {
-        const std::optional<EntryPath> path = entryPath(entry.name);
-        if (!path)
-            continue;
-        if (path->folder)
-            folders.push_back(path->relative);
-        else if (!isAnchorFile(path->relative) && !isKept(path->relative))
-            files.push_back({path->relative, entry.fingerprinted ? &entry : nullptr});
-    }
-    std::stable_sort(folders.begin(), folders.end(),
-                     [](const std::wstring& a, const std::wstring& b) { return depth(a) > depth(b); });
+    const auto [files, folders] =
+        payloadItems(entries, [&](const std::wstring& relative) { return isAnchorFile(relative) || isKept(relative); });
 
     Removal removal(folder, targets, progress, static_cast<int>(files.size() + folders.size()) + kFixedSteps);
     const Anchor installation(folder);
-    for (const File& file : files)
+    for (const PayloadFile& file : files)
         removal.item(installation, file.relative, Kind::File, file.fingerprint);
     for (const std::wstring& relative : {shortcutName(items::kAppShortcut), wide(items::kArchiveFile)}) {
         // The archive: left behind by an installation that could not delete it.
@@ -324,16 +351,7 @@ RemovalReport removeInstallation(const std::wstring& folder,
     }
 
     removal.item(Anchor(targets.desktopFolder), shortcutName(items::kAppShortcut), Kind::File);
-    // The group lives in the Start menu's Programs folder.
-    const std::wstring groupPath = wide(items::kStartMenuGroup);
-    const std::wstring groupName = groupPath.substr(groupPath.rfind(L'\\') + 1);
-    const Anchor programs(targets.startMenuFolder.empty()
-                              ? std::wstring()
-                              : pathIn(targets.startMenuFolder, groupPath.substr(0, groupPath.rfind(L'\\'))));
-    for (const char* name :
-         {items::kAppShortcut, items::kMicroblogShortcut, items::kProductSiteShortcut, items::kUninstallShortcut})
-        removal.item(programs, pathIn(groupName, shortcutName(name)), Kind::File);
-    removal.item(programs, groupName, Kind::Folder);
+    removeStartMenuGroup(removal, targets);
     removal.runValue();
 
     for (const std::wstring& relative : folders)

@@ -293,6 +293,50 @@ float widestMessage(int style) {
     return static_cast<float>(work.right - work.left - margins) - 2 * kLabelTextInset;
 }
 
+// The box's own handling: its background, keys, relayout and clicks. The
+// owner lock, filled once the box is built, sees every message first.
+void setMessageBoxCallbacks(MessageBoxRecord& record, std::optional<ModalOwner>& ownerLock) {
+    HostCallbacks& callbacks = record.host.callbacks;
+    callbacks.onPaintBackground = &paintMessageBoxBackground;
+    callbacks.onMessage = [&ownerLock, &record](HWND box, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (ownerLock)
+            ownerLock->onModalMessage(message, wParam);
+        // As in the system's boxes, the letter of an access key alone
+        // presses its button ("是(&Y)" answers Y as well as Alt+Y).
+        if (message == WM_CHAR && record.host.clickAccessKey(static_cast<int>(wParam)))
+            return 0;
+        return engineMessageHook(box, message, wParam, lParam);
+    };
+    callbacks.onResize = [&record](HWND, int width, int height) { relayoutButtons(record, width, height); };
+    callbacks.onElementClick = [&record](HWND box, ElementHandle element, WPARAM, LPARAM, int elementKind) {
+        buttonClicked(record, box, element, elementKind);
+    };
+}
+
+// The buttons of the options' set, right-most first, along the bottom of a
+// box of width x height.
+void createButtons(MessageBoxRecord& record, HWND window, const MessageBoxOptions& options, int width, int height) {
+    const std::vector<MessageBoxButton> buttons = messageBoxButtons(options.buttonSet.value_or(0), options.buttonTexts);
+    // The box's result lives in the record; the address in the auxiliary
+    // text only tells outside code which box a button belongs to.
+    const std::string resultAddress = std::to_string(reinterpret_cast<std::uintptr_t>(&record.result));
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        const int position = static_cast<int>(i) + 1;
+        const POINT place = messageBoxButtonPlace(width, height, position);
+        std::unique_ptr<Ex_ButtonBase> button;
+        if (options.skinButtons) {
+            button = std::make_unique<Ex_SkinButton>();
+        } else {
+            button = std::make_unique<Ex_FlatButton>();
+        }
+        button->create(window, place.x, place.y, kButtonWidth,
+                       options.skinButtons ? kSkinButtonHeight : kFlatButtonHeight, buttons[i].text);
+        button->auxText(resultAddress + "|" + std::to_string(buttons[i].result) + "|" + std::to_string(position));
+        record.buttons.push_back(std::move(button));
+        record.results.push_back(buttons[i].result);
+    }
+}
+
 }  // namespace
 
 int showMessageBox(std::string_view text, const MessageBoxOptions& options) {
@@ -320,21 +364,7 @@ int showMessageBox(std::string_view text, const MessageBoxOptions& options) {
     SetPropW(window, kFlagsProperty, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(windowKind::kMessageBox)));
     SetPropW(window, kMessageBoxProperty, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(style)));
 
-    HostCallbacks& callbacks = record.host.callbacks;
-    callbacks.onPaintBackground = &paintMessageBoxBackground;
-    callbacks.onMessage = [&ownerLock, &record](HWND box, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
-        if (ownerLock)
-            ownerLock->onModalMessage(message, wParam);
-        // As in the system's boxes, the letter of an access key alone
-        // presses its button ("是(&Y)" answers Y as well as Alt+Y).
-        if (message == WM_CHAR && record.host.clickAccessKey(static_cast<int>(wParam)))
-            return 0;
-        return engineMessageHook(box, message, wParam, lParam);
-    };
-    callbacks.onResize = [&record](HWND, int width, int height) { relayoutButtons(record, width, height); };
-    callbacks.onElementClick = [&record](HWND box, ElementHandle element, WPARAM, LPARAM, int elementKind) {
-        buttonClicked(record, box, element, elementKind);
-    };
+    setMessageBoxCallbacks(record, ownerLock);
     if (!record.host.attachWindow(window, attachOptionsFor(options))) {
         DestroyWindow(window);
         return msgbox::kCancel;
@@ -350,25 +380,7 @@ int showMessageBox(std::string_view text, const MessageBoxOptions& options) {
 
     record.text.create(window, g.text.left, g.text.top, g.text.right - g.text.left, g.text.bottom - g.text.top, shown,
                        {.wordWrap = 1});
-    const std::vector<MessageBoxButton> buttons = messageBoxButtons(options.buttonSet.value_or(0), options.buttonTexts);
-    // The box's result lives in the record; the address in the auxiliary
-    // text only tells outside code which box a button belongs to.
-    const std::string resultAddress = std::to_string(reinterpret_cast<std::uintptr_t>(&record.result));
-    for (size_t i = 0; i < buttons.size(); ++i) {
-        const int position = static_cast<int>(i) + 1;
-        const POINT place = messageBoxButtonPlace(width, height, position);
-        std::unique_ptr<Ex_ButtonBase> button;
-        if (options.skinButtons) {
-            button = std::make_unique<Ex_SkinButton>();
-        } else {
-            button = std::make_unique<Ex_FlatButton>();
-        }
-        button->create(window, place.x, place.y, kButtonWidth,
-                       options.skinButtons ? kSkinButtonHeight : kFlatButtonHeight, buttons[i].text);
-        button->auxText(resultAddress + "|" + std::to_string(buttons[i].result) + "|" + std::to_string(position));
-        record.buttons.push_back(std::move(button));
-        record.results.push_back(buttons[i].result);
-    }
+    createButtons(record, window, options, width, height);
 
     // The default button is the left-most, the last one made, as in the
     // system's boxes: it has the focus, so Enter and Space press it.

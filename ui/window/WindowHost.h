@@ -242,6 +242,13 @@ private:
     // The region a plain window's skin gives it (nullptr: none, frameless).
     HRGN plainWindowRegion() const;
     void renderSkinBackground();
+    // The steps of renderSkinBackground (WindowHostSkin.cpp): the body inside
+    // a frame (colour and image as the layout places it), the body of a
+    // frameless window, and the frame with its shadow or window region.
+    void paintFramedBody(GpGraphics* g, GpImage* image, COLORREF colour);
+    void drawLaidOutImage(GpGraphics* g, GpImage* image, COLORREF colour);
+    void paintFramelessBody(GpGraphics* g, GpImage* image, COLORREF colour);
+    void paintFrame(GpGraphics* g);
     // DWM blur behind the rounded rectangle; only layered, framed windows
     // on a system that composes. No arguments: the host's usual rectangle.
     void enableBlur(const RECT& rect, int corner);

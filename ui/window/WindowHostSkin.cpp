@@ -247,91 +247,108 @@ void Ex_Window::renderSkinBackground() {
 
     GdipResetClip(g);
     GdipGraphicsClear(g, 0);
-    if (frameStyle != frame::kNone) {
-        RegionPtr body = roundRegion(6, 6, W - 5, H - 5, frameStyle == frame::kSquare ? 0 : 4);
-        if (body)
-            GdipSetClipRegion(g, body.get(), Gdiplus::CombineModeReplace);
-        if (image) {
-            GdipGraphicsClear(g, argbColor(colour));
-            const float iw = static_cast<float>(imageWidth(image));
-            const float ih = static_cast<float>(imageHeight(image));
-            switch (imageLayout) {
-                case layout::kStretched:
-                    drawImagePart(g, image, {5, 5, static_cast<float>(W - 10), static_cast<float>(H - 10)});
-                    break;
-                case layout::kCentred: {
-                    const float x = static_cast<float>(static_cast<int>((W - iw) / 2));
-                    const float y = static_cast<float>(static_cast<int>((H - ih) / 2));
-                    drawImagePart(g, image, {x, y, iw, ih});
-                    if (innerBorder == 1)
-                        fillEdgeFade(g, {x - 1, y - 1, iw + 1, ih + 1}, colour, FadedEdges::All);
-                    break;
-                }
-                default:
-                    drawImagePart(g, image, {5, 5, iw, ih});
-                    // A natural-size image sits in the top-left corner: only
-                    // the edges that meet the background fade.
-                    if (innerBorder == 1)
-                        fillEdgeFade(g, {0, 0, iw, ih}, colour, FadedEdges::BottomRight);
-                    break;
-            }
-            if (layered())
-                applyOpacity(backBuffer, opacity);
-        } else {
-            GdipGraphicsClear(g, plainFill(colour, layered() ? opacity : 255));
-        }
-        GdipResetClip(g);
-    } else if (!image) {
-        // A frameless window without an image still shows its colour rather
-        // than leaving the whole window transparent (black when plain).
-        GdipGraphicsClear(g, plainFill(colour, layered() ? opacity : 255));
-    } else {
-        if (IsRectEmpty(&sliceRect)) {
-            drawImagePart(g, image,
-                          {0, 0, static_cast<float>(imageWidth(image)), static_cast<float>(imageHeight(image))});
-        } else {
-            drawNineGrid(
-                g, image, {0, 0, static_cast<float>(W), static_cast<float>(H)},
-                {sliceRect.left, sliceRect.top, sliceRect.right - sliceRect.left, sliceRect.bottom - sliceRect.top});
-        }
-    }
+    if (frameStyle != frame::kNone)
+        paintFramedBody(g, image, colour);
+    else
+        paintFramelessBody(g, image, colour);
 
     if (callbacks.onPaintBackground)
         callbacks.onPaintBackground(window, g, W, H);
 
-    if (frameStyle != frame::kNone) {
-        const bool rounded = frameStyle != frame::kSquare;
-        ElementRect frame{6, 6, static_cast<float>(W - 12), static_cast<float>(H - 12)};
-        const auto outline = [&](const ElementRect& r, float d, ARGB c) {
-            if (rounded) {
-                drawRoundedRect(g, r, d, c, Gdiplus::DashStyleSolid);
-            } else {
-                drawFrame(g, r, c);
-            }
-        };
-        outline(frame, 7, argbColor(0x606060, 204));
-        adjustRect(frame, 1, 1, -2, -2);
-        outline(frame, 6, argbColor(RGB(255, 255, 255), 102));
-        if (layered() && (captionFlags & caption::kDropShadow)) {
-            const COLORREF shade = shadowColour == -1 ? RGB(0, 0, 0) : static_cast<COLORREF>(shadowColour);
-            constexpr std::array<int, 4> kAlphas{45, 25, 10, 5};
-            constexpr std::array<float, 4> kRounded{10, 12, 15, 18};
-            constexpr std::array<float, 4> kSquare{1, 4, 7, 11};
-            ElementRect ring{5, 5, static_cast<float>(W - 10), static_cast<float>(H - 10)};
-            for (std::size_t i = 0; i < kAlphas.size(); ++i) {
-                adjustRect(ring, -1, -1, 2, 2);
-                drawRoundedRect(g, ring, rounded ? kRounded[i] : kSquare[i], argbColor(shade, kAlphas[i]),
-                                Gdiplus::DashStyleSolid);
-            }
-        } else if (!layered()) {
-            SetWindowRgn(window, plainWindowRegion(), TRUE);
-        }
-    }
+    if (frameStyle != frame::kNone)
+        paintFrame(g);
     GdipFlush(g, Gdiplus::FlushIntentionSync);
     GdiFlush();
     BitBlt(bgDC(), 0, 0, W, H, memDC(), 0, 0, SRCCOPY);
     if (frameStyle != frame::kNone)
         clipRegion = roundRegion(7, 7, W - 6, H - 6, frameStyle == frame::kSquare ? 0 : 3);
+}
+
+void Ex_Window::paintFramedBody(GpGraphics* g, GpImage* image, COLORREF colour) {
+    RegionPtr body = roundRegion(6, 6, size.cx - 5, size.cy - 5, frameStyle == frame::kSquare ? 0 : 4);
+    if (body)
+        GdipSetClipRegion(g, body.get(), Gdiplus::CombineModeReplace);
+    if (image) {
+        GdipGraphicsClear(g, argbColor(colour));
+        drawLaidOutImage(g, image, colour);
+        if (layered())
+            applyOpacity(backBuffer, opacity);
+    } else {
+        GdipGraphicsClear(g, plainFill(colour, layered() ? opacity : 255));
+    }
+    GdipResetClip(g);
+}
+
+void Ex_Window::drawLaidOutImage(GpGraphics* g, GpImage* image, COLORREF colour) {
+    const int W = size.cx;
+    const int H = size.cy;
+    const float iw = static_cast<float>(imageWidth(image));
+    const float ih = static_cast<float>(imageHeight(image));
+    switch (imageLayout) {
+        case layout::kStretched:
+            drawImagePart(g, image, {5, 5, static_cast<float>(W - 10), static_cast<float>(H - 10)});
+            break;
+        case layout::kCentred: {
+            const float x = static_cast<float>(static_cast<int>((W - iw) / 2));
+            const float y = static_cast<float>(static_cast<int>((H - ih) / 2));
+            drawImagePart(g, image, {x, y, iw, ih});
+            if (innerBorder == 1)
+                fillEdgeFade(g, {x - 1, y - 1, iw + 1, ih + 1}, colour, FadedEdges::All);
+            break;
+        }
+        default:
+            drawImagePart(g, image, {5, 5, iw, ih});
+            // A natural-size image sits in the top-left corner: only
+            // the edges that meet the background fade.
+            if (innerBorder == 1)
+                fillEdgeFade(g, {0, 0, iw, ih}, colour, FadedEdges::BottomRight);
+            break;
+    }
+}
+
+void Ex_Window::paintFramelessBody(GpGraphics* g, GpImage* image, COLORREF colour) {
+    if (!image) {
+        // A frameless window without an image still shows its colour rather
+        // than leaving the whole window transparent (black when plain).
+        GdipGraphicsClear(g, plainFill(colour, layered() ? opacity : 255));
+    } else if (IsRectEmpty(&sliceRect)) {
+        drawImagePart(g, image, {0, 0, static_cast<float>(imageWidth(image)), static_cast<float>(imageHeight(image))});
+    } else {
+        drawNineGrid(
+            g, image, {0, 0, static_cast<float>(size.cx), static_cast<float>(size.cy)},
+            {sliceRect.left, sliceRect.top, sliceRect.right - sliceRect.left, sliceRect.bottom - sliceRect.top});
+    }
+}
+
+void Ex_Window::paintFrame(GpGraphics* g) {
+    const int W = size.cx;
+    const int H = size.cy;
+    const bool rounded = frameStyle != frame::kSquare;
+    ElementRect frame{6, 6, static_cast<float>(W - 12), static_cast<float>(H - 12)};
+    const auto outline = [&](const ElementRect& r, float d, ARGB c) {
+        if (rounded) {
+            drawRoundedRect(g, r, d, c, Gdiplus::DashStyleSolid);
+        } else {
+            drawFrame(g, r, c);
+        }
+    };
+    outline(frame, 7, argbColor(0x606060, 204));
+    adjustRect(frame, 1, 1, -2, -2);
+    outline(frame, 6, argbColor(RGB(255, 255, 255), 102));
+    if (layered() && (captionFlags & caption::kDropShadow)) {
+        const COLORREF shade = shadowColour == -1 ? RGB(0, 0, 0) : static_cast<COLORREF>(shadowColour);
+        constexpr std::array<int, 4> kAlphas{45, 25, 10, 5};
+        constexpr std::array<float, 4> kRounded{10, 12, 15, 18};
+        constexpr std::array<float, 4> kSquare{1, 4, 7, 11};
+        ElementRect ring{5, 5, static_cast<float>(W - 10), static_cast<float>(H - 10)};
+        for (std::size_t i = 0; i < kAlphas.size(); ++i) {
+            adjustRect(ring, -1, -1, 2, 2);
+            drawRoundedRect(g, ring, rounded ? kRounded[i] : kSquare[i], argbColor(shade, kAlphas[i]),
+                            Gdiplus::DashStyleSolid);
+        }
+    } else if (!layered()) {
+        SetWindowRgn(window, plainWindowRegion(), TRUE);
+    }
 }
 
 void Ex_Window::redrawSkin(const SkinRedraw& args) {
