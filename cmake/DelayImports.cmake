@@ -6,7 +6,8 @@
 # here from the toolchain's own import libraries: each is loaded at its first
 # call, by LoadLibrary, after the program has restricted the search to the
 # system folder (SetDefaultDllDirectories, the first thing WinMain does); the
-# engine binds all of them as it starts (ui/core/DelayImports.h).
+# engine binds GDI+ and dwmapi as it starts, the common controls with the
+# first tooltip (ui/core/DelayImports.h).
 # comctl32 is among them although the manifest's side-by-side dependency
 # already takes version 6 from the system's store: nothing is left to the
 # search order. mingw-w64's runtime supplies the loader (__delayLoadHelper2).

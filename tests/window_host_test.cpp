@@ -282,13 +282,17 @@ TEST(WindowHost, TooltipFollowsTheHoveredElementsText) {
     named.create(w.window, rectOf(10, 10, 30, 20), 2, {.visible = 1});
     silent.create(w.window, rectOf(60, 10, 30, 20), 2, {.visible = 1});
     named.text("保存设置");
+    // The tooltip comes with the first tip to show.
+    EXPECT_FALSE(w.host.tooltipWindow);
+    w.mouse(WM_MOUSEMOVE, 65, 15);
+    EXPECT_FALSE(w.host.tooltipWindow) << "an element without text shows no tip";
+
+    w.mouse(WM_MOUSEMOVE, 15, 15);
     HWND tooltip = w.host.tooltipWindow.get();
     ASSERT_NE(tooltip, nullptr);
     wchar_t className[64] = {};
     GetClassNameW(tooltip, className, 64);
     EXPECT_STREQ(className, L"tooltips_class32");
-
-    w.mouse(WM_MOUSEMOVE, 15, 15);
     EXPECT_EQ(SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0), 1);
     char text[80] = {};
     TTTOOLINFOA info{};

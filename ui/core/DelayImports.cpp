@@ -31,12 +31,19 @@ void bindAll(const ImgDelayDescr& descriptor) {
 }
 
 constexpr const ImgDelayDescr* kDescriptors[] = {&gdiplusImports, &comctl32Imports, &dwmapiImports};
+// The common controls are bound when first needed (the first tooltip): the
+// library is slow to load.
+constexpr const ImgDelayDescr* kBoundAtStart[] = {&gdiplusImports, &dwmapiImports};
 
 }  // namespace
 
 void bindDelayImports() {
-    for (const ImgDelayDescr* descriptor : kDescriptors)
+    for (const ImgDelayDescr* descriptor : kBoundAtStart)
         bindAll(*descriptor);
+}
+
+void bindCommonControls() {
+    bindAll(comctl32Imports);
 }
 
 void** delayImportSlot(const char* dll, const char* function) {

@@ -6,13 +6,16 @@
 
 namespace ex {
 
-// Resolves every delay-loaded function the program uses, at once. Called as
-// the engine starts: from then on each call goes straight to the system's
-// function. Resolving on first use instead would run the loader between a
-// caller and, for instance, GdipCloneBitmapArea, and mingw-w64's x86_64
-// delay-load stub keeps only the integer argument registers across it, not
-// the floating-point ones GDI+ takes its coordinates in.
+// Resolves the delay-loaded functions of GDI+ and dwmapi the program uses,
+// at once. Called as the engine starts: from then on each call goes straight
+// to the system's function. Resolving on first use instead would run the
+// loader between a caller and, for instance, GdipCloneBitmapArea, and mingw-w64's x86_64 delay-load stub keeps only the
+// integer argument registers across it, not the floating-point ones GDI+ takes its coordinates in.
 void bindDelayImports();
+
+// The same for the common controls, which are slow to load: called before
+// their first use (a window's first tooltip), not as the engine starts.
+void bindCommonControls();
 
 // The address-table slot through which the program calls the delay-loaded
 // `function` of `dll` (the DLL's file name, compared without regard to case);

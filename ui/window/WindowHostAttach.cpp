@@ -2,6 +2,8 @@
 // and the tooltip control.
 #include "ui/window/WindowHost.h"
 
+#include "ui/core/DelayImports.h"
+
 #include "ui/core/Dispatch.h"
 #include "ui/core/Engine.h"
 #include "ui/core/MessageRecords.h"
@@ -101,7 +103,6 @@ int Ex_Window::attachWindow(HWND target, const AttachOptions& options) {
     if (layered())
         present(window, *this, wholeWindow());
     reservedSetting = savedReserved;
-    createTooltip();
     if (resizable == 1)
         SetWindowLongPtrW(window, GWL_STYLE, styleOf(window) | WS_THICKFRAME);
     return 1;
@@ -119,6 +120,7 @@ void Ex_Window::createBuffers() {
 }
 
 void Ex_Window::createTooltip() {
+    bindCommonControls();
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
     tooltipWindow.reset(CreateWindowExW(0, kTooltipClass, L"", WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0, 0, 0,
@@ -141,10 +143,19 @@ void Ex_Window::destroyTooltip() {
 }
 
 void Ex_Window::updateTooltip(ElementHandle element, std::optional<std::string> text) {
-    if (!tooltipWindow)
-        return;
+    std::wstring wanted = toWide(text ? *text : (element ? element->fields.text : std::string()));
+    if (!tooltipWindow) {
+        // The tooltip, and with it the common controls library, comes with the
+        // first tip there is to show, not with the window: loading that
+        // library is a good part of a start-up.
+        if (!element || wanted.empty() || !window)
+            return;
+        createTooltip();
+        if (!tooltipWindow)
+            return;
+    }
     SendMessageW(tooltipWindow.get(), TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&toolInfo));
-    tooltipText_ = toWide(text ? *text : (element ? element->fields.text : std::string()));
+    tooltipText_ = std::move(wanted);
     if (!element || tooltipText_.empty())
         return;
     const ElementRect& r = element->fields.rect;
