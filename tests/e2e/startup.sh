@@ -58,11 +58,31 @@ wait_for_windows "^$QN_MAIN_TITLE\$" 3
 
 # Closing each window ends its own copy, and only that one, with 0; the
 # other vendor's program runs on until its own window is closed.
+# A press on the wizard's background starts the system's move loop; when the
+# synthetic release slips past it under load, the loop swallows the next key
+# until another click ends it. So alt+F4 is pressed again after a fresh click
+# when the copy is still running several seconds later.
+running() {
+    local state
+    state=$(ps -o stat= -p "$1" 2>/dev/null) || return 1
+    [[ $state != Z* ]]
+}
+close_with_keys() {
+    local pid=$1 window=$2 try waited
+    for try in 1 2 3; do
+        activate "$window" 225 170
+        press "$window" alt+F4
+        for waited in $(seq 100); do
+            running "$pid" || return 0
+            sleep 0.05
+        done
+    done
+    fail "alt+F4 did not close the window of $pid"
+}
 for pid in "$upper" "$first" "$other"; do
     own=$(xdotool search --all --onlyvisible --pid "$pid" --name "^$QN_MAIN_TITLE\$" 2>/dev/null | head -n 1)
     [ -n "$own" ] || fail "no window for process $pid"
-    activate "$own" 225 170
-    press "$own" alt+F4
+    close_with_keys "$pid" "$own"
     wait_exit "$pid"
     [ "$EXIT_CODE" = 0 ] || fail "closing the window of $pid did not end it with 0"
 done
