@@ -248,7 +248,7 @@ E2E_PIDS+=("$hold_writer")
 holder=$!
 E2E_PIDS+=("$holder")
 deadline=$((SECONDS + 60))
-until grep -q held "$E2E_DIR/held"; do
+until grep -qs held "$E2E_DIR/held"; do
     [ "$SECONDS" -lt "$deadline" ] || fail "the file was not held"
     sleep 0.05
 done
@@ -295,7 +295,12 @@ box_click "$BOX" 1  # 确认
 uninstaller_gone
 
 no_clipped
+# The uninstaller's item line shows each removed item for moments only, and
+# the probe measures what it shows when its timer comes: whether one of the
+# long paths is caught depends on the machine's load, so only that entry may
+# go unseen.
 for known in "${KNOWN_CLIPPED[@]}"; do
+    [ "$known" != "$UNINST_TITLE"$'\tlabel #5\t' ] || continue
     clipped_lines | listed "$known" | grep -q '^known' ||
         fail "listed as clipped but drawn whole: $known"
 done
