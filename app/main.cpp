@@ -62,7 +62,7 @@ namespace std {
 // noexcept), the definition would become a second overload that nothing
 // calls, and the library's throwing version would be linked back in without a
 // word. decltype of an overloaded name does not compile, so each line below
-// stops the build instead; the exception specification must match as well.
+// stops the build instead; whether each is noexcept must match as well.
 namespace {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wignored-attributes"  // the format attribute of __throw_out_of_range_fmt
