@@ -119,7 +119,11 @@ private:
         if (!e)
             return "none";
         const auto found = index_.find(e);
-        return found == index_.end() ? "outside the tree" : "#" + str(found->second);
+        if (found == index_.end())
+            return "outside the tree";
+        // Appended, not "#" + ...: GCC 12 warns falsely on that form at -O3.
+        std::string name = "#";
+        return name += str(found->second);
     }
 
     void visit(ElementHandle e) {
