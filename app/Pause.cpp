@@ -15,19 +15,6 @@ DWORD WINAPI sleeper(void* parameter) {
 
 }  // namespace
 
-bool pumpPendingMessages() {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (message.message == WM_QUIT) {
-            PostQuitMessage(static_cast<int>(message.wParam));
-            return false;
-        }
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-    return true;
-}
-
 void pauseMs(int ms) {
     bool pumping = pumpPendingMessages();
     const UINT_PTR duration = static_cast<UINT_PTR>(std::max(ms, 0));

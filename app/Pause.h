@@ -1,12 +1,9 @@
 // Waiting on the user-interface thread without freezing the window.
 #pragma once
 
-namespace quillnest {
+#include "common/MessagePump.h"
 
-// Dispatches every message waiting in this thread's queue. A WM_QUIT found
-// there is posted again for the loops further out and ends the pumping
-// (answer false).
-bool pumpPendingMessages();
+namespace quillnest {
 
 // Pauses for `ms` milliseconds: the sleep runs on a secondary thread that this
 // thread waits for, dispatching messages before, during and after the wait,

@@ -1,8 +1,8 @@
-#include "uninst/MessagePump.h"
+#include "common/MessagePump.h"
 
-namespace quillnest::uninst {
+namespace quillnest {
 
-bool pumpMessages() {
+bool pumpPendingMessages() {
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (message.message == WM_QUIT) {
@@ -24,7 +24,7 @@ void waitPumping(HANDLE handle, DWORD timeoutMs) {
         const DWORD result = MsgWaitForMultipleObjects(1, &handle, FALSE, timeoutMs - waited, QS_ALLINPUT);
         if (result != WAIT_OBJECT_0 + 1)
             return;
-        if (!pumpMessages()) {
+        if (!pumpPendingMessages()) {
             // The queued WM_QUIT would wake every further wait at once.
             const DWORD elapsed = GetTickCount() - start;
             if (elapsed < timeoutMs)
@@ -34,4 +34,4 @@ void waitPumping(HANDLE handle, DWORD timeoutMs) {
     }
 }
 
-}  // namespace quillnest::uninst
+}  // namespace quillnest

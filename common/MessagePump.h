@@ -1,17 +1,18 @@
-// Keeping the uninstaller's window alive while it waits or works.
+// Keeping a window alive while its thread waits or works: the installer's
+// pauses and the uninstaller's waits pump through these.
 #pragma once
 
 #include "ui/core/Win32.h"
 
-namespace quillnest::uninst {
+namespace quillnest {
 
 // Dispatches everything pending for this thread. A WM_QUIT found there is
 // posted again for the loops further out (the message boxes and the window
 // loop end on it) and ends the pumping: the answer is then false.
-bool pumpMessages();
+bool pumpPendingMessages();
 
 // Waits up to `timeoutMs` for `handle` to be signalled while the window keeps
 // painting; after a WM_QUIT it goes on waiting without dispatching.
 void waitPumping(HANDLE handle, DWORD timeoutMs);
 
-}  // namespace quillnest::uninst
+}  // namespace quillnest

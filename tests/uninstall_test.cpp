@@ -8,6 +8,7 @@
 #include "app/PayloadArchive.h"
 #include "common/EntryNames.h"
 #include "common/InstallFolder.h"
+#include "common/MessagePump.h"
 #include "common/PathRules.h"
 #include "common/Registry.h"
 #include "resources/InstalledItems.h"
@@ -19,7 +20,6 @@
 #include "tests/support/ZipBuilder.h"
 #include "ui/core/Text.h"
 #include "ui/core/UniqueHandle.h"
-#include "uninst/MessagePump.h"
 #include "uninst/Messages.h"
 #include "uninst/PayloadEntries.h"
 #include "uninst/Processes.h"
@@ -719,9 +719,9 @@ TEST(MessagePump, AQuitMetWhilePumpingOrWaitingStaysQueuedForTheLoopsFurtherOut)
         SCOPED_TRACE(waiting ? "waiting" : "pumping");
         PostQuitMessage(7);
         if (waiting) {
-            quillnest::uninst::waitPumping(never.get(), 2000);
+            quillnest::waitPumping(never.get(), 2000);
         } else {
-            quillnest::uninst::pumpMessages();
+            quillnest::pumpPendingMessages();
         }
         MSG quit;
         ASSERT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "WM_QUIT was lost";

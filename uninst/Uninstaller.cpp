@@ -1,11 +1,11 @@
 #include "uninst/Uninstaller.h"
 
 #include "common/InstallFolder.h"
+#include "common/MessagePump.h"
 #include "common/PathRules.h"
 #include "resources/EngineArtwork.h"
 #include "ui/core/Engine.h"
 #include "ui/window/MessageBox.h"
-#include "uninst/MessagePump.h"
 #include "uninst/Messages.h"
 #include "uninst/PayloadEntries.h"
 #include "uninst/Processes.h"
@@ -118,7 +118,7 @@ int runCopy(const std::wstring& argument) {
             check.folder, payloadEntries(), RemovalTargets::forCurrentUser(),
             [&](int done, int total, const std::wstring& item) {
                 window.showProgress(done, total, item.empty() ? std::string() : displayPath(item, check.folder));
-                pumpMessages();
+                pumpPendingMessages();
             });
         window.setBusy(false);
         window.showFinished(report.notRemoved.empty());

@@ -29,6 +29,7 @@
 // this check does not know, which the e2e script treats as a failure), and
 // MEASURES the ink's and the clip's extent in surface pixels (left-right x
 // top-bottom), or a text box's widest line against its view.
+#include "tests/e2e/probes/ProbeLog.h"
 #include "ui/core/ButtonBase.h"
 #include "ui/core/DrawingToolkit.h"
 #include "ui/core/HostRecord.h"
@@ -42,7 +43,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <optional>
 #include <set>
 #include <string>
@@ -57,23 +57,8 @@ constexpr UINT kTickMs = 100;
 // Measured widths are fractional; a line within this of its view fits.
 constexpr float kTolerance = 0.5f;
 
-std::string utf8(const std::wstring& text) {
-    const int size =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
-    return out;
-}
-
 void log(const std::wstring& line) {
-    wchar_t path[MAX_PATH] = {};
-    if (!GetEnvironmentVariableW(L"QN_CAPTION_LOG", path, MAX_PATH))
-        return;
-    if (FILE* file = _wfopen(path, L"ab")) {
-        const std::string text = utf8(line) + "\n";
-        std::fwrite(text.data(), 1, text.size(), file);
-        std::fclose(file);
-    }
+    qn::probe::appendLine(L"QN_CAPTION_LOG", line);
 }
 
 // Line breaks shown as \r and \n, so that one element stays one log line.

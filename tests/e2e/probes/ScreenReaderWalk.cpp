@@ -9,9 +9,9 @@
 // Every step is written to the file named by QN_SCREEN_READER_LOG (UTF-8, one
 // line each, flushed at once); the e2e script reads it. A step that cannot be
 // done within a minute ends the process with exit code 3.
+#include "tests/e2e/probes/ProbeLog.h"
 #include "ui/core/Accessible.h"
 
-#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -33,23 +33,8 @@ VARIANT childId(LONG id) {
     return v;
 }
 
-std::string utf8(const std::wstring& text) {
-    const int size =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
-    return out;
-}
-
 void log(const std::wstring& line) {
-    wchar_t path[MAX_PATH] = {};
-    if (!GetEnvironmentVariableW(L"QN_SCREEN_READER_LOG", path, MAX_PATH))
-        return;
-    if (FILE* file = _wfopen(path, L"ab")) {
-        const std::string text = utf8(line) + "\n";
-        std::fwrite(text.data(), 1, text.size(), file);
-        std::fclose(file);
-    }
+    qn::probe::appendLine(L"QN_SCREEN_READER_LOG", line);
 }
 
 std::wstring take(BSTR text) {
