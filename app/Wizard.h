@@ -31,42 +31,42 @@ struct Wizard {
     ex::Ex_Window host;
 
     // Pages 1 to 4.
-    ex::Ex_Panel agreementPage;
-    ex::Ex_Panel optionsPage;
-    ex::Ex_Panel progressPage;
-    ex::Ex_Panel finishPage;
+    ex::Element<ex::Ex_Panel> agreementPage;
+    ex::Element<ex::Ex_Panel> optionsPage;
+    ex::Element<ex::Ex_Panel> progressPage;
+    ex::Element<ex::Ex_Panel> finishPage;
 
-    ex::Ex_Picture logo;
-    ex::Ex_Picture folderIcon;
-    ex::Ex_Picture completionIcon;
+    ex::Element<ex::Ex_Picture> logo;
+    ex::Element<ex::Ex_Picture> folderIcon;
+    ex::Element<ex::Ex_Picture> completionIcon;
 
-    ex::Ex_GroupBox agreementFooter;
-    ex::Ex_GroupBox optionsFrame;
-    ex::Ex_GroupBox progressFooter;
+    ex::Element<ex::Ex_GroupBox> agreementFooter;
+    ex::Element<ex::Ex_GroupBox> optionsFrame;
+    ex::Element<ex::Ex_GroupBox> progressFooter;
 
     // Check boxes 1 to 8.
-    ex::Ex_CheckBox agree;
-    ex::Ex_CheckBox desktopShortcut;
-    ex::Ex_CheckBox startMenuGroup;
-    ex::Ex_CheckBox uninstallEntry;
-    ex::Ex_CheckBox startWithWindows;
-    ex::Ex_CheckBox visitSite;
-    ex::Ex_CheckBox followMicroblog;
-    ex::Ex_CheckBox joinChatGroup;
+    ex::Element<ex::Ex_CheckBox> agree;
+    ex::Element<ex::Ex_CheckBox> desktopShortcut;
+    ex::Element<ex::Ex_CheckBox> startMenuGroup;
+    ex::Element<ex::Ex_CheckBox> uninstallEntry;
+    ex::Element<ex::Ex_CheckBox> startWithWindows;
+    ex::Element<ex::Ex_CheckBox> visitSite;
+    ex::Element<ex::Ex_CheckBox> followMicroblog;
+    ex::Element<ex::Ex_CheckBox> joinChatGroup;
 
-    ex::Ex_LinkLabel agreementLink;
+    ex::Element<ex::Ex_LinkLabel> agreementLink;
 
     // Buttons 1 to 5.
-    ex::Ex_SkinButton next;
-    ex::Ex_SkinButton back;
-    ex::Ex_SkinButton install;
-    ex::Ex_SkinButton browse;
-    ex::Ex_SkinButton launch;
+    ex::Element<ex::Ex_SkinButton> next;
+    ex::Element<ex::Ex_SkinButton> back;
+    ex::Element<ex::Ex_SkinButton> install;
+    ex::Element<ex::Ex_SkinButton> browse;
+    ex::Element<ex::Ex_SkinButton> launch;
 
-    ex::Ex_TextBox pathBox;
-    ex::Ex_Label diskSpaceNote;
-    ex::Ex_Label completionTitle;
-    ex::Ex_ProgressBar progressBar;
+    ex::Element<ex::Ex_TextBox> pathBox;
+    ex::Element<ex::Ex_Label> diskSpaceNote;
+    ex::Element<ex::Ex_Label> completionTitle;
+    ex::Element<ex::Ex_ProgressBar> progressBar;
 
     std::array<ex::Ex_Panel*, 4> pages() { return {&agreementPage, &optionsPage, &progressPage, &finishPage}; }
 };
@@ -74,9 +74,9 @@ struct Wizard {
 struct AgreementViewer {
     HWND window = nullptr;
     ex::Ex_Window host;
-    ex::Ex_Picture logo;
-    ex::Ex_GroupBox panel;
-    ex::Ex_TextBox box;
+    ex::Element<ex::Ex_Picture> logo;
+    ex::Element<ex::Ex_GroupBox> panel;
+    ex::Element<ex::Ex_TextBox> box;
 };
 
 // What a screen reader calls the elements that show no text of their own.

@@ -19,7 +19,7 @@
 
 namespace {
 
-class FilledElement : public ex::Ex_Element {
+class FilledClass : public ex::Ex_Element {
 public:
     void fill(ARGB colour) {
         ex::PaintContext context;
@@ -29,6 +29,7 @@ public:
         ex::endDraw(this, context);
     }
 };
+using FilledElement = ex::Element<FilledClass>;
 
 // The installer's main window: layered, 450 x 340, 40 elements in a grid of
 // 8 columns and 5 rows, the last one 100 x 32.

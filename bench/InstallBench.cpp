@@ -50,8 +50,8 @@ public:
 
     HWND window = nullptr;
     ex::Ex_Window host;
-    ex::Ex_Panel page;
-    ex::Ex_ProgressBar bar;
+    ex::Element<ex::Ex_Panel> page;
+    ex::Element<ex::Ex_ProgressBar> bar;
 };
 
 // Scratch stand-ins for the places an installation writes to: a folder with

@@ -141,21 +141,21 @@ constexpr int kAllCaptionButtons = ex::caption::kClose | ex::caption::kMaximize 
 // the caption's buttons; the window at (100, 50).
 struct Gallery {
     HostedWindow hosted{ex::AttachOptions{.captionFlags = kAllCaptionButtons}, 420, 300};
-    ex::Ex_Panel page;
-    ex::Ex_Panel hiddenPage;
-    ex::Ex_FlatButton ok;
-    ex::Ex_SkinButton skin;
-    ex::Ex_CheckBox agree;
-    ex::Ex_LinkLabel link;
-    ex::Ex_Label label;
-    ex::Ex_Picture picture;
-    ex::Ex_TextBox path;
-    ex::Ex_TextBox password;
-    ex::Ex_TextBox readOnly;
-    ex::Ex_ProgressBar progress;
-    ex::Ex_ScrollBar scroll;
-    ex::Ex_GroupBox group;
-    ex::Ex_FlatButton hiddenButton;
+    ex::Element<ex::Ex_Panel> page;
+    ex::Element<ex::Ex_Panel> hiddenPage;
+    ex::Element<ex::Ex_FlatButton> ok;
+    ex::Element<ex::Ex_SkinButton> skin;
+    ex::Element<ex::Ex_CheckBox> agree;
+    ex::Element<ex::Ex_LinkLabel> link;
+    ex::Element<ex::Ex_Label> label;
+    ex::Element<ex::Ex_Picture> picture;
+    ex::Element<ex::Ex_TextBox> path;
+    ex::Element<ex::Ex_TextBox> password;
+    ex::Element<ex::Ex_TextBox> readOnly;
+    ex::Element<ex::Ex_ProgressBar> progress;
+    ex::Element<ex::Ex_ScrollBar> scroll;
+    ex::Element<ex::Ex_GroupBox> group;
+    ex::Element<ex::Ex_FlatButton> hiddenButton;
     HICON icon = LoadIconA(nullptr, IDI_APPLICATION);
 
     int okClicks = 0;

@@ -148,7 +148,7 @@ TEST(ButtonAccessKey, TheCharacterAfterTheFirstSingleAmpersand) {
 TEST(ButtonCaption, AccessKeyIsRegisteredUnderlinedAndOnlyReRegisteredForANewText) {
     HostedWindow w({}, 300, 100);
     ASSERT_TRUE(w.attached);
-    Ex_FlatButton keyed, plain;
+    ex::Element<Ex_FlatButton> keyed, plain;
     ASSERT_NE(keyed.create(w.window, 10, 10, 100, 30, "&New"), nullptr);
     ASSERT_NE(plain.create(w.window, 150, 10, 100, 30, "New"), nullptr);
     EXPECT_EQ(keyed.fields.kind, ex::kind::kPushButton);
@@ -170,7 +170,7 @@ TEST(ButtonCaption, AccessKeyIsRegisteredUnderlinedAndOnlyReRegisteredForANewTex
     ASSERT_FALSE(underline.empty()) << "no underline drawn";
     EXPECT_LE(underline.bottom - underline.top, 1) << "a horizontal line, not a glyph";
     EXPECT_GE(underline.right - underline.left, 4) << "as wide as the N";
-    Ex_FlatButton blank;
+    ex::Element<Ex_FlatButton> blank;
     ASSERT_NE(blank.create(w.window, 10, 50, 100, 30, ""), nullptr);
     const Box text = differing(plain, blank);
     ASSERT_FALSE(text.empty());
@@ -179,7 +179,7 @@ TEST(ButtonCaption, AccessKeyIsRegisteredUnderlinedAndOnlyReRegisteredForANewTex
     EXPECT_LT(underline.right - underline.left, (text.right - text.left) * 2 / 3) << "under the first letter only";
     // The whole caption shows: its last letter is not lost at the end of the
     // caption rectangle.
-    Ex_FlatButton shorter;
+    ex::Element<Ex_FlatButton> shorter;
     ASSERT_NE(shorter.create(w.window, 150, 50, 100, 30, "Ne"), nullptr);
     const Box shorterText = differing(shorter, blank);
     EXPECT_GT(text.right - text.left, shorterText.right - shorterText.left + 4) << "\"New\" is wider than \"Ne\"";
@@ -210,7 +210,7 @@ TEST(ButtonCaption, AccessKeyIsRegisteredUnderlinedAndOnlyReRegisteredForANewTex
 TEST(ButtonStates, EventsDrawTheirStatesAndOnlyHoverAndLeavingFade) {
     HostedWindow w;
     ASSERT_TRUE(w.attached);
-    Ex_FlatButton button, passive;
+    ex::Element<Ex_FlatButton> button, passive;
     ASSERT_NE(button.create(w.window, 10, 10, 80, 26, "OK"), nullptr);
     ASSERT_NE(passive.create(w.window, 10, 50, 80, 26, "Off"), nullptr);
     passive.focusable(0);
@@ -244,7 +244,7 @@ TEST(ButtonStates, EventsDrawTheirStatesAndOnlyHoverAndLeavingFade) {
 TEST(ButtonHover, CrossFadesInFourFramesThenAPressShowsStateTwoAtOnceShiftedByOnePixel) {
     HostedWindow w({.backgroundColour = kNavy}, 200, 100);
     ASSERT_TRUE(w.attached);
-    Ex_FlatButton button, blank;
+    ex::Element<Ex_FlatButton> button, blank;
     ASSERT_NE(button.create(w.window, 20, 20, 100, 30, "Go"), nullptr);
     ASSERT_NE(blank.create(w.window, 20, 60, 100, 30, ""), nullptr);
     // Low on the face the navy gradient is strong, and differs between states.
@@ -323,7 +323,7 @@ TEST(ButtonAutoContrast, CaptionTurnsWhiteOnADarkBackgroundKeepingItsAlpha) {
     HostedWindow w({.backgroundColour = kNavy}, 300, 100);
     ASSERT_TRUE(w.attached);
     const ARGB blackish = ex::argbColor(RGB(0, 0, 0), 210);
-    Ex_FlatButton automatic, white, black;
+    ex::Element<Ex_FlatButton> automatic, white, black;
     ASSERT_NE(automatic.create(w.window, 10, 10, 80, 26, "Auto", {.textColour = blackish}), nullptr);
     ASSERT_NE(white.create(w.window, 100, 10, 80, 26, "Auto", {.textColour = ex::argbColor(RGB(255, 255, 255), 210)}),
               nullptr);
@@ -344,7 +344,7 @@ TEST(ButtonAutoContrast, CaptionTurnsWhiteOnADarkBackgroundKeepingItsAlpha) {
 TEST(ButtonFocus, OnlyTheCaretOwnerShowsTheDashedRectangle) {
     HostedWindow w;
     ASSERT_TRUE(w.attached);
-    Ex_FlatButton button, other;
+    ex::Element<Ex_FlatButton> button, other;
     ASSERT_NE(button.create(w.window, 10, 10, 90, 30, "Focus"), nullptr);
     ASSERT_NE(other.create(w.window, 10, 60, 90, 30, "Other"), nullptr);
 
@@ -375,7 +375,7 @@ TEST(ButtonFocus, OnlyTheCaretOwnerShowsTheDashedRectangle) {
 TEST(ButtonIcon, DrawnAtItsLayoutPlaceAndShiftedWhenPressed) {
     HostedWindow w;
     ASSERT_TRUE(w.attached);
-    Ex_FlatButton withIcon, without, broken;
+    ex::Element<Ex_FlatButton> withIcon, without, broken;
     ASSERT_NE(withIcon.create(w.window, 10, 10, 60, 40, ""), nullptr);
     ASSERT_NE(without.create(w.window, 80, 10, 60, 40, ""), nullptr);
     ASSERT_NE(broken.create(w.window, 10, 60, 60, 40, ""), nullptr);
@@ -420,7 +420,7 @@ TEST(ButtonFont, DefaultFontUnlessAskedAndEachSetterKeepsTheOtherTwo) {
     ASSERT_NE(shared, nullptr);
     const std::string family = ex::fontFamilyName(shared);
 
-    Ex_FlatButton plain, sized;
+    ex::Element<Ex_FlatButton> plain, sized;
     ASSERT_NE(plain.create(w.window, 0, 0, 50, 20, "a"), nullptr);
     EXPECT_EQ(plain.font(), shared);
     EXPECT_EQ(plain.fontSize(), 12.0f);
@@ -448,7 +448,7 @@ TEST(ButtonFont, DefaultFontUnlessAskedAndEachSetterKeepsTheOtherTwo) {
 
     // Not in a hosted window: nothing is created, and a later create works.
     HWND bare = ex::createTopLevelWindow({.width = 50, .height = 50});
-    Ex_FlatButton orphan;
+    ex::Element<Ex_FlatButton> orphan;
     EXPECT_EQ(orphan.create(bare, 0, 0, 10, 10, "x"), nullptr);
     DestroyWindow(bare);
     EXPECT_NE(orphan.create(w.window, 0, 60, 50, 20, "x"), nullptr);
@@ -459,8 +459,8 @@ TEST(ButtonFont, DefaultFontUnlessAskedAndEachSetterKeepsTheOtherTwo) {
 TEST(ButtonDestroy, AClickHandlerMayDestroyItsOwnButton) {
     HostedWindow w;
     ASSERT_TRUE(w.attached);
-    Ex_FlatButton flat;
-    Ex_SkinButton skin;
+    ex::Element<Ex_FlatButton> flat;
+    ex::Element<Ex_SkinButton> skin;
     ASSERT_NE(flat.create(w.window, 10, 10, 60, 24, "&Flat"), nullptr);
     ASSERT_NE(skin.create(w.window, 10, 50, 60, 26, "Skin"), nullptr);
     flat.setHandler(ex::event::kClicked, [&](const ex::HandlerArgs& args) { args.element->destroy(); });
@@ -488,7 +488,7 @@ TEST(ButtonDestroy, AClickHandlerMayDestroyItsOwnButton) {
 TEST(SkinButton, FaceIsTheNineGridOfTheSkinCellOfItsState) {
     HostedWindow w;
     ASSERT_TRUE(w.attached);
-    Ex_SkinButton button;
+    ex::Element<Ex_SkinButton> button;
     ASSERT_NE(button.create(w.window, 10, 10, 60, 28, ""), nullptr);
     EXPECT_EQ(button.fields.kind, ex::kind::kSkinButton);
     ASSERT_NE(ex::skinButtonCell(0), nullptr);
@@ -514,7 +514,7 @@ TEST(SkinButton, FaceIsTheNineGridOfTheSkinCellOfItsState) {
 TEST(SkinButton, FocusGlowTravelsClockwiseAndPausesWhileATransitionRuns) {
     HostedWindow w({}, 200, 100);
     ASSERT_TRUE(w.attached);
-    Ex_SkinButton button;
+    ex::Element<Ex_SkinButton> button;
     ASSERT_NE(button.create(w.window, 20, 20, 60, 28, "Go"), nullptr);
     const UINT_PTR timer = ex::elementTimerId(&button);
     const std::vector<ARGB> unlit = surfacePixels(button);
@@ -585,7 +585,7 @@ TEST(SkinButton, FocusGlowTravelsClockwiseAndPausesWhileATransitionRuns) {
     w.send(WM_TIMER, timer, 0);
     EXPECT_EQ(button.glowPosition().X, 52.0f);
 
-    ex::Ex_FlatButton other;
+    ex::Element<ex::Ex_FlatButton> other;
     ASSERT_NE(other.create(w.window, 100, 20, 60, 28, "Other"), nullptr);
     w.host.setFocusElement(&other, false);
     EXPECT_FALSE(button.hasFocusGlow());
@@ -596,7 +596,7 @@ TEST(SkinButton, GlowStepTurnsAtEveryCorner) {
     // A 30 x 20 button: right edge at 28, bottom at 16.
     HostedWindow w;
     ASSERT_TRUE(w.attached);
-    Ex_SkinButton button;
+    ex::Element<Ex_SkinButton> button;
     ASSERT_NE(button.create(w.window, 0, 0, 30, 20, ""), nullptr);
     w.host.setFocusElement(&button, false);
     struct Expect {

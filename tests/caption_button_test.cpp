@@ -68,7 +68,7 @@ Posted clickAndTakePosted(Ex_CaptionButton& button, HWND window) {
 TEST(CaptionButtonClick, PostsTheCommandOfItsType) {
     HostedWindow w;
     ASSERT_TRUE(w.attached);
-    Ex_CaptionButton close, maximise, minimise, extra;
+    ex::Element<Ex_CaptionButton> close, maximise, minimise, extra;
     ASSERT_NE(close.create(w.window, 155, 7, 39, 20, ex::caption::kClose), nullptr);
     ASSERT_NE(maximise.create(w.window, 127, 7, 28, 20, ex::caption::kMaximize), nullptr);
     ASSERT_NE(minimise.create(w.window, 99, 7, 28, 20, ex::caption::kMinimize), nullptr);
@@ -94,7 +94,7 @@ TEST(CaptionButtonClick, PostsTheCommandOfItsType) {
 TEST(CaptionButtonClick, MaximiseRestoresAZoomedWindowAndMinimiseIgnoresAnIconicOne) {
     HostedWindow w;
     ASSERT_TRUE(w.attached);
-    Ex_CaptionButton maximise, minimise;
+    ex::Element<Ex_CaptionButton> maximise, minimise;
     ASSERT_NE(maximise.create(w.window, 127, 7, 28, 20, ex::caption::kMaximize), nullptr);
     ASSERT_NE(minimise.create(w.window, 99, 7, 28, 20, ex::caption::kMinimize), nullptr);
 
@@ -113,7 +113,7 @@ TEST(CaptionButtonClick, MaximiseRestoresAZoomedWindowAndMinimiseIgnoresAnIconic
 TEST(CaptionButtonEvents, PointerEventsDrawTheirStatesWithTheirFrames) {
     HostedWindow w;
     ASSERT_TRUE(w.attached);
-    Ex_CaptionButton button;
+    ex::Element<Ex_CaptionButton> button;
     ASSERT_NE(button.create(w.window, 155, 7, 39, 20, ex::caption::kClose), nullptr);
     struct Step {
         int code;
@@ -165,7 +165,7 @@ TEST(CaptionButtonDraw, ShowsTheSpriteCellOfItsStateAndTheZoomGlyph) {
     ASSERT_NE(ex::engine().captionSprite, nullptr) << "decoded at engine start-up";
     HostedWindow w;
     ASSERT_TRUE(w.attached);
-    Ex_CaptionButton maximise;
+    ex::Element<Ex_CaptionButton> maximise;
     ASSERT_NE(maximise.create(w.window, 100, 7, 28, 19, ex::caption::kMaximize), nullptr);
     maximise.redraw();
     expectShowsCell(maximise, 120, "normal");
@@ -186,7 +186,7 @@ TEST(CaptionButtonDraw, ShowsTheSpriteCellOfItsStateAndTheZoomGlyph) {
     expectShowsCell(maximise, 120, "maximise glyph again after restoring");
     ShowWindow(w.window, SW_HIDE);
 
-    Ex_CaptionButton unknown;
+    ex::Element<Ex_CaptionButton> unknown;
     ASSERT_NE(unknown.create(w.window, 10, 7, 28, 19, 2), nullptr);
     unknown.redraw();
     ARGB pixel = 1;

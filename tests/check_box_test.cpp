@@ -89,7 +89,7 @@ TEST(CheckBoxGlyph, ShowsTheSpriteCellOfItsCheckedAndVisualState) {
     HostedWindow w({}, 300, 100);
     ASSERT_TRUE(w.attached);
     ASSERT_NE(ex::checkBoxSprite(), nullptr);
-    Ex_CheckBox box;
+    ex::Element<Ex_CheckBox> box;
     ASSERT_NE(box.create(w.window, 10, 10, 200, 28, "Agree"), nullptr);
     EXPECT_EQ(box.fields.kind, ex::kind::kCheckBox);
     for (int checked : {0, 1}) {
@@ -113,7 +113,7 @@ TEST(CheckBoxGlyph, ShowsTheSpriteCellOfItsCheckedAndVisualState) {
 TEST(CheckBoxClick, AClickAnywhereTogglesBeforeTheHandlerRuns) {
     HostedWindow w({}, 300, 100);
     ASSERT_TRUE(w.attached);
-    Ex_CheckBox box;
+    ex::Element<Ex_CheckBox> box;
     ASSERT_NE(box.create(w.window, 10, 10, 200, 28, "I &agree"), nullptr);
     std::vector<int> seen;
     box.setHandler(ex::event::kClicked, [&](const ex::HandlerArgs&) { seen.push_back(box.checked()); });
@@ -144,7 +144,7 @@ TEST(CheckBoxClick, AClickAnywhereTogglesBeforeTheHandlerRuns) {
 TEST(CheckBoxChecked, OnlyADifferentValueRedraws) {
     HostedWindow w;
     ASSERT_TRUE(w.attached);
-    Ex_CheckBox box;
+    ex::Element<Ex_CheckBox> box;
     ASSERT_NE(box.create(w.window, 10, 10, 150, 28, "Option"), nullptr);
     constexpr ARGB kMarker = 0xFF204060;
     GdipGraphicsClear(box.fields.surfaceGraphics.get(), kMarker);
@@ -166,7 +166,7 @@ TEST(CheckBoxChecked, OnlyADifferentValueRedraws) {
 TEST(CheckBoxCaption, StaysPutWhenPressedAndIsFramedWhileFocused) {
     HostedWindow w({}, 300, 100);
     ASSERT_TRUE(w.attached);
-    Ex_CheckBox box, narrow;
+    ex::Element<Ex_CheckBox> box, narrow;
     ASSERT_NE(box.create(w.window, 10, 10, 200, 28, "Agree"), nullptr);
     ASSERT_NE(narrow.create(w.window, 10, 50, 80, 28, "A rather long caption"), nullptr);
 
@@ -218,14 +218,14 @@ TEST(CheckBoxSprite, SharedByEveryBoxAndKeptWhenTheyAreGone) {
     {
         HostedWindow w;
         ASSERT_TRUE(w.attached);
-        Ex_CheckBox first, second;
+        ex::Element<Ex_CheckBox> first, second;
         ASSERT_NE(first.create(w.window, 0, 0, 100, 28, "1"), nullptr);
         ASSERT_NE(second.create(w.window, 0, 30, 100, 28, "2"), nullptr);
         EXPECT_EQ(ex::checkBoxSprite(), sprite);
     }
     HostedWindow again;
     ASSERT_TRUE(again.attached);
-    Ex_CheckBox later;
+    ex::Element<Ex_CheckBox> later;
     ASSERT_NE(later.create(again.window, 0, 0, 100, 28, "3"), nullptr);
     EXPECT_EQ(ex::checkBoxSprite(), sprite);
     EXPECT_GT(opaqueCellPixelsShown(later, 0), 50) << "the glyph still draws after every box went";

@@ -2,9 +2,22 @@
 // colours. Every element lives in a real hidden window bound to a host.
 #include "tests/support/HostedWindow.h"
 #include "tests/support/TestSupport.h"
+#include "ui/core/CaptionButton.h"
 #include "ui/core/Color.h"
+#include "ui/core/MenuItem.h"
+#include "ui/core/SkinButton.h"
+#include "ui/text/ProgressBar.h"
+#include "ui/text/ScrollBar.h"
+#include "ui/text/TextBox.h"
+#include "ui/window/CheckBox.h"
+#include "ui/window/LinkLabel.h"
+#include "ui/window/Panel.h"
+#include "ui/window/Picture.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <type_traits>
 
 namespace {
 
@@ -166,7 +179,7 @@ TEST(ElementTree, CreateFailsWithoutALiveHostedParentAndCanBeRetried) {
 
 TEST(ElementTree, DestroyGoesDeepestFirstAndClearsEveryHostReference) {
     HostedWindow w;
-    std::vector<const ProbeElement*> log;
+    std::vector<const qn::test::ProbeClass*> log;
     ProbeElement parent, a, a1, b;
     for (ProbeElement* e : {&parent, &a, &a1, &b})
         e->destroyLog = &log;
@@ -186,7 +199,7 @@ TEST(ElementTree, DestroyGoesDeepestFirstAndClearsEveryHostReference) {
     ASSERT_EQ(w.host.hotElement, &a1);
 
     parent.destroy();
-    EXPECT_EQ(log, (std::vector<const ProbeElement*>{&a1, &a, &b, &parent}));
+    EXPECT_EQ(log, (std::vector<const qn::test::ProbeClass*>{&a1, &a, &b, &parent}));
     EXPECT_EQ(fired, 0) << "handlers never see the destroyed event";
     EXPECT_EQ(w.host.focusElement, nullptr);
     EXPECT_EQ(w.host.hotElement, nullptr);
@@ -205,10 +218,74 @@ TEST(ElementTree, DestroyGoesDeepestFirstAndClearsEveryHostReference) {
     ReleaseCapture();
 }
 
+// A class that handles its destroy event and never calls destroy() itself:
+// the case the base destructor alone cannot serve, as the class part is gone
+// before it runs.
+class Forgetful : public ex::Ex_Element {
+public:
+    explicit Forgetful(int* destroyed = nullptr) : destroyed_(destroyed) {}
+    int eventProc(ElementHandle, int code, intptr_t, intptr_t) override {
+        if (code == ex::event::kDestroyed && destroyed_)
+            ++*destroyed_;
+        return ex::kNotHandled;
+    }
+
+private:
+    int* destroyed_;
+};
+
+template <class... Classes>
+constexpr bool onlyWrappedAreObjects() {
+    return ((!std::is_constructible_v<Classes> && std::is_default_constructible_v<ex::Element<Classes>>)&&...);
+}
+static_assert(onlyWrappedAreObjects<ex::Ex_Element,
+                                    ex::Ex_Label,
+                                    ex::Ex_LinkLabel,
+                                    ex::Ex_Panel,
+                                    ex::Ex_GroupBox,
+                                    ex::Ex_Picture,
+                                    ex::Ex_CheckBox,
+                                    ex::Ex_FlatButton,
+                                    ex::Ex_SkinButton,
+                                    ex::Ex_CaptionButton,
+                                    ex::Ex_MenuItem,
+                                    ex::Ex_TextBox,
+                                    ex::Ex_ScrollBar,
+                                    ex::Ex_ProgressBar>(),
+              "an element declared without Element<> would die without its class seeing event 2");
+static_assert(!std::is_constructible_v<Forgetful, int*> && std::is_constructible_v<ex::Element<Forgetful>, int*>);
+
+TEST(ElementTree, EveryClassSeesItsDestroyedEventOnceHoweverItsObjectEnds) {
+    HostedWindow w;
+    int endsCreated = 0, destroyedFirst = 0, endsWithParent = 0, parentEvents = 0;
+    {
+        ex::Element<Forgetful> element(&endsCreated);
+        ASSERT_EQ(element.create(w.window, rectOf(0, 0, 20, 20), 2, {.visible = 1}), &element);
+    }
+    EXPECT_EQ(endsCreated, 1) << "its object ended while the element was created";
+    EXPECT_EQ(w.host.firstElement, nullptr);
+
+    auto heap = std::make_unique<ex::Element<Forgetful>>(&destroyedFirst);
+    heap->create(w.window, rectOf(0, 0, 20, 20), 2);
+    heap->destroy();
+    heap.reset();
+    EXPECT_EQ(destroyedFirst, 1) << "destroyed, then its object ended";
+
+    {
+        ex::Element<Forgetful> parent(&parentEvents);
+        ex::Element<Forgetful> child(&endsWithParent);
+        parent.create(w.window, rectOf(0, 0, 40, 40), 2);
+        child.create(&parent, rectOf(5, 5, 10, 10), 2);
+    }  // the child's object ends first, then the parent's
+    EXPECT_EQ(endsWithParent, 1);
+    EXPECT_EQ(parentEvents, 1);
+    EXPECT_EQ(w.host.firstElement, nullptr);
+}
+
 TEST(ElementTree, LiveElementsAreThoseCreatedInThatWindowAndNotYetDestroyed) {
     HostedWindow w, other;
     ProbeElement a, child, stranger;
-    ex::Ex_Element neverCreated;
+    ex::Element<ex::Ex_Element> neverCreated;
     ASSERT_EQ(a.create(w.window, rectOf(0, 0, 20, 20), 2), &a);
     ASSERT_EQ(child.create(&a, rectOf(1, 1, 5, 5), 3), &child);
     ASSERT_EQ(stranger.create(other.window, rectOf(0, 0, 20, 20), 2), &stranger);

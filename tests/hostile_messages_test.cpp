@@ -240,7 +240,7 @@ public:
 private:
     HostedWindow w_;
     ProbeElement button_;
-    ex::Ex_TextBox text_;
+    ex::Element<ex::Ex_TextBox> text_;
     std::vector<std::uint8_t> thunkCopy_;
     TargetFacts facts_;
     bool checksAsked_ = false;

@@ -124,9 +124,9 @@ TEST_F(Pages, ADisabledWindowKeepsNoFocusAndAnswersNoKeyAndGetsTheFocusBack) {
 
 TEST(FocusAnimation, AFocusedSkinButtonStopsItsGlowWhenItsPageIsHidden) {
     HostedWindow w;
-    ex::Ex_Panel page;
+    ex::Element<ex::Ex_Panel> page;
     page.create(w.window, 0, 0, 200, 100, 1);
-    ex::Ex_SkinButton button;
+    ex::Element<ex::Ex_SkinButton> button;
     button.create(page.handle(), 10, 10, 80, 30, "下一步");
     w.host.setFocusElement(&button, true);
     ASSERT_TRUE(button.hasFocusGlow());
@@ -283,7 +283,7 @@ TEST_F(DefaultButtons, EnterGoesToThePageMainButtonUnlessAButtonOrLinkHasTheFocu
 TEST(OneLineTextBox, ReachedByTabAOneLineBoxSelectsItsTextAndLeavesEnterToTheWindow) {
     HostedWindow w({}, 300, 150);
     w.host.setKeyboardNavigation(true);
-    ex::Ex_TextBox path, notes;
+    ex::Element<ex::Ex_TextBox> path, notes;
     path.create(w.window, 10, 10, 200, 26, {.text = "D:\\Quillnest"});
     notes.create(w.window, 10, 50, 200, 60, {.text = "一\r\n二", .multiLine = 1});
     ProbeElement main;

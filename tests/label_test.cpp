@@ -67,7 +67,7 @@ TEST(Label, SharesTheDefaultFontUnlessAskedAndNeverDeletesIt) {
     GpFont* shared = ex::engine().defaultFont;
     ASSERT_NE(shared, nullptr);
     {
-        ex::Ex_Label plain;
+        ex::Element<ex::Ex_Label> plain;
         ASSERT_NE(plain.create(w.window, 10, 10, 200, 20, "墨舟"), nullptr);
         EXPECT_EQ(plain.font(), shared);
         EXPECT_EQ(plain.fields.kind, ex::kind::kLabel);
@@ -75,7 +75,7 @@ TEST(Label, SharesTheDefaultFontUnlessAskedAndNeverDeletesIt) {
         EXPECT_EQ(plain.fields.visible, 1);
         EXPECT_EQ(plain.textColour(), argbColor(RGB(0, 0, 0), 210));
 
-        ex::Ex_Label sized;
+        ex::Element<ex::Ex_Label> sized;
         ASSERT_NE(sized.create(w.window, 10, 40, 200, 30, "墨舟", {.fontSize = 20.0f, .fontStyle = 1}), nullptr);
         EXPECT_NE(sized.font(), shared);
         EXPECT_EQ(sized.fontSize(), 20);
@@ -100,7 +100,7 @@ TEST(Label, SharesTheDefaultFontUnlessAskedAndNeverDeletesIt) {
 
 TEST(Label, SameTextWithoutTransitionNeitherRedrawsNorMeasures) {
     HostedWindow w({}, 300, 100);
-    ex::Ex_Label label;
+    ex::Element<ex::Ex_Label> label;
     ASSERT_NE(label.create(w.window, 10, 10, 250, 30, "Quillnest"), nullptr);
     ASSERT_TRUE(inkOf(label).any());
     const int width = label.measuredWidth;
@@ -130,7 +130,7 @@ TEST(Label, SameTextWithoutTransitionNeitherRedrawsNorMeasures) {
 TEST(Label, VerticalAlignmentPlacesOneLineInTheTextBox) {
     HostedWindow w({}, 300, 200);
     for (int height : {40, 41, 57}) {
-        ex::Ex_Label label;
+        ex::Element<ex::Ex_Label> label;
         ASSERT_NE(label.create(w.window, 10, 10, 200, height, "Hg墨"), nullptr);
         const int measured = label.measuredHeight;
         ASSERT_GT(measured, 0);
@@ -163,7 +163,7 @@ TEST(Label, UnwrappedLineIsMeasuredAndDrawnWholeAtEverySize) {
     HostedWindow w({}, 400, 100);
     ASSERT_TRUE(w.attached);
     for (int size = 9; size <= 28; ++size) {
-        ex::Ex_Label label;
+        ex::Element<ex::Ex_Label> label;
         ASSERT_NE(label.create(w.window, 10, 10, 380, 60, "Hg墨舟Hg", {.fontSize = static_cast<float>(size)}), nullptr);
         EXPECT_GT(label.measuredWidth, size * 3) << "size " << size;
         EXPECT_GE(label.measuredHeight, size) << "size " << size;
@@ -177,7 +177,7 @@ TEST(Label, UnwrappedLineIsMeasuredAndDrawnWholeAtEverySize) {
 TEST(Label, WrapsOntoFurtherLinesOrCutsAtTheTextBox) {
     HostedWindow w({}, 300, 200);
     const std::string longText = "墨舟墨舟墨舟墨舟墨舟墨舟墨舟墨舟墨舟墨舟墨舟墨舟";
-    ex::Ex_Label cut;
+    ex::Element<ex::Ex_Label> cut;
     ASSERT_NE(cut.create(w.window, 10, 10, 120, 80, longText, {.textColour = argbColor(RGB(0, 0, 0))}), nullptr);
     const Ink one = inkOf(cut);
     ASSERT_TRUE(one.any());
@@ -199,7 +199,7 @@ TEST(Label, WrapsOntoFurtherLinesOrCutsAtTheTextBox) {
 TEST(Label, BorderStaysVisibleOverAGradientBackground) {
     HostedWindow w({}, 300, 100);
     const ARGB red = argbColor(RGB(255, 0, 0));
-    ex::Ex_Label label;
+    ex::Element<ex::Ex_Label> label;
     ASSERT_NE(label.create(w.window, 10, 10, 100, 30, "",
                            {.gradientMode = 1, .backgroundColour1 = red, .backgroundColour2 = red, .borderStyle = 3}),
               nullptr);
@@ -226,7 +226,7 @@ TEST(Label, OutlineDrawsTheEffectColourAroundTheGlyphs) {
         }
         return count;
     };
-    ex::Ex_Label label;
+    ex::Element<ex::Ex_Label> label;
     ASSERT_NE(label.create(w.window, 10, 10, 150, 40, "Hello",
                            {.textColour = argbColor(RGB(0, 0, 0)), .effectColour = argbColor(RGB(255, 0, 0))}),
               nullptr);
@@ -255,7 +255,7 @@ TEST(Label, AutoContrastFollowsTheSkinAndIsReevaluatedWhenTheWindowRenders) {
     HostedWindow w({.skinImage = halves}, 300, 100);
     ASSERT_TRUE(w.attached);
     const ARGB textColour = argbColor(RGB(200, 30, 30), 200);
-    ex::Ex_Label onDark, onLight, fixed;
+    ex::Element<ex::Ex_Label> onDark, onLight, fixed;
     // Solid squares: a thin song face at 12 pixels covers no pixel of "墨舟"
     // whole, and only a whole pixel shows the text colour's own alpha.
     constexpr char kSolid[] = "■■■■";
@@ -278,7 +278,7 @@ TEST(Label, AutoContrastFollowsTheSkinAndIsReevaluatedWhenTheWindowRenders) {
 
 TEST(Label, TextChangeWithATransitionAnimatesOnceThenChangesAtOnce) {
     HostedWindow w({}, 300, 100);
-    ex::Ex_Label label;
+    ex::Element<ex::Ex_Label> label;
     ASSERT_NE(label.create(w.window, 10, 10, 200, 40, "IIIIIIII", {.textColour = argbColor(RGB(0, 0, 0))}), nullptr);
     EXPECT_EQ(label.fields.transitionFrames, 0);
 

@@ -86,7 +86,7 @@ TEST(LinkLabel, HoverClickAndLeaveThroughRealMouseMessages) {
         SCOPED_TRACE(c.what);
         HostedWindow w({}, 300, 100);
         const ARGB normal = argbColor(RGB(0, 0, 0), 210);
-        ex::Ex_LinkLabel link;
+        ex::Element<ex::Ex_LinkLabel> link;
         ASSERT_NE(link.create(w.window, 10, 10, 150, 24, "联系我们", {.textColour = normal, .fontStyle = 1}), nullptr);
         EXPECT_EQ(link.fields.kind, ex::kind::kLinkLabel);
         EXPECT_EQ(link.fields.focusable, 1);
@@ -119,7 +119,7 @@ TEST(LinkLabel, HoverClickAndLeaveThroughRealMouseMessages) {
 
 TEST(LinkLabel, EmptyTargetOnlyMarksVisitedAndAHandlerMayDestroyTheLink) {
     HostedWindow w({}, 300, 100);
-    ex::Ex_LinkLabel link;
+    ex::Element<ex::Ex_LinkLabel> link;
     ASSERT_NE(link.create(w.window, 10, 10, 150, 24, "用户协议"), nullptr);
     const ARGB normal = link.normalColour();
     EXPECT_EQ(normal, argbColor(RGB(0, 0, 0), 210));

@@ -28,7 +28,7 @@ ARGB surfacePixel(const ex::Ex_Element& e, int x, int y) {
 
 TEST(Panel, DrawsNothingAndTakesItsChildrenAlongWhenHidden) {
     HostedWindow w({}, 200, 150);
-    ex::Ex_Panel page;
+    ex::Element<ex::Ex_Panel> page;
     ASSERT_NE(page.create(w.window, 20, 20, 120, 100), nullptr);
     EXPECT_EQ(page.fields.kind, ex::kind::kPanel);
     EXPECT_EQ(page.fields.focusable, 0);
@@ -55,7 +55,7 @@ TEST(Panel, DrawsNothingAndTakesItsChildrenAlongWhenHidden) {
     w.recomposeAll();
     EXPECT_EQ(w.pixel(50, 50), 0xFFFF0000u);
 
-    ex::Ex_Panel hidden;
+    ex::Element<ex::Ex_Panel> hidden;
     ASSERT_NE(hidden.create(&page, 0, 0, 10, 10, 0), nullptr);
     EXPECT_EQ(hidden.fields.visible, 0);
 }
@@ -64,7 +64,7 @@ TEST(Panel, DrawsNothingAndTakesItsChildrenAlongWhenHidden) {
 // surface something painted into still covers the panel.
 TEST(Panel, WhatIsPaintedIntoItsSurfaceStillShowsAcrossIt) {
     HostedWindow w({}, 200, 150);
-    ex::Ex_Panel page;
+    ex::Element<ex::Ex_Panel> page;
     ASSERT_NE(page.create(w.window, 20, 20, 120, 100), nullptr);
     GdipBitmapSetPixel(page.fields.surface.get(), 0, 0, 0xFF0000FF);
     w.recomposeAll();
@@ -96,7 +96,7 @@ Gap topLineGap(const ex::Ex_GroupBox& box) {
 
 TEST(GroupBox, FrameLineIsInterruptedExactlyBehindTheCaption) {
     HostedWindow w({}, 300, 150);
-    ex::Ex_GroupBox box;
+    ex::Element<ex::Ex_GroupBox> box;
     ASSERT_NE(box.create(w.window, 10, 10, 200, 80, "安装选项", {.rounded = 0}), nullptr);
     EXPECT_EQ(box.fields.kind, ex::kind::kGroupBox);
     EXPECT_EQ(box.fields.focusable, 0);
@@ -150,7 +150,7 @@ TEST(GroupBox, CornersFollowTheWindowsFrameStyleUnlessGiven) {
     const ARGB line = argbColor(RGB(0, 0, 255));
     for (const Case& c : cases) {
         HostedWindow w({.frameStyle = c.frameStyle}, 300, 150);
-        ex::Ex_GroupBox box;
+        ex::Element<ex::Ex_GroupBox> box;
         ASSERT_NE(box.create(w.window, 20, 20, 150, 80, "框", {.frameColour = line, .rounded = c.rounded}), nullptr);
         EXPECT_EQ(box.rounded() != 0, c.roundCorner) << c.what;
         const int top = box.captionHeight / 2 + 1;
@@ -163,7 +163,7 @@ TEST(GroupBox, CornersFollowTheWindowsFrameStyleUnlessGiven) {
 TEST(GroupBox, FillsTheFramedAreaAndIgnoresAnUnchangedCaption) {
     HostedWindow w({}, 300, 150);
     const ARGB fill = argbColor(RGB(0, 200, 0), 120);
-    ex::Ex_GroupBox box;
+    ex::Element<ex::Ex_GroupBox> box;
     ASSERT_NE(box.create(w.window, 10, 10, 150, 80, "选项", {.fillColour = fill, .rounded = 0}), nullptr);
     const int top = box.captionHeight / 2 + 1;
     EXPECT_EQ(surfacePixel(box, 75, 50), fill);

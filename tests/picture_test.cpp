@@ -66,7 +66,7 @@ TEST(Picture, AnimatedGifShowsEachFrameForItsOwnDelay) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         HostedWindow w({}, 100, 100);
-        ex::Ex_Picture picture;
+        ex::Element<ex::Ex_Picture> picture;
         ASSERT_NE(picture.createFromImage(w.window, 10, 10, 8, 8, gif, {.playing = 1, .fixZeroDelays = c.fix}),
                   nullptr);
         EXPECT_EQ(picture.fields.kind, ex::kind::kPicture);
@@ -98,7 +98,7 @@ TEST(Picture, AnimatedGifShowsEachFrameForItsOwnDelay) {
 TEST(Picture, StillImageHasOneFrameOneDelayAndNeverStartsATimer) {
     HostedWindow w({}, 100, 100);
     const auto png = qn::test::uniformPng(6, 6, 0xFF336699);
-    ex::Ex_Picture picture;
+    ex::Element<ex::Ex_Picture> picture;
     ASSERT_NE(picture.createFromImage(w.window, 10, 10, 12, 12, png, {.playing = 1}), nullptr);
     EXPECT_EQ(picture.frameCount, 1);
     EXPECT_EQ(picture.frameDelays, std::vector<int>{10}) << "no delay property: one delay of 10";
@@ -150,7 +150,7 @@ TEST(Picture, ScaleModesPlaceTheImage) {
         {"nine-slice without a slice", ex::scale::kNineSlice, {}, {{9, 5, kRed}, {12, 3, 0}}},
     };
     for (const Case& c : cases) {
-        ex::Ex_Picture picture;
+        ex::Element<ex::Ex_Picture> picture;
         ASSERT_NE(picture.createFromImage(w.window, 10, 10, 30, 20, png, {.scaleMode = c.mode, .sliceRect = c.slice}),
                   nullptr);
         for (const Probe& p : c.probes)
@@ -192,7 +192,7 @@ TEST(Picture, IconsKeepTheirAlphaOrTheirMask) {
     ASSERT_NE(soft, nullptr);
     ASSERT_NE(masked, nullptr);
 
-    ex::Ex_Picture withAlpha, withMask;
+    ex::Element<ex::Ex_Picture> withAlpha, withMask;
     ASSERT_NE(withAlpha.createFromIcon(w.window, 10, 10, 16, 16, soft, {.scaleMode = ex::scale::kNatural}), nullptr);
     ASSERT_NE(withMask.createFromIcon(w.window, 40, 10, 16, 16, masked, {.scaleMode = ex::scale::kNatural}), nullptr);
     EXPECT_EQ(withAlpha.frameCount, 1);
@@ -216,7 +216,7 @@ TEST(Picture, ReplacedImageFadesInWhileTheFramesWait) {
     HostedWindow w({}, 100, 100);
     const auto gif = threeFrameGif(10, 10, 10);
     const auto still = qn::test::uniformPng(4, 4, 0xFFFFFF00);
-    ex::Ex_Picture picture;
+    ex::Element<ex::Ex_Picture> picture;
     ASSERT_NE(picture.createFromImage(w.window, 10, 10, 8, 8, gif, {.playing = 1}), nullptr);
     frameTick(w, picture);
     ASSERT_EQ(surfacePixel(picture, 4, 4), kGreen);
@@ -247,7 +247,7 @@ TEST(Picture, ReplacedImageFadesInWhileTheFramesWait) {
 
 TEST(Picture, DisabledPictureCountsOnWithoutDrawingAndIsDimmed) {
     HostedWindow w({}, 100, 100);
-    ex::Ex_Picture picture;
+    ex::Element<ex::Ex_Picture> picture;
     ASSERT_NE(picture.createFromImage(w.window, 10, 10, 8, 8, threeFrameGif(10, 10, 10), {.playing = 1}), nullptr);
     ASSERT_EQ(picture.currentFrame, 2);
     picture.disabled(1);
@@ -268,7 +268,7 @@ TEST(Picture, DisabledPictureCountsOnWithoutDrawingAndIsDimmed) {
 TEST(Picture, BytesThatDoNotDecodeDrawNothingAtAll) {
     HostedWindow w({}, 100, 100);
     const std::vector<std::uint8_t> garbage = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-    ex::Ex_Picture picture;
+    ex::Element<ex::Ex_Picture> picture;
     ASSERT_NE(picture.createFromImage(w.window, 10, 10, 8, 8, garbage, {.fillColour = 0xFF00FF00}), nullptr);
     EXPECT_EQ(picture.frameCount, 0);
     EXPECT_EQ(picture.currentFrame, 0);

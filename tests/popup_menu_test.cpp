@@ -666,7 +666,7 @@ struct ItemFixture {
         return pixel;
     }
     HostedWindow w;
-    ex::Ex_MenuItem item;
+    ex::Element<ex::Ex_MenuItem> item;
     ElementHandle created = nullptr;
 };
 

@@ -65,7 +65,7 @@ struct DrawnBar {
         return g - r > 40 || b - r > 40;
     }
     qn::test::Canvas canvas;
-    ex::Ex_ProgressBar bar;
+    ex::Element<ex::Ex_ProgressBar> bar;
 };
 
 TEST(ProgressBarPaint, HorizontalBarFillsFromTheLeftOfTheInnerRect) {
@@ -116,7 +116,7 @@ TEST(ProgressBarPaint, EmptyAndFullBarsAndTheBorder) {
 TEST(ProgressBarElement, RedrawsOnEveryValueAndTakesTheWindowsFrameStyle) {
     qn::test::HostedWindow w({}, 400, 100);
     ASSERT_TRUE(w.attached);
-    ex::Ex_ProgressBar bar;
+    ex::Element<ex::Ex_ProgressBar> bar;
     ASSERT_NE(bar.create(w.window, 10, 20, 300, 20), nullptr);
     EXPECT_EQ(bar.fields.kind, ex::kind::kProgressBar);
     EXPECT_EQ(bar.fields.focusable, 0);
@@ -143,7 +143,7 @@ TEST(ProgressBarElement, RedrawsOnEveryValueAndTakesTheWindowsFrameStyle) {
     GdipBitmapGetPixel(bar.fields.surface.get(), 20, 10, &pixel);
     EXPECT_NE(pixel, 0u);
 
-    ex::Ex_ProgressBar square;
+    ex::Element<ex::Ex_ProgressBar> square;
     ASSERT_NE(square.create(w.window, 10, 50, 100, 20, {.value = 100, .rounded = 0}), nullptr);
     EXPECT_EQ(square.rounded, 0);
     square.redraw();

@@ -44,7 +44,7 @@ struct BarFixture {
     int alphaAt(int x, int y) const { return static_cast<int>(surfacePixel(x, y) >> 24); }
 
     HostedWindow w;
-    Ex_ScrollBar bar;
+    ex::Element<Ex_ScrollBar> bar;
     ex::ElementHandle created = nullptr;
     std::vector<Report> reports;
 };
@@ -83,7 +83,7 @@ TEST(ScrollThumb, BarsTooShortForTheirArrowsAndThumbKeepTheThumbInsideTheTrack) 
                 const bool vertical = orientation == scrollbar::kVertical;
                 const std::string what = std::to_string(length) + " long, maximum " + std::to_string(maximum) +
                                          (vertical ? ", vertical" : ", horizontal");
-                Ex_ScrollBar bar;
+                ex::Element<Ex_ScrollBar> bar;
                 ASSERT_NE(bar.create(w.window, 0, 0, vertical ? 10 : length, vertical ? length : 10,
                                      {.maximum = maximum, .orientation = orientation}),
                           nullptr)
@@ -117,8 +117,8 @@ TEST(ScrollThumb, BarsTooShortForTheirArrowsAndThumbKeepTheThumbInsideTheTrack) 
 
 TEST(ScrollThumb, PartsOfA10By200BarInBothOrientations) {
     HostedWindow w({}, 300, 300);
-    Ex_ScrollBar vertical;
-    Ex_ScrollBar horizontal;
+    ex::Element<Ex_ScrollBar> vertical;
+    ex::Element<Ex_ScrollBar> horizontal;
     ASSERT_NE(vertical.create(w.window, 0, 0, 10, 200, {.maximum = 300, .orientation = scrollbar::kVertical}), nullptr);
     ASSERT_NE(horizontal.create(w.window, 0, 250, 200, 10, {.maximum = 5000}), nullptr);
 
@@ -195,7 +195,7 @@ TEST(ScrollBarRange, PropertiesKeepThePositionInsideTheRangeWithoutReporting) {
 
 TEST(ScrollBarRange, ANewBarStartsAtItsMinimumWhateverPositionWasGiven) {
     HostedWindow w;
-    Ex_ScrollBar bar;
+    ex::Element<Ex_ScrollBar> bar;
     ASSERT_NE(bar.create(w.window, 0, 0, 100, 10, {.position = 40, .minimum = 5}), nullptr);
     EXPECT_EQ(bar.position, 5);
     EXPECT_EQ(bar.minimumOffset, -5);

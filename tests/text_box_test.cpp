@@ -122,7 +122,7 @@ struct BoxFixture {
     std::pair<int, int> anchor() const { return {box.anchorLine, box.anchorColumn}; }
 
     HostedWindow w;
-    Ex_TextBox box;
+    ex::Element<Ex_TextBox> box;
     bool created = false;
     std::vector<std::pair<ex::ElementHandle, ex::ElementHandle>> changes;
 };
@@ -322,7 +322,7 @@ TEST(TextBoxKeys, CommandKeysByInputType) {
     all.w.send(WM_COMMAND, 'C', 0);
     EXPECT_EQ(clipboardText(), "one\r\ntwo\r\nthree");
     // Other keys go to the window: Tab moves the focus on.
-    Ex_TextBox second;
+    ex::Element<Ex_TextBox> second;
     second.create(all.w.window, 20, 150, 100, 26);
     const auto frameCorner = [&] {
         // Top-left corner of the text area, where a dashed focus frame starts.
@@ -443,7 +443,7 @@ TEST(TextBoxChanges, TheHandlerIsCalledOncePerChangeWithItsParentFirst) {
     HostedWindow w({}, 320, 240);
     qn::test::ProbeElement panel;
     panel.create(w.window, qn::test::rectOf(0, 0, 300, 200), ex::kind::kPanel, {.visible = 1});
-    Ex_TextBox child;
+    ex::Element<Ex_TextBox> child;
     ASSERT_NE(child.create(&panel, 10, 10, 100, 26), nullptr);
     std::vector<std::pair<ex::ElementHandle, ex::ElementHandle>> seen;
     child.setChangeHandler([&](ex::ElementHandle a, ex::ElementHandle b) { seen.push_back({a, b}); });
@@ -807,12 +807,12 @@ TEST(TextBoxCaret, DestroyingOneBoxLeavesTheSystemCaretToTheOthers) {
     for (const bool ownWindow : {false, true}) {
         SCOPED_TRACE(ownWindow ? "box in a window of its own" : "box in the same window");
         HostedWindow w({}, 320, 240);
-        Ex_TextBox kept;
+        ex::Element<Ex_TextBox> kept;
         ASSERT_NE(kept.create(w.window, 10, 10, 200, 26, {.text = "abc"}), nullptr);
         {
             auto other = std::make_unique<HostedWindow>(ex::AttachOptions{}, 320, 240);
             HostedWindow& home = ownWindow ? *other : w;
-            Ex_TextBox gone;
+            ex::Element<Ex_TextBox> gone;
             ASSERT_NE(gone.create(home.window, 10, 60, 200, 26), nullptr);
             home.host.setFocusElement(&gone, false);
             KillTimer(home.window, ex::elementTimerId(&gone));
@@ -869,7 +869,7 @@ TEST(TextBoxInputMethod, AResultIsInsertedOnceWhateverItMixes) {
         ex::Ex_Window host;
         host.attachWindow(window, {.backgroundColour = RGB(255, 255, 255), .captionFlags = 0, .frameStyle = 1});
         {
-            Ex_TextBox box;
+            ex::Element<Ex_TextBox> box;
             box.create(window, 10, 10, 200, 26);
             host.setFocusElement(&box, false);
             KillTimer(window, ex::elementTimerId(&box));
@@ -884,8 +884,8 @@ TEST(TextBoxInputMethod, AResultIsInsertedOnceWhateverItMixes) {
 
 TEST(TextBoxFocus, NonTextTypesDetachTheInputMethodWhileFocused) {
     HostedWindow w({}, 320, 240);
-    Ex_TextBox normal;
-    Ex_TextBox password;
+    ex::Element<Ex_TextBox> normal;
+    ex::Element<Ex_TextBox> password;
     normal.create(w.window, 10, 10, 100, 26);
     password.create(w.window, 10, 50, 100, 26, {.inputType = textinput::kPassword});
     const auto attached = [&] {
@@ -1014,7 +1014,7 @@ TEST(TextBoxContextMenu, EntriesAreEnabledForWhatTheBoxCanDo) {
 TEST(TextBoxContextMenu, ChosenEntriesActOnTheRightClickedBox) {
     BoxFixture f({.text = "hello world"});
     // Another box has the focus: the menu's command still reaches this one.
-    Ex_TextBox other;
+    ex::Element<Ex_TextBox> other;
     other.create(f.w.window, 20, 100, 100, 26);
     f.w.host.setFocusElement(&other, false);
     f.box.anchorColumn = 0;

@@ -56,10 +56,10 @@ private:
     HWND window_ = nullptr;
     bool busy_ = false;
     ex::Ex_Window host_;
-    ex::Ex_Label heading_;
-    ex::Ex_Label body_;
-    ex::Ex_Label item_;
-    ex::Ex_ProgressBar bar_;
+    ex::Element<ex::Ex_Label> heading_;
+    ex::Element<ex::Ex_Label> body_;
+    ex::Element<ex::Ex_Label> item_;
+    ex::Element<ex::Ex_ProgressBar> bar_;
     ex::BitmapPtr logo_;
 };
 

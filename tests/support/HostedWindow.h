@@ -20,7 +20,7 @@ struct RecordedEvent {
     intptr_t p2;
 };
 
-class ProbeElement : public ex::Ex_Element {
+class ProbeClass : public ex::Ex_Element {
 public:
     int eventProc(ex::ElementHandle element, int code, intptr_t p1, intptr_t p2) override {
         (void)element;
@@ -67,8 +67,9 @@ public:
     // Runs inside the class's event procedure for every event but 2 (destroyed),
     // as a control's own code would: it may destroy or re-link elements.
     std::function<void(int code)> onEvent;
-    std::vector<const ProbeElement*>* destroyLog = nullptr;
+    std::vector<const ProbeClass*>* destroyLog = nullptr;
 };
+using ProbeElement = ex::Element<ProbeClass>;
 
 // A hidden plain window of the given size at (0, 0), hosted with a white
 // background, no caption and no frame. Dragging is off: a press on the background would otherwise

@@ -157,10 +157,6 @@ wchar_t accessKeyOf(std::wstring_view caption) {
     return 0;
 }
 
-Ex_ButtonBase::~Ex_ButtonBase() {
-    destroy();
-}
-
 void Ex_ButtonBase::prepareCreate(std::string_view caption, const ButtonOptions& options, Ex_HostRecord* host) {
     // No wrapping, near alignment, no trimming, "&" underlines the next character.
     Ex_StringFormat format;

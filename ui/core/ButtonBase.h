@@ -105,11 +105,6 @@ wchar_t accessKeyOf(std::wstring_view caption);
 
 class Ex_ButtonBase : public Ex_Element {
 public:
-    Ex_ButtonBase() = default;
-    // Destroys the button while the derived parts still exist, so that its
-    // class sees event 2 (destroyed).
-    ~Ex_ButtonBase() override;
-
     // `caption` is GBK text. Answers the handle, or nullptr when the parent is
     // not in a live hosted window. Creating a created button again answers
     // its handle and changes nothing.

@@ -41,9 +41,8 @@ bool parentsEnd(ElementHandle element) {
 }  // namespace
 
 Ex_Element::~Ex_Element() {
-    // Never linked into a tree once gone: a local or heap element that dies
-    // while created would leave dangling links in its window.
-    Ex_Element::destroy();
+    // Element<T> destroyed it while its class still existed.
+    QN_ASSERT(!fields.self);
 }
 
 ElementHandle Ex_Element::create(HWND window, const ElementRect& rect, int kind, const CreateOptions& options) {

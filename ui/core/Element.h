@@ -20,10 +20,11 @@
 // Threads. Everything runs on the window's thread. sendEvent/postEvent and
 // move go through the window's message queue and may be called from others.
 //
-// Lifetime. An element object that is destroyed while still created destroys
-// itself first, so no window keeps links to it; by then only the base class
-// is left, so a derived class that must see event 2 (destroyed) calls
-// destroy() in its own destructor.
+// Lifetime. Every element object is declared as Element<Class> (below), a
+// final wrapper whose destructor destroys the element while the whole object
+// still exists: its class sees event 2 (destroyed) exactly once and no window
+// keeps links to it. The classes themselves are abstract, so a bare
+// declaration does not compile and no class has to remember the call.
 #pragma once
 
 #include "ui/core/EngineField.h"
@@ -233,6 +234,24 @@ private:
     void notifyMoved(bool redraw);
 
     std::wstring givenName_;
+
+    // Answered only by Element<T>: it keeps every class abstract until it is
+    // wrapped, so an element can never be destroyed without its class seeing it.
+    virtual void declaredThroughElement() = 0;
+};
+
+// How every element object is declared: `Element<Ex_Label> title;`. A base
+// destructor runs when the derived parts are already gone, so the last point
+// where destroy() still reaches the element's own class is this wrapper's
+// destructor; everything under it takes that for granted.
+template <class T>
+class Element final : public T {
+public:
+    using T::T;
+    ~Element() override { this->destroy(); }
+
+private:
+    void declaredThroughElement() override {}
 };
 
 // Timer id of an element's own periodic timer (event 275) and of its transition.

@@ -50,11 +50,6 @@ void fillArrow(GpGraphics* graphics, float width, float height) {
 
 }  // namespace
 
-Ex_MenuItem::~Ex_MenuItem() {
-    // While the derived part still exists, so that event 2 reaches it.
-    destroy();
-}
-
 void Ex_MenuItem::prepare(const MenuItem& item) {
     itemRecord = item;
     icon_ = loadBitmap(itemRecord.icon);

@@ -65,8 +65,6 @@ inline constexpr int kCaptionIndent = 30;
 
 class Ex_MenuItem : public Ex_Element {
 public:
-    ~Ex_MenuItem() override;
-
     ElementHandle create(HWND parent,
                          int x,
                          int y,

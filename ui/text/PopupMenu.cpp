@@ -140,7 +140,7 @@ std::vector<std::unique_ptr<Ex_MenuItem>> createEntries(HWND window, const std::
     for (const MenuItem& item : items) {
         if (item.state == menu::kStateHidden)
             continue;
-        auto& element = elements.emplace_back(std::make_unique<Ex_MenuItem>());
+        auto& element = elements.emplace_back(std::make_unique<Element<Ex_MenuItem>>());
         if (item.kind == menu::kKindSeparator) {
             element->create(window, kSeparatorLeft, top, width - kSeparatorLeft - kSeparatorRightInset,
                             popupmenu::kSeparatorHeight, item);

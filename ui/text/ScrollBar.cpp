@@ -46,11 +46,6 @@ int scrollThumbLength(int trackLength, int maximum) {
     return std::min(std::max(static_cast<int>(length), scrollbar::kMinimumThumb), trackLength);
 }
 
-Ex_ScrollBar::~Ex_ScrollBar() {
-    // While the derived part still exists, so that event 2 reaches it.
-    destroy();
-}
-
 void Ex_ScrollBar::applyOptions(const ScrollBarOptions& options, int width, int height) {
     minimum = options.minimum.value_or(0);
     maximum = options.maximum.value_or(100);

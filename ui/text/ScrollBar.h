@@ -75,8 +75,6 @@ int scrollThumbLength(int trackLength, int maximum);
 
 class Ex_ScrollBar : public Ex_Element {
 public:
-    ~Ex_ScrollBar() override;
-
     ElementHandle create(HWND parent, int x, int y, int width, int height, const ScrollBarOptions& options = {});
     ElementHandle create(ElementHandle parent,
                          int x,

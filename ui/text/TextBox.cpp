@@ -55,11 +55,6 @@ thread_local std::vector<const Ex_TextBox*> notifyingBoxes;
 
 }  // namespace
 
-Ex_TextBox::~Ex_TextBox() {
-    // Event 2 must reach this class while it still exists (see Element.h).
-    destroy();
-}
-
 void Ex_TextBox::applyOptions(const TextBoxOptions& options) {
     ownFont.reset();
     if (!options.fontName && !options.fontSize && !options.fontStyle) {

@@ -99,9 +99,6 @@ std::string imeCompositionResult(HWND window);
 
 class Ex_TextBox : public Ex_Element {
 public:
-    Ex_TextBox() = default;
-    ~Ex_TextBox() override;
-
     ElementHandle create(HWND parent, int x, int y, int width, int height, const TextBoxOptions& options = {});
     ElementHandle create(ElementHandle parent, int x, int y, int width, int height, const TextBoxOptions& options = {});
 
@@ -182,8 +179,8 @@ public:
     int caretLine = 1;
     int anchorColumn = 0;
     int caretColumn = 0;
-    Ex_ScrollBar horizontalBar;
-    Ex_ScrollBar verticalBar;
+    Element<Ex_ScrollBar> horizontalBar;
+    Element<Ex_ScrollBar> verticalBar;
     ElementRect placedCaretRect;
     ElementRect caretRect;
     int caretPhase = 0;  // odd: caret not drawn now; even and non-zero: drawn

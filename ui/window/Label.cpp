@@ -24,10 +24,6 @@ float fontHeight(GpFont* font, GpGraphics* graphics) {
 
 }  // namespace
 
-Ex_Label::~Ex_Label() {
-    destroy();
-}
-
 void Ex_Label::prepare(const std::string& text, const LabelOptions& options) {
     releaseFont();
     if (!options.fontName && !options.fontSize && !options.fontStyle) {

@@ -75,11 +75,6 @@ struct TextTransition {
 
 class Ex_Label : public Ex_Element {
 public:
-    Ex_Label() = default;
-    // Destroys while the label is still a label, so that it releases its
-    // font and format through its own event 2.
-    ~Ex_Label() override;
-
     ElementHandle
     create(HWND parent, int x, int y, int width, int height, const std::string& text, const LabelOptions& options = {});
     ElementHandle create(ElementHandle parent,

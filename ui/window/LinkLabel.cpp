@@ -14,10 +14,6 @@ constexpr char kMailPrefix[] = "mailto:";
 
 }  // namespace
 
-Ex_LinkLabel::~Ex_LinkLabel() {
-    destroy();
-}
-
 void Ex_LinkLabel::afterCreate(ElementHandle) {
     normalColour_ = textColour();
     target_.clear();

@@ -18,8 +18,6 @@ namespace ex {
 
 class Ex_LinkLabel : public Ex_Label {
 public:
-    ~Ex_LinkLabel() override;
-
     std::string target(std::optional<std::string> value = std::nullopt);
     // Any value other than 1 counts as 0 ("mailto:" is put in front).
     int isUrl(std::optional<int> value = std::nullopt);

@@ -184,7 +184,7 @@ namespace {
 // so that the elements go before it.
 struct MessageBoxRecord {
     Ex_Window host;
-    Ex_Label text;
+    Element<Ex_Label> text;
     std::vector<std::unique_ptr<Ex_ButtonBase>> buttons;
     std::vector<int> results;  // of buttons[i]
     int result = msgbox::kCancel;
@@ -325,9 +325,9 @@ void createButtons(MessageBoxRecord& record, HWND window, const MessageBoxOption
         const POINT place = messageBoxButtonPlace(width, height, position);
         std::unique_ptr<Ex_ButtonBase> button;
         if (options.skinButtons) {
-            button = std::make_unique<Ex_SkinButton>();
+            button = std::make_unique<Element<Ex_SkinButton>>();
         } else {
-            button = std::make_unique<Ex_FlatButton>();
+            button = std::make_unique<Element<Ex_FlatButton>>();
         }
         button->create(window, place.x, place.y, kButtonWidth,
                        options.skinButtons ? kSkinButtonHeight : kFlatButtonHeight, buttons[i].text);

@@ -50,10 +50,6 @@ int Ex_Panel::eventProc(ElementHandle, int, intptr_t, intptr_t) {
 
 // ---- Ex_GroupBox -------------------------------------------------------------
 
-Ex_GroupBox::~Ex_GroupBox() {
-    destroy();
-}
-
 template <typename Parent>
 ElementHandle Ex_GroupBox::createIn(Parent parent,
                                     int x,

@@ -67,11 +67,6 @@ struct GroupBoxOptions {
 
 class Ex_GroupBox : public Ex_Element {
 public:
-    Ex_GroupBox() = default;
-    // Destroys while still a group box, so that its own event 2 releases the
-    // font and format.
-    ~Ex_GroupBox() override;
-
     ElementHandle create(HWND parent,
                          int x,
                          int y,

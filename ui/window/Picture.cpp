@@ -102,10 +102,6 @@ BitmapPtr bitmapFromIcon(HICON icon) {
     return result;
 }
 
-Ex_Picture::~Ex_Picture() {
-    destroy();
-}
-
 GpImage* Ex_Picture::picture() const {
     if (kept_)
         return kept_.get();

@@ -56,11 +56,6 @@ struct ImageChange {
 
 class Ex_Picture : public Ex_Element {
 public:
-    Ex_Picture() = default;
-    // Destroys while still a picture, so its own event 2 stops the frame
-    // timer and releases the image.
-    ~Ex_Picture() override;
-
     ElementHandle createFromImage(HWND parent,
                                   int x,
                                   int y,

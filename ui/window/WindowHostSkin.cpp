@@ -156,7 +156,7 @@ void Ex_Window::createCaption() {
     ownedTitle_.reset();
     iconElement = titleElement = nullptr;
     if (captionFlags & caption::kIcon) {
-        auto icon = std::make_unique<Ex_Picture>();
+        auto icon = std::make_unique<Element<Ex_Picture>>();
         // Not focusable: Tab and clicks belong to the controls, and a click on
         // the icon drags the window like one on the caption.
         if (icon->createFromIcon(window, 11, 11, 16, 16, getWindowIcon(window, false))) {
@@ -166,7 +166,7 @@ void Ex_Window::createCaption() {
         }
     }
     if (captionFlags & caption::kTitle) {
-        auto title = std::make_unique<Ex_Label>();
+        auto title = std::make_unique<Element<Ex_Label>>();
         const int x = (captionFlags & caption::kIcon) ? 28 : 11;
         if (title->create(window, x, 10, std::max(static_cast<int>(size.cx) - x - 12, 1), 18, windowTitle(window),
                           {.textColour = argbColor(RGB(255, 255, 255), 250)})) {
@@ -181,7 +181,7 @@ void Ex_Window::createCaption() {
             continue;
         const int width = bit == caption::kClose ? 39 : 28;
         x -= width;
-        auto button = std::make_unique<Ex_CaptionButton>();
+        auto button = std::make_unique<Element<Ex_CaptionButton>>();
         if (ElementHandle created = button->create(window, x, 7, width, 19, bit)) {
             captionButtons.push_back(created);
             ownedCaptionButtons_.push_back(std::move(button));
