@@ -142,12 +142,7 @@ uninstaller_gone() {
 # Files of at most 1 MB: the archive cannot be written (as in
 # install_failures.sh); first, while nothing is installed.
 (
-    trap '' XFSZ
-    ulimit -f 1024
-    start_wizard "$setup"
-    to_options_page
-    type_path 'D:\Small'
-    click "$WIZARD" "${INSTALL[@]}"
+    install_without_room "$setup"
     installer_box_measured "安装未完成"
     box_click "$BOX" 1  # 确认
     expect_exit_zero "$WIZARD_PID"
@@ -239,19 +234,7 @@ wait_exit "$STARTED_PID"
 # uninstall.sh): the confirmation, the removal, and its end with the file and
 # the uninstaller kept.
 cp "$uninst" "$E2E_DRIVE_D/Mine/uninst.exe"
-helper=${QN_E2E_HELPER:?path of qn_e2e_helper.exe}
-mkfifo "$E2E_DIR/hold-input"
-sleep 3600 >"$E2E_DIR/hold-input" &
-hold_writer=$!
-E2E_PIDS+=("$hold_writer")
-"$WINE" "$helper" hold 'D:\Mine\data\词库.db' <"$E2E_DIR/hold-input" >"$E2E_DIR/held" 2>/dev/null &
-holder=$!
-E2E_PIDS+=("$holder")
-deadline=$((SECONDS + 60))
-until grep -qs held "$E2E_DIR/held"; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "the file was not held"
-    sleep 0.05
-done
+hold_file 'D:\Mine\data\词库.db'
 start_uninstaller
 uninstaller_box
 measured "$UNINST_BOX_TITLE" "确定要卸载"
@@ -263,8 +246,7 @@ uninstaller_box
 measured "$UNINST_BOX_TITLE" "墨舟 没有完全卸载"
 box_click "$BOX" 1  # 确认
 uninstaller_gone
-kill "$hold_writer"
-wait "$holder" || true
+release_file
 
 # Again, with the application running: the running program, then once it
 # has ended the whole removal and its end.

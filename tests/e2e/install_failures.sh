@@ -79,15 +79,9 @@ D:Quillnest|安装目录不完整|drive-relative-path
 LIST
 close_wizard
 
-# 3: files of at most 1 MB: the 4 MB archive cannot be written. Ignoring
-# SIGXFSZ turns the signal into a failed write, as a full disk would give.
+# 3: files of at most 1 MB: the 4 MB archive cannot be written.
 (
-    trap '' XFSZ
-    ulimit -f 1024
-    start_wizard "$setup"
-    to_options_page
-    type_path 'D:\Small'
-    click "$WIZARD" "${INSTALL[@]}"
+    install_without_room "$setup"
     expect_ending_box '安装失败' message-box-write-failed
 )
 [ ! -e "$E2E_DRIVE_D/Small" ] || fail "the folder of the failed installation is still there"

@@ -27,11 +27,7 @@ UNIX_DIR="$E2E_DRIVE_D/Silent Dir"
 # silent_run NAME EXPECTED_CODE SWITCHES...: the installer with
 # "/LOG=<logs>/NAME.log" and the switches, unseen, ending with that code.
 silent_run() {
-    local name=$1 expected=$2
-    shift 2
-    LOG=$LOGS/$name.log
-    run_unseen "$setup" "/LOG=$(win_path "$LOG")" "$@"
-    [ "$EXIT_CODE" = "$expected" ] || fail "$name: exit code $EXIT_CODE, not $expected$(printf '\n')$(cat "$LOG" 2>/dev/null)"
+    run_logged "$1" "$2" "$setup" "${@:3}"
 }
 
 forget_all() {

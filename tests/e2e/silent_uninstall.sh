@@ -25,30 +25,15 @@ APP=$E2E_DRIVE_D/Quillnest
 UNINST=$APP/uninst.exe
 # How long the uninstaller waits for a running application (SilentUninstall.h).
 WAIT_S=10
-
-# Where the temporary copies go; those of this run are removed at the end,
-# with the deletions they asked for at the next restart.
-WIN_TEMP=$("$WINE" cmd /c echo %TEMP% </dev/null 2>/dev/null | tr -d '\r')
-TEMP_DIR=$WINEPREFIX/$(printf '%s' "$WIN_TEMP" | sed 's|^[Cc]:|drive_c|; s|\\|/|g')
-PENDING_KEY='HKLM\System\CurrentControlSet\Control\Session Manager'
-pending_before=$("$WINE" reg query "$PENDING_KEY" /v PendingFileRenameOperations >/dev/null 2>&1 && echo yes || true)
-touch "$E2E_DIR/started"
-cleanup_silent_uninstall() {
-    find "$TEMP_DIR" -maxdepth 1 -name 'Quillnest-uninst-*' -newer "$E2E_DIR/started" -exec rm -rf {} + 2>/dev/null || true
-    [ -n "$pending_before" ] || "$WINE" reg delete "$PENDING_KEY" /v PendingFileRenameOperations /f >/dev/null 2>&1 || true
-    e2e_cleanup
-}
-trap cleanup_silent_uninstall EXIT
+# The temporary copies of this run are removed at the end, with the deletions
+# they asked for at the next restart.
+e2e_uninstaller_traces
 
 # uninstall_unseen NAME EXPECTED_CODE [SWITCHES...]: PROGRAM (default the
 # installation's uninst.exe) with "/LOG=<logs>/NAME.log" and the switches,
 # unseen, ending with that code.
 uninstall_unseen() {
-    local name=$1 expected=$2
-    shift 2
-    LOG=$LOGS/$name.log
-    run_unseen "${PROGRAM:-$UNINST}" "/LOG=${LOG_ARGUMENT:-$(win_path "$LOG")}" "$@"
-    [ "$EXIT_CODE" = "$expected" ] || fail "$name: exit code $EXIT_CODE, not $expected$(printf '\n')$(cat "$LOG" 2>/dev/null)"
+    run_logged "$1" "$2" "${PROGRAM:-$UNINST}" "${@:3}"
 }
 
 "$WINE" "$setup" /S </dev/null >/dev/null 2>&1 || fail "the unattended installation failed"

@@ -28,22 +28,9 @@ shots=${QN_BINARY_DIR:-$E2E_DIR}/e2e
 mkdir -p "$shots"
 
 APP=$E2E_DRIVE_D/Quillnest
-# The prefix's temporary folder as Wine gives it to programs (C:\...), as a
-# Unix path: where the uninstaller puts its temporary copy.
-WIN_TEMP=$("$WINE" cmd /c echo %TEMP% </dev/null 2>/dev/null | tr -d '\r')
-TEMP_DIR=$WINEPREFIX/$(printf '%s' "$WIN_TEMP" | sed 's|^[Cc]:|drive_c|; s|\\|/|g')
+e2e_uninstaller_traces
 [ -d "$TEMP_DIR" ] || fail "no temporary folder at $TEMP_DIR"
-PENDING_KEY='HKLM\System\CurrentControlSet\Control\Session Manager'
-pending_before=$("$WINE" reg query "$PENDING_KEY" /v PendingFileRenameOperations >/dev/null 2>&1 && echo yes || true)
 copies_before=$(ls "$TEMP_DIR" 2>/dev/null | grep -c '^Quillnest-uninst-' || true)
-touch "$E2E_DIR/started"
-
-cleanup_uninstall() {
-    find "$TEMP_DIR" -maxdepth 1 -name 'Quillnest-uninst-*' -newer "$E2E_DIR/started" -exec rm -rf {} + 2>/dev/null || true
-    [ -n "$pending_before" ] || "$WINE" reg delete "$PENDING_KEY" /v PendingFileRenameOperations /f >/dev/null 2>&1 || true
-    e2e_cleanup
-}
-trap cleanup_uninstall EXIT
 
 # machine_state: everything an installation writes, as text to compare.
 machine_state() {
@@ -52,16 +39,6 @@ machine_state() {
     [ -d "$E2E_GROUP" ] && ls -1 "$E2E_GROUP" || echo "no group"
     reg_values "$QN_UNINSTALL_KEY" || echo "no uninstall key"
     reg_value "$QN_RUN_KEY" 墨舟 || echo "no run value"
-}
-
-wait_until() {
-    local what=$1 timeout=$2 waited=0
-    shift 2
-    until "$@"; do
-        sleep 0.05
-        waited=$((waited + 1))
-        [ "$waited" -lt $((timeout * 20)) ] || fail "waited in vain for $what"
-    done
 }
 
 # install_everything: the wizard as a user drives it, every option as offered
@@ -147,18 +124,7 @@ wait_exit "$ORIGINAL"
 [ "$(copies_now)" = "$copies_before" ] || fail "否 started a temporary copy"
 
 # ------------------------------------------------------------------ a file in use
-# The helper holds the file until its input ends. The input's writing end is
-# a sleep's, not this shell's: every program started from here on would
-# inherit a descriptor of ours, and with it keep the file held.
-held=$E2E_DIR/held
-mkfifo "$E2E_DIR/hold-input"
-sleep 3600 >"$E2E_DIR/hold-input" &
-HOLD_WRITER=$!
-E2E_PIDS+=("$HOLD_WRITER")
-"$WINE" "$helper" hold 'D:\Quillnest\data\词库.db' <"$E2E_DIR/hold-input" >"$held" 2>/dev/null &
-HOLDER=$!
-E2E_PIDS+=("$HOLDER")
-wait_until "the file to be held" 60 grep -q held "$held"
+hold_file 'D:\Quillnest\data\词库.db'
 
 start_uninstaller
 the_box
@@ -182,8 +148,7 @@ wait_exit "$ORIGINAL"
 mv "$E2E_DIR/Quillnest.exe" "$APP/Quillnest.exe"
 
 # ------------------------------------------------------------------ the file let go: the whole removal
-kill "$HOLD_WRITER"
-wait "$HOLDER" || true
+release_file
 start_uninstaller
 the_box
 box_click "$BOX" 2  # 是(&Y)

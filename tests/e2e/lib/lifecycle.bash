@@ -104,3 +104,70 @@ uninstall_confirmed() {
         sleep 0.05
     done
 }
+
+# hold_file WINDOWS_PATH -> HOLD_WRITER, HOLDER: the test helper program holds
+# the file open, as another program using it would, until release_file;
+# returns once it holds it. The helper holds the file until its input ends.
+# The input's writing end is a sleep's, not this shell's: every program
+# started from here on would inherit a descriptor of ours, and with it keep
+# the file held.
+hold_file() {
+    local helper=${QN_E2E_HELPER:?path of qn_e2e_helper.exe} input=$E2E_DIR/hold-input held=$E2E_DIR/held
+    local deadline=$((SECONDS + 60))
+    mkfifo "$input"
+    sleep 3600 >"$input" &
+    HOLD_WRITER=$!
+    E2E_PIDS+=("$HOLD_WRITER")
+    "$WINE" "$helper" hold "$1" <"$input" >"$held" 2>/dev/null &
+    HOLDER=$!
+    E2E_PIDS+=("$HOLDER")
+    # Quiet while the helper has not yet made its output file.
+    until grep -qs held "$held"; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "the file was not held"
+        sleep 0.05
+    done
+}
+
+# release_file: the held file is let go, and its helper has ended.
+release_file() {
+    kill "$HOLD_WRITER"
+    wait "$HOLDER" || true
+}
+
+# The key whose PendingFileRenameOperations value lists what the next
+# restart deletes.
+PENDING_KEY='HKLM\System\CurrentControlSet\Control\Session Manager'
+
+# e2e_uninstaller_traces -> WIN_TEMP, TEMP_DIR: the prefix's temporary folder,
+# where the uninstaller puts its temporary copies, as Wine gives it to
+# programs (C:\...) and as a Unix path. When the script ends, the copies made
+# from now on are removed, and the deletions they asked for at the next
+# restart with them, unless some were asked for before; then e2e_cleanup
+# runs. Call it after e2e_workdir: it takes the script's EXIT trap over.
+e2e_uninstaller_traces() {
+    WIN_TEMP=$("$WINE" cmd /c echo %TEMP% </dev/null 2>/dev/null | tr -d '\r')
+    TEMP_DIR=$WINEPREFIX/$(printf '%s' "$WIN_TEMP" | sed 's|^[Cc]:|drive_c|; s|\\|/|g')
+    E2E_PENDING_BEFORE=$("$WINE" reg query "$PENDING_KEY" /v PendingFileRenameOperations >/dev/null 2>&1 && echo yes || true)
+    touch "$E2E_DIR/started"
+    trap e2e_uninstaller_cleanup EXIT
+}
+
+e2e_uninstaller_cleanup() {
+    find "$TEMP_DIR" -maxdepth 1 -name 'Quillnest-uninst-*' -newer "$E2E_DIR/started" -exec rm -rf {} + 2>/dev/null || true
+    [ -n "$E2E_PENDING_BEFORE" ] || "$WINE" reg delete "$PENDING_KEY" /v PendingFileRenameOperations /f >/dev/null 2>&1 || true
+    e2e_cleanup
+}
+
+# install_without_room SETUP: the wizard of SETUP, on its options page, told
+# to install into "D:\Small" while this shell may write no file over 1 MB:
+# the archive cannot be written. Ignoring SIGXFSZ turns the signal into a
+# failed write, as a full disk would give. The limit stays with the shell:
+# call it in a subshell.
+install_without_room() {
+    trap '' XFSZ
+    ulimit -f 1024
+    start_wizard "$1"
+    to_options_page
+    type_path 'D:\Small'
+    click "$WIZARD" "${INSTALL[@]}"
+}

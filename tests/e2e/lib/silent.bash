@@ -31,6 +31,18 @@ run_unseen() {
     [ -z "$mapped" ] || fail "$(basename "$1") ${*:2} showed window(s):$mapped"
 }
 
+# run_logged NAME EXPECTED_CODE PROGRAM [ARGUMENTS...] -> LOG: PROGRAM with
+# "/LOG=<logs>/NAME.log" (LOGS names the folder) and the arguments, unseen,
+# must end with that code; the log is shown when it does not. LOG_ARGUMENT,
+# when set, is written after "/LOG=" instead of the log's full path.
+run_logged() {
+    local name=$1 expected=$2
+    shift 2
+    LOG=${LOGS:?folder of the logs}/$name.log
+    run_unseen "$1" "/LOG=${LOG_ARGUMENT:-$(win_path "$LOG")}" "${@:2}"
+    [ "$EXIT_CODE" = "$expected" ] || fail "$name: exit code $EXIT_CODE, not $expected$(printf '\n')$(cat "$LOG" 2>/dev/null)"
+}
+
 # win_path UNIX_PATH: the path as Wine programs see it (the root is Z:).
 win_path() {
     printf 'Z:%s' "${1//\//\\}"
