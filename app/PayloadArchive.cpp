@@ -24,10 +24,6 @@ struct EntryClose {
 };
 using EntryPtr = std::unique_ptr<zip_file_t, EntryClose>;
 
-struct ViewUnmap {
-    void operator()(const void* view) const noexcept { UnmapViewOfFile(view); }
-};
-
 bool isSeparator(wchar_t c) {
     return c == L'/' || c == L'\\';
 }
@@ -133,6 +129,133 @@ ArchivePtr openArchive(std::span<const std::uint8_t> archive) {
     return zip;
 }
 
+// An archive file as a libzip source, read a window at a time. A mapped
+// archive costs a page fault per 4 KB under Wine (unpacking the payload took
+// 2 to 4 percent longer) and stays in the process's memory, all 4.6 MB of it,
+// to the end of the unpacking; a window of our own does neither. libzip's own
+// file source would take the path as UTF-8, not GBK, and ask for every 8 KB
+// block with a read of its own.
+class ArchiveFileSource {
+public:
+    ArchiveFileSource(HANDLE file, std::uint64_t size) : file_(file), size_(size) { zip_error_init(&error_); }
+    ArchiveFileSource(const ArchiveFileSource&) = delete;
+    ArchiveFileSource& operator=(const ArchiveFileSource&) = delete;
+    ~ArchiveFileSource() { zip_error_fini(&error_); }
+
+    // The file opened as an archive, read only; null when it is no ZIP
+    // archive. The archive borrows this object, which must outlive it.
+    ArchivePtr open() {
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_source_t* source = zip_source_function_create(&ArchiveFileSource::call, this, &error);
+        ArchivePtr zip(source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr);
+        zip_error_fini(&error);
+        if (source && !zip)
+            zip_source_free(source);
+        return zip;
+    }
+
+private:
+    // The payload in about twenty reads; windows of 64 KB to 1 MB measured
+    // alike, this one a little ahead.
+    static constexpr std::size_t kWindow = 256 * 1024;
+
+    static zip_int64_t call(void* self, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+        return static_cast<ArchiveFileSource*>(self)->answer(data, length, command);
+    }
+
+    zip_int64_t answer(void* data, zip_uint64_t length, zip_source_cmd_t command) {
+        switch (command) {
+            case ZIP_SOURCE_OPEN:
+                position_ = 0;
+                return 0;
+            case ZIP_SOURCE_READ:
+                return read(static_cast<std::uint8_t*>(data), length);
+            case ZIP_SOURCE_CLOSE:
+            case ZIP_SOURCE_FREE:
+                return 0;
+            case ZIP_SOURCE_STAT: {
+                zip_stat_t* stat = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &error_);
+                if (!stat)
+                    return -1;
+                zip_stat_init(stat);
+                stat->size = size_;
+                stat->valid |= ZIP_STAT_SIZE;
+                return sizeof(zip_stat_t);
+            }
+            case ZIP_SOURCE_ERROR:
+                return zip_error_to_data(&error_, data, length);
+            case ZIP_SOURCE_SEEK: {
+                const zip_int64_t position = zip_source_seek_compute_offset(position_, size_, data, length, &error_);
+                if (position < 0)
+                    return -1;
+                position_ = static_cast<std::uint64_t>(position);
+                return 0;
+            }
+            case ZIP_SOURCE_TELL:
+                return static_cast<zip_int64_t>(position_);
+            case ZIP_SOURCE_SUPPORTS:
+                return ZIP_SOURCE_SUPPORTS_SEEKABLE;
+            default:
+                zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0);
+                return -1;
+        }
+    }
+
+    // Answers at most `length` bytes from the current position; libzip asks
+    // again for the rest.
+    zip_int64_t read(std::uint8_t* out, zip_uint64_t length) {
+        length = std::min(length, size_ - position_);
+        if (length == 0)
+            return 0;
+        if (position_ < windowStart_ || position_ >= windowStart_ + windowLength_) {
+            // A request as large as the window goes straight to its caller.
+            if (length >= kWindow)
+                return advance(readAt(position_, out, static_cast<DWORD>(std::min<zip_uint64_t>(length, kMaxRead))));
+            if (!window_)
+                window_ = std::make_unique_for_overwrite<std::uint8_t[]>(kWindow);
+            windowStart_ = position_;
+            windowLength_ = readAt(position_, window_.get(), static_cast<DWORD>(kWindow));
+            if (windowLength_ == 0)
+                return -1;
+        }
+        const auto count = static_cast<std::size_t>(std::min(length, windowStart_ + windowLength_ - position_));
+        std::copy_n(window_.get() + (position_ - windowStart_), count, out);
+        return advance(count);
+    }
+
+    // Reads at `offset` without moving a file pointer; answers the bytes read,
+    // 0 on failure or when the file ended before the size it had.
+    std::size_t readAt(std::uint64_t offset, std::uint8_t* out, DWORD length) {
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(offset);
+        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        DWORD got = 0;
+        if (!ReadFile(file_, out, length, &got, &at) || got == 0) {
+            zip_error_set(&error_, ZIP_ER_READ, static_cast<int>(GetLastError()));
+            return 0;
+        }
+        return got;
+    }
+
+    zip_int64_t advance(std::size_t count) {
+        if (count == 0)
+            return -1;
+        position_ += count;
+        return static_cast<zip_int64_t>(count);
+    }
+
+    static constexpr zip_uint64_t kMaxRead = 0x40000000;
+
+    HANDLE file_;
+    std::uint64_t size_;
+    std::uint64_t position_ = 0;
+    std::unique_ptr<std::uint8_t[]> window_;
+    std::uint64_t windowStart_ = 0;
+    std::size_t windowLength_ = 0;
+    zip_error_t error_;
+};
+
 // Copies an entry of `size` bytes to `file`, one buffer at a time. Reading
 // past the declared size finishes the entry, which is when libzip compares
 // the CRC: a damaged entry fails there.
@@ -175,28 +298,80 @@ std::optional<std::vector<PlannedEntry>> planEntries(zip_t* zip) {
     return plan;
 }
 
+// Unpacks an opened archive into destination, which is not empty.
+int unpackOpened(zip_t* zip, std::string_view destination, ExistingFiles existing) {
+    // Every name is judged before anything is written, so a refused archive
+    // leaves no trace at all.
+    const std::optional<std::vector<PlannedEntry>> planned = planEntries(zip);
+    if (!planned)
+        return kUnpackFailed;
+    const std::vector<PlannedEntry>& plan = *planned;
+
+    const std::wstring root = ex::toWide(destination);
+    if (!createRoot(root))
+        return kUnpackFailed;
+
+    // One buffer, reused for every file and filled in chunks: its size is
+    // ours, not what an entry declares, so a crafted size cannot make the
+    // unpacking ask for more memory than this. Chunks of 32 KB to 1 MB unpack
+    // the payload equally fast (the extra writes cost nothing measurable); a
+    // small one keeps the installation's peak memory down.
+    constexpr std::size_t kChunk = 256 * 1024;
+    const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kChunk);
+    FolderMaker folders(root);
+    for (const PlannedEntry& entry : plan) {
+        const auto parentEnd = entry.relative.find_last_of(L'\\');
+        const std::wstring_view folder =
+            entry.folder ? std::wstring_view(entry.relative)
+                         : std::wstring_view(entry.relative).substr(0, parentEnd == std::wstring::npos ? 0 : parentEnd);
+        if (!folders.make(folder))
+            return kUnpackFailed;
+        if (entry.folder)
+            continue;
+
+        const std::wstring path = root + L'\\' + entry.relative;
+        const bool keep = existing == ExistingFiles::Keep;
+        // A kept name stays whatever it is, a link included: nothing is
+        // written through it.
+        if (keep && folders.mayHoldOldFiles(folder) && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+            continue;
+        if (folders.mayHoldOldFiles(folder) && isReparsePoint(path))
+            return kUnpackFailed;
+        EntryPtr data(zip_fopen_index(zip, entry.index, 0));
+        if (!data)
+            return kUnpackFailed;
+        ex::KernelHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, keep ? CREATE_NEW : CREATE_ALWAYS,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file && keep && (GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_ALREADY_EXISTS))
+            continue;
+        if (!file)
+            return kUnpackFailed;
+        if (!copyEntry(data.get(), entry.size, file.get(), buffer.get(), kChunk)) {
+            // A damaged entry leaves no half-written file behind.
+            file.reset();
+            DeleteFileW(path.c_str());
+            return kUnpackFailed;
+        }
+    }
+    return kUnpackSucceeded;
+}
+
 }  // namespace
 
 int unpackArchive(std::string_view archivePath, std::string_view destination, ExistingFiles existing) {
     if (archivePath.empty() || destination.empty())
         return kUnpackFailed;
-    // The archive is mapped rather than read: copying megabytes into a fresh
-    // buffer costs more than the unpacking itself under Wine. libzip's own file
-    // source is not used either, as it would take the path as UTF-8, not GBK.
     ex::KernelHandle file(CreateFileW(ex::toWide(archivePath).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     LARGE_INTEGER size{};
     if (!file || !GetFileSizeEx(file.get(), &size) || size.QuadPart == 0 || size.QuadPart > 0x7FFFFFFF) {
         return kUnpackFailed;
     }
-    ex::KernelHandle mapping(CreateFileMappingW(file.get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
-    if (!mapping)
+    ArchiveFileSource source(file.get(), static_cast<std::uint64_t>(size.QuadPart));
+    const ArchivePtr zip = source.open();
+    if (!zip)
         return kUnpackFailed;
-    const std::unique_ptr<const void, ViewUnmap> view(MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0));
-    if (!view)
-        return kUnpackFailed;
-    return unpackArchiveBytes({static_cast<const std::uint8_t*>(view.get()), static_cast<std::size_t>(size.QuadPart)},
-                              destination, existing);
+    return unpackOpened(zip.get(), destination, existing);
 }
 
 std::optional<std::uint64_t> unpackedSize(std::span<const std::uint8_t> archive) {
@@ -234,59 +409,7 @@ int unpackArchiveBytes(std::span<const std::uint8_t> archive, std::string_view d
     const ArchivePtr zip = openArchive(archive);
     if (!zip)
         return kUnpackFailed;
-
-    // Every name is judged before anything is written, so a refused archive
-    // leaves no trace at all.
-    const std::optional<std::vector<PlannedEntry>> planned = planEntries(zip.get());
-    if (!planned)
-        return kUnpackFailed;
-    const std::vector<PlannedEntry>& plan = *planned;
-
-    const std::wstring root = ex::toWide(destination);
-    if (!createRoot(root))
-        return kUnpackFailed;
-
-    // One buffer, reused for every file and filled in chunks: its size is
-    // ours, not what an entry declares, so a crafted size cannot make the
-    // unpacking ask for more memory than this.
-    constexpr std::size_t kChunk = 1 << 20;
-    const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kChunk);
-    FolderMaker folders(root);
-    for (const PlannedEntry& entry : plan) {
-        const auto parentEnd = entry.relative.find_last_of(L'\\');
-        const std::wstring_view folder =
-            entry.folder ? std::wstring_view(entry.relative)
-                         : std::wstring_view(entry.relative).substr(0, parentEnd == std::wstring::npos ? 0 : parentEnd);
-        if (!folders.make(folder))
-            return kUnpackFailed;
-        if (entry.folder)
-            continue;
-
-        const std::wstring path = root + L'\\' + entry.relative;
-        const bool keep = existing == ExistingFiles::Keep;
-        // A kept name stays whatever it is, a link included: nothing is
-        // written through it.
-        if (keep && folders.mayHoldOldFiles(folder) && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
-            continue;
-        if (folders.mayHoldOldFiles(folder) && isReparsePoint(path))
-            return kUnpackFailed;
-        EntryPtr data(zip_fopen_index(zip.get(), entry.index, 0));
-        if (!data)
-            return kUnpackFailed;
-        ex::KernelHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, keep ? CREATE_NEW : CREATE_ALWAYS,
-                                          FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file && keep && (GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_ALREADY_EXISTS))
-            continue;
-        if (!file)
-            return kUnpackFailed;
-        if (!copyEntry(data.get(), entry.size, file.get(), buffer.get(), kChunk)) {
-            // A damaged entry leaves no half-written file behind.
-            file.reset();
-            DeleteFileW(path.c_str());
-            return kUnpackFailed;
-        }
-    }
-    return kUnpackSucceeded;
+    return unpackOpened(zip.get(), destination, existing);
 }
 
 }  // namespace quillnest

@@ -410,6 +410,33 @@ TEST(UnpackArchive, AnEntryClaimingMoreThanItHoldsFailsWithoutAskingForThatMuch)
     EXPECT_EQ(readFile(wide(target) + L"\\big.bin"), Bytes(content.begin(), content.end()));
 }
 
+// The archive file is read a window at a time: an entry larger than the
+// window, and the entries after it, come out whole, and a damaged entry far
+// from the file's start still fails its CRC check.
+TEST(UnpackArchive, ReadsEntriesBeyondTheFirstWindowOfTheFile) {
+    ScratchFolder sandbox(L"payload");
+    std::string large(600 * 1024, '\0');
+    for (std::size_t i = 0; i < large.size(); ++i)
+        large[i] = static_cast<char>(i * 7 + i / 4096);
+    const std::string last = "the last entry, far into the file";
+    const Bytes honest = storedArchive({{"large.bin", large}, {"dir/", ""}, {"dir/last.txt", last}});
+    Bytes damaged = honest;
+    const auto found = std::search(damaged.begin(), damaged.end(), last.begin(), last.end());
+    ASSERT_NE(found, damaged.end());
+    *(found + 4) ^= 0x20;
+    ASSERT_TRUE(writeFile(sandbox.path() + L"\\honest.zip", honest));
+    ASSERT_TRUE(writeFile(sandbox.path() + L"\\damaged.zip", damaged));
+
+    const std::string target = sandbox / "target";
+    ASSERT_EQ(quillnest::unpackArchive(sandbox / "honest.zip", target), 1);
+    EXPECT_EQ(readFile(wide(target) + L"\\large.bin"), Bytes(large.begin(), large.end()));
+    EXPECT_EQ(readFile(wide(target) + L"\\dir\\last.txt"), Bytes(last.begin(), last.end()));
+    removeTree(wide(target));
+
+    EXPECT_EQ(quillnest::unpackArchive(sandbox / "damaged.zip", target), -1);
+    EXPECT_FALSE(listTree(wide(target)).contains(L"dir\\last.txt")) << "no half-written file is left";
+}
+
 TEST(UnpackArchive, ReportsFailureForBadInput) {
     ScratchFolder sandbox(L"payload");
     const auto payload = quillnest::resources::payloadArchive();
