@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -174,6 +175,37 @@ TEST(Compose, ChildrenGiveBackTheWholeClipNotJustItsBounds) {
     EXPECT_EQ(rgb(w.pixel(75, 10)), kWhite) << "between the squares nothing is drawn";
 }
 
+TEST(Compose, APartOfTheWindowIsDrawnWhereBothItAndTheHostsClipReach) {
+    // The host's clip is two separate squares; the part recomposed spans the
+    // gap between them and ends inside the second. On whole pixels its clip
+    // is worked out without GDI+, off them GDI+ clips: the same pixels.
+    const std::vector<ex::ElementRect> parts = {rectOf(25, 0, 100, 20), rectOf(25.25f, 0, 99.5f, 20)};
+    for (const ex::ElementRect& part : parts) {
+        SCOPED_TRACE(part.x);
+        HostedWindow w;
+        GpRegion* clip = nullptr;
+        const RectF first(0, 0, 50, 50);
+        GdipCreateRegionRect(&first, &clip);
+        const RectF second(100, 0, 50, 50);
+        GdipCombineRegionRect(clip, &second, Gdiplus::CombineModeUnion);
+        w.host.clipRegion.reset(clip);
+        ProbeElement e;
+        e.create(w.window, rectOf(0, 0, 150, 20), 2, {.visible = 1});
+        e.paint(kBlue);
+        // Red on the surface, not shown until the part is recomposed.
+        ex::PaintContext context;
+        ASSERT_EQ(ex::beginDraw(&e, context, std::nullopt, 0), 1);
+        GdipGraphicsClear(context.graphics, kRed);
+        ex::endDraw(&e, context);
+        ex::composeArea(w.window, part, w.host, w.host.graphics(), false);
+        EXPECT_EQ(rgb(w.pixel(10, 10)), 0x0000FFu) << "left of the part";
+        EXPECT_EQ(rgb(w.pixel(30, 10)), 0xFF0000u) << "the part in the first square";
+        EXPECT_EQ(rgb(w.pixel(75, 10)), kWhite) << "the part between the squares";
+        EXPECT_EQ(rgb(w.pixel(110, 10)), 0xFF0000u) << "the part in the second square";
+        EXPECT_EQ(rgb(w.pixel(130, 10)), 0x0000FFu) << "right of the part";
+    }
+}
+
 TEST(Compose, ASemiTransparentElementBlendsOverTheBackgroundAsWorkedOut) {
     HostedWindow w({.backgroundColour = RGB(30, 200, 90)});
     ASSERT_EQ(w.pixel(5, 5), 0xFF1EC85Au);
@@ -313,6 +345,29 @@ TEST(Paint, BeginDrawWithoutCommitDrawsOnTopAndShowsNothing) {
 
     ProbeElement unhosted;
     EXPECT_EQ(ex::beginDraw(&unhosted, context, std::nullopt, 1), 0);
+}
+
+TEST(Paint, ACommittedDrawStartsFromATransparentSurfaceWithinTheClipLeftOnIt) {
+    // A clip the element's own drawing left on its surface still limits the
+    // clear of the next draw, as GDI+'s own clear is limited by it.
+    for (const bool clipLeft : {false, true}) {
+        SCOPED_TRACE(clipLeft);
+        HostedWindow w;
+        ProbeElement e;
+        e.create(w.window, rectOf(10, 10, 40, 20), 2, {.visible = 1});
+        e.paint(kRed);
+        if (clipLeft)
+            GdipSetClipRect(e.fields.surfaceGraphics.get(), 0, 0, 20, 20, Gdiplus::CombineModeReplace);
+        ex::PaintContext context;
+        ASSERT_EQ(ex::beginDraw(&e, context, std::nullopt, 1), 1);
+        ex::endDraw(&e, context);
+        ARGB inside = 1;
+        ARGB outside = 1;
+        GdipBitmapGetPixel(e.fields.surface.get(), 5, 5, &inside);
+        GdipBitmapGetPixel(e.fields.surface.get(), 30, 5, &outside);
+        EXPECT_EQ(inside, 0u);
+        EXPECT_EQ(outside, clipLeft ? kRed : 0u);
+    }
 }
 
 TEST(Paint, HiddenOrLockedElementsDropTheirRedraw) {

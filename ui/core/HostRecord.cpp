@@ -4,8 +4,14 @@
 #include "ui/core/Dispatch.h"
 #include "ui/core/Element.h"
 #include "ui/core/EventCodes.h"
+#include "ui/core/SurfaceBlend.h"
 
 namespace ex {
+
+void ClipRegion::reset(GpRegion* region) {
+    region_.reset(region);
+    pixels_ = region ? regionRectangles(region) : std::vector<RECT>{};
+}
 
 void Ex_HostRecord::updateTooltip(ElementHandle, std::optional<std::string>) {}
 

@@ -14,9 +14,11 @@
 #include "ui/core/EngineField.h"
 #include "ui/core/GdiplusHandles.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 namespace ex {
 
@@ -31,6 +33,31 @@ struct HostSkin {
     int frameStyle = 0;
     int backgroundColour = -1;  // Windows RGB; -1 when absent
     GpImage* backgroundImage = nullptr;
+};
+
+// The region a host limits all element drawing to, with the whole-pixel
+// rectangles it lets through worked out once, as it is set: asking Wine's
+// GDI+ for them at every composition made composing one element's area of a
+// rounded window take 0.15 ms instead of 3 microseconds.
+class ClipRegion {
+public:
+    ClipRegion() = default;
+    ClipRegion& operator=(RegionPtr region) {
+        reset(region.release());
+        return *this;
+    }
+    // Takes `region` (none: no clip).
+    void reset(GpRegion* region = nullptr);
+
+    GpRegion* get() const { return region_.get(); }
+    explicit operator bool() const { return region_ != nullptr; }
+    friend bool operator==(const ClipRegion& clip, std::nullptr_t) { return !clip; }
+    // The region's pixels as rectangles, device pixels.
+    const std::vector<RECT>& pixels() const { return pixels_; }
+
+private:
+    RegionPtr region_;
+    std::vector<RECT> pixels_;
 };
 
 class Ex_HostRecord {
@@ -53,7 +80,7 @@ public:
     EngineField<ElementHandle> lastElement;
     int opacity = -1;  // -1: plain window presented with BitBlt; otherwise layered
     SIZE size{};
-    RegionPtr clipRegion;  // optional; limits all element drawing
+    ClipRegion clipRegion;  // optional; limits all element drawing
     // A present was skipped while the (layered) window was hidden: the window
     // does not show the buffer yet. Whoever gives the window a picture of its
     // own clears it.

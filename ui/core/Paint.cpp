@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace ex {
@@ -48,6 +49,27 @@ struct DirectTarget {
         buffer = &host.backBuffer;
         clip = clipRectangles(graphics, {0, 0, buffer->width(), buffer->height()});
         pendingDrawing = true;  // at least the background's BitBlt
+    }
+    // The same, when what the clip lets through is already known: the parts
+    // of `area` that `region` (none: everything) covers.
+    DirectTarget(Ex_HostRecord& host, GpGraphics* graphics, const RECT& area, const std::vector<RECT>* region) {
+        if (graphics != host.graphics() || !host.backBuffer.bits())
+            return;
+        buffer = &host.backBuffer;
+        const RECT bounds{0, 0, buffer->width(), buffer->height()};
+        RECT visible{};
+        if (!IntersectRect(&visible, &area, &bounds))
+            return;
+        if (!region) {
+            clip.push_back(visible);
+        } else {
+            for (const RECT& part : *region) {
+                RECT r{};
+                if (IntersectRect(&r, &part, &visible))
+                    clip.push_back(r);
+            }
+        }
+        pendingDrawing = true;
     }
     // The same buffer under the clip `graphics` has now (a parent's children).
     DirectTarget(const DirectTarget& outer, GpGraphics* graphics) : buffer(outer.buffer) {
@@ -222,7 +244,8 @@ int beginDraw(ElementHandle element, PaintContext& context, std::optional<Elemen
             const bool wholeSurface = drawn.x <= 0 && drawn.y <= 0 && drawn.x + drawn.width >= f.rect.width &&
                                       drawn.y + drawn.height >= f.rect.height;
             if (wholeSurface) {
-                GdipGraphicsClear(graphics, 0);
+                if (!clearBitmap(f.surface.get(), graphics))
+                    GdipGraphicsClear(graphics, 0);
             } else {
                 GdipSetClipRect(graphics, drawn.x, drawn.y, drawn.width, drawn.height, Gdiplus::CombineModeReplace);
                 GdipGraphicsClear(graphics, 0);
@@ -255,9 +278,31 @@ void endDraw(ElementHandle element, PaintContext& context) {
     }
 }
 
+namespace {
+
+// The pixels of `area` when it lies on whole pixels; nothing otherwise.
+std::optional<RECT> wholePixels(const ElementRect& area) {
+    constexpr float kLimit = 1 << 24;
+    for (const float value : {area.x, area.y, area.width, area.height}) {
+        if (std::abs(value) > kLimit || value != std::trunc(value))
+            return std::nullopt;
+    }
+    if (area.width < 0 || area.height < 0)
+        return std::nullopt;
+    const auto left = static_cast<LONG>(area.x);
+    const auto top = static_cast<LONG>(area.y);
+    return RECT{left, top, left + static_cast<LONG>(area.width), top + static_cast<LONG>(area.height)};
+}
+
+}  // namespace
+
 void composeArea(HWND window, const ElementRect& area, Ex_HostRecord& host, GpGraphics* graphics, bool presentIt) {
     if (host.paintSuspended || !graphics)
         return;
+    // An area on whole pixels of a graphics without a clip of its own is
+    // clipped to exactly its pixels that the host's region covers, which
+    // are known without asking GDI+.
+    const std::optional<RECT> knownArea = isUnclipped(graphics) ? wholePixels(area) : std::nullopt;
     if (host.clipRegion)
         GdipSetClipRegion(graphics, host.clipRegion.get(), Gdiplus::CombineModeReplace);
     // An area covering the whole buffer clips nothing the buffer's own edges
@@ -270,7 +315,12 @@ void composeArea(HWND window, const ElementRect& area, Ex_HostRecord& host, GpGr
     }
     BitBlt(host.memDC(), static_cast<int>(area.x), static_cast<int>(area.y), static_cast<int>(area.width),
            static_cast<int>(area.height), host.bgDC(), static_cast<int>(area.x), static_cast<int>(area.y), SRCCOPY);
-    drawList(host, host.firstElement, area, graphics);
+    if (knownArea) {
+        DirectTarget direct(host, graphics, *knownArea, host.clipRegion ? &host.clipRegion.pixels() : nullptr);
+        drawElements(host, host.firstElement, area, graphics, direct);
+    } else {
+        drawList(host, host.firstElement, area, graphics);
+    }
     GdipResetClip(graphics);
     if (presentIt)
         present(window, host, area);

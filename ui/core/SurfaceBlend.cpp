@@ -2,12 +2,25 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 namespace ex {
 namespace {
 
 constexpr std::uint32_t channel(std::uint32_t pixel, int shift) {
     return (pixel >> shift) & 0xFF;
+}
+
+// Whether a clear through `graphics` reaches every pixel of its image.
+bool clearsEverything(GpGraphics* graphics) {
+    if (!isUnclipped(graphics))
+        return false;
+    Gdiplus::GpMatrix* matrix = nullptr;
+    GdipCreateMatrix(&matrix);
+    const MatrixPtr transform(matrix);
+    BOOL identity = FALSE;
+    return transform && GdipGetWorldTransform(graphics, transform.get()) == Gdiplus::Ok &&
+           GdipIsMatrixIdentity(transform.get(), &identity) == Gdiplus::Ok && identity;
 }
 
 }  // namespace
@@ -38,32 +51,47 @@ std::uint32_t blendOverPremultiplied(std::uint32_t destination, std::uint32_t so
     return result;
 }
 
-std::vector<RECT> clipRectangles(GpGraphics* graphics, const RECT& bounds) {
+std::vector<RECT> regionRectangles(GpRegion* region) {
     std::vector<RECT> rectangles;
-    GpRegion* region = nullptr;
-    GdipCreateRegion(&region);
-    RegionPtr clip(region);
     Gdiplus::GpMatrix* matrix = nullptr;
     GdipCreateMatrix(&matrix);
-    MatrixPtr identity(matrix);
+    const MatrixPtr identity(matrix);
     INT count = 0;
-    if (!clip || !identity || GdipGetClip(graphics, clip.get()) != Gdiplus::Ok ||
-        GdipGetRegionScansCount(clip.get(), reinterpret_cast<UINT*>(&count), identity.get()) != Gdiplus::Ok) {
+    if (!identity || GdipGetRegionScansCount(region, reinterpret_cast<UINT*>(&count), identity.get()) != Gdiplus::Ok) {
         return rectangles;
     }
     // The same scans GDI+ clips its own drawing with: the region turned into
     // whole-pixel rectangles.
     std::vector<Gdiplus::Rect> scans(static_cast<std::size_t>(count));
-    if (count > 0 && GdipGetRegionScansI(clip.get(), scans.data(), &count, identity.get()) != Gdiplus::Ok)
+    if (count > 0 && GdipGetRegionScansI(region, scans.data(), &count, identity.get()) != Gdiplus::Ok)
         return rectangles;
-    for (const Gdiplus::Rect& scan : scans) {
-        const RECT r{std::max<LONG>(scan.X, bounds.left), std::max<LONG>(scan.Y, bounds.top),
-                     std::min<LONG>(scan.X + scan.Width, bounds.right),
-                     std::min<LONG>(scan.Y + scan.Height, bounds.bottom)};
-        if (r.left < r.right && r.top < r.bottom)
+    for (const Gdiplus::Rect& scan : scans)
+        rectangles.push_back({scan.X, scan.Y, scan.X + scan.Width, scan.Y + scan.Height});
+    return rectangles;
+}
+
+std::vector<RECT> clipRectangles(GpGraphics* graphics, const RECT& bounds) {
+    GpRegion* region = nullptr;
+    GdipCreateRegion(&region);
+    const RegionPtr clip(region);
+    if (!clip || GdipGetClip(graphics, clip.get()) != Gdiplus::Ok)
+        return {};
+    std::vector<RECT> rectangles;
+    for (const RECT& scan : regionRectangles(clip.get())) {
+        RECT r{};
+        if (IntersectRect(&r, &scan, &bounds))
             rectangles.push_back(r);
     }
     return rectangles;
+}
+
+bool isUnclipped(GpGraphics* graphics) {
+    GpRegion* region = nullptr;
+    GdipCreateRegion(&region);
+    const RegionPtr clip(region);
+    BOOL infinite = FALSE;
+    return clip && GdipGetClip(graphics, clip.get()) == Gdiplus::Ok &&
+           GdipIsInfiniteRegion(clip.get(), graphics, &infinite) == Gdiplus::Ok && infinite;
 }
 
 bool blendBitmap(const DibSurface& target, GpBitmap* source, int x, int y, std::span<const RECT> clip) {
@@ -100,6 +128,27 @@ bool blendBitmap(const DibSurface& target, GpBitmap* source, int x, int y, std::
         }
     }
     GdipBitmapUnlockBits(source, &locked);
+    return true;
+}
+
+bool clearBitmap(GpBitmap* bitmap, GpGraphics* graphics) {
+    if (!bitmap || !graphics || !clearsEverything(graphics))
+        return false;
+    Gdiplus::PixelFormat format = 0;
+    if (GdipGetImagePixelFormat(bitmap, &format) != Gdiplus::Ok || format != PixelFormat32bppARGB)
+        return false;
+    UINT width = 0;
+    UINT height = 0;
+    GdipGetImageWidth(bitmap, &width);
+    GdipGetImageHeight(bitmap, &height);
+    const Gdiplus::Rect whole{0, 0, static_cast<INT>(width), static_cast<INT>(height)};
+    Gdiplus::BitmapData locked{};
+    if (GdipBitmapLockBits(bitmap, &whole, Gdiplus::ImageLockModeWrite, PixelFormat32bppARGB, &locked) != Gdiplus::Ok)
+        return false;
+    for (UINT row = 0; row < height; ++row)
+        std::memset(static_cast<BYTE*>(locked.Scan0) + static_cast<std::ptrdiff_t>(row) * locked.Stride, 0,
+                    std::size_t{width} * sizeof(std::uint32_t));
+    GdipBitmapUnlockBits(bitmap, &locked);
     return true;
 }
 

@@ -32,9 +32,24 @@ std::uint32_t blendOverPremultiplied(std::uint32_t destination, std::uint32_t so
 // `bounds` (device pixels; an unclipped graphics gives `bounds` itself).
 std::vector<RECT> clipRectangles(GpGraphics* graphics, const RECT& bounds);
 
+// The pixels `region` covers, as rectangles (device pixels, no transform).
+std::vector<RECT> regionRectangles(GpRegion* region);
+
+// Whether `graphics` has no clip at all. Cheap beside clipRectangles, whose
+// region scans cost Wine's GDI+ about 70 microseconds even for one rectangle
+// (0.2 microseconds for this).
+bool isUnclipped(GpGraphics* graphics);
+
 // Draws `source` 1:1 with its top-left corner at (x, y) into `target`, only
 // inside `clip`. False, drawing nothing, when the source is not a 32 bpp
 // ARGB bitmap whose pixels can be read; the caller then draws through GDI+.
 bool blendBitmap(const DibSurface& target, GpBitmap* source, int x, int y, std::span<const RECT> clip);
+
+// Makes every pixel of `bitmap`, a 32 bpp ARGB bitmap drawn on by `graphics`,
+// transparent (0), which is what GdipGraphicsClear(graphics, 0) gives while
+// `graphics` has neither a clip nor a transform; Wine's GDI+ takes a tenth of
+// a millisecond for that even on a small bitmap. False, touching nothing, in
+// any other case; the caller then clears through GDI+.
+bool clearBitmap(GpBitmap* bitmap, GpGraphics* graphics);
 
 }  // namespace ex
