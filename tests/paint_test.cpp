@@ -150,17 +150,23 @@ TEST(Compose, AnElementDestroyedWhileDrawnLeavesItsLaterSiblingsDrawn) {
     EXPECT_EQ(rgb(w.pixel(65, 5)), 0x0000FFu) << "the walk went on past the destroyed element";
 }
 
-TEST(Compose, ChildrenGiveBackTheWholeClipNotJustItsBounds) {
-    // A clip of two separate squares, as a rounded window's clip is no
-    // rectangle either: after a parent's children, a later sibling is still
-    // drawn only inside it.
-    HostedWindow w;
+// The host's clip: the squares (0, 0) and (100, 0), 50 pixels each, with
+// nothing between them.
+void clipToTwoSquares(HostedWindow& w) {
     GpRegion* clip = nullptr;
     const RectF first(0, 0, 50, 50);
     GdipCreateRegionRect(&first, &clip);
     const RectF second(100, 0, 50, 50);
     GdipCombineRegionRect(clip, &second, Gdiplus::CombineModeUnion);
     w.host.clipRegion.reset(clip);
+}
+
+TEST(Compose, ChildrenGiveBackTheWholeClipNotJustItsBounds) {
+    // A clip of two separate squares, as a rounded window's clip is no
+    // rectangle either: after a parent's children, a later sibling is still
+    // drawn only inside it.
+    HostedWindow w;
+    clipToTwoSquares(w);
     ProbeElement parent, child, later;
     parent.create(w.window, rectOf(0, 0, 40, 40), 2, {.visible = 1});
     child.create(&parent, rectOf(10, 25, 10, 10), 2, {.visible = 1});
@@ -183,12 +189,7 @@ TEST(Compose, APartOfTheWindowIsDrawnWhereBothItAndTheHostsClipReach) {
     for (const ex::ElementRect& part : parts) {
         SCOPED_TRACE(part.x);
         HostedWindow w;
-        GpRegion* clip = nullptr;
-        const RectF first(0, 0, 50, 50);
-        GdipCreateRegionRect(&first, &clip);
-        const RectF second(100, 0, 50, 50);
-        GdipCombineRegionRect(clip, &second, Gdiplus::CombineModeUnion);
-        w.host.clipRegion.reset(clip);
+        clipToTwoSquares(w);
         ProbeElement e;
         e.create(w.window, rectOf(0, 0, 150, 20), 2, {.visible = 1});
         e.paint(kBlue);
