@@ -23,6 +23,39 @@ bool clearsEverything(GpGraphics* graphics) {
            GdipIsMatrixIdentity(transform.get(), &identity) == Gdiplus::Ok && identity;
 }
 
+// The whole of a 32-bit ARGB bitmap locked in its own format (no conversion,
+// no copy) and unlocked when this ends; empty for a bitmap of any other format.
+class LockedArgb {
+public:
+    LockedArgb(GpBitmap* bitmap, Gdiplus::ImageLockMode mode) : bitmap_(bitmap) {
+        Gdiplus::PixelFormat format = 0;
+        if (!bitmap || GdipGetImagePixelFormat(bitmap, &format) != Gdiplus::Ok || format != PixelFormat32bppARGB)
+            return;
+        UINT width = 0;
+        UINT height = 0;
+        GdipGetImageWidth(bitmap, &width);
+        GdipGetImageHeight(bitmap, &height);
+        const Gdiplus::Rect whole{0, 0, static_cast<INT>(width), static_cast<INT>(height)};
+        locked_ = GdipBitmapLockBits(bitmap, &whole, mode, PixelFormat32bppARGB, &data_) == Gdiplus::Ok;
+    }
+    ~LockedArgb() {
+        if (locked_)
+            GdipBitmapUnlockBits(bitmap_, &data_);
+    }
+    LockedArgb(const LockedArgb&) = delete;
+    LockedArgb& operator=(const LockedArgb&) = delete;
+
+    explicit operator bool() const { return locked_; }
+    UINT width() const { return data_.Width; }
+    UINT height() const { return data_.Height; }
+    BYTE* row(std::ptrdiff_t index) const { return static_cast<BYTE*>(data_.Scan0) + index * data_.Stride; }
+
+private:
+    GpBitmap* bitmap_;
+    Gdiplus::BitmapData data_{};
+    bool locked_ = false;
+};
+
 }  // namespace
 
 std::uint32_t blendOverPremultiplied(std::uint32_t destination, std::uint32_t source) {
@@ -95,21 +128,12 @@ bool isUnclipped(GpGraphics* graphics) {
 }
 
 bool blendBitmap(const DibSurface& target, GpBitmap* source, int x, int y, std::span<const RECT> clip) {
-    if (!target.bits() || !source)
+    if (!target.bits())
         return false;
-    Gdiplus::PixelFormat format = 0;
-    if (GdipGetImagePixelFormat(source, &format) != Gdiplus::Ok || format != PixelFormat32bppARGB)
+    const LockedArgb locked(source, Gdiplus::ImageLockModeRead);
+    if (!locked)
         return false;
-    UINT width = 0;
-    UINT height = 0;
-    GdipGetImageWidth(source, &width);
-    GdipGetImageHeight(source, &height);
-    // Read in the bitmap's own format: no conversion, no copy.
-    const Gdiplus::Rect whole{0, 0, static_cast<INT>(width), static_cast<INT>(height)};
-    Gdiplus::BitmapData locked{};
-    if (GdipBitmapLockBits(source, &whole, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &locked) != Gdiplus::Ok)
-        return false;
-    const RECT drawn{x, y, x + static_cast<LONG>(width), y + static_cast<LONG>(height)};
+    const RECT drawn{x, y, x + static_cast<LONG>(locked.width()), y + static_cast<LONG>(locked.height())};
     auto* rows = static_cast<std::uint32_t*>(target.bits());
     const int targetHeight = target.height();
     const int targetWidth = target.width();
@@ -119,36 +143,24 @@ bool blendBitmap(const DibSurface& target, GpBitmap* source, int x, int y, std::
         const LONG right = std::min({c.right, drawn.right, static_cast<LONG>(targetWidth)});
         const LONG bottom = std::min({c.bottom, drawn.bottom, static_cast<LONG>(targetHeight)});
         for (LONG row = top; row < bottom; ++row) {
-            const auto* from = reinterpret_cast<const std::uint32_t*>(
-                static_cast<const BYTE*>(locked.Scan0) + static_cast<std::ptrdiff_t>(row - y) * locked.Stride);
+            const auto* from = reinterpret_cast<const std::uint32_t*>(locked.row(row - y));
             // The back buffer's rows run bottom-up.
             std::uint32_t* to = rows + static_cast<std::ptrdiff_t>(targetHeight - 1 - row) * targetWidth;
             for (LONG column = left; column < right; ++column)
                 to[column] = blendOverPremultiplied(to[column], from[column - x]);
         }
     }
-    GdipBitmapUnlockBits(source, &locked);
     return true;
 }
 
 bool clearBitmap(GpBitmap* bitmap, GpGraphics* graphics) {
     if (!bitmap || !graphics || !clearsEverything(graphics))
         return false;
-    Gdiplus::PixelFormat format = 0;
-    if (GdipGetImagePixelFormat(bitmap, &format) != Gdiplus::Ok || format != PixelFormat32bppARGB)
+    const LockedArgb locked(bitmap, Gdiplus::ImageLockModeWrite);
+    if (!locked)
         return false;
-    UINT width = 0;
-    UINT height = 0;
-    GdipGetImageWidth(bitmap, &width);
-    GdipGetImageHeight(bitmap, &height);
-    const Gdiplus::Rect whole{0, 0, static_cast<INT>(width), static_cast<INT>(height)};
-    Gdiplus::BitmapData locked{};
-    if (GdipBitmapLockBits(bitmap, &whole, Gdiplus::ImageLockModeWrite, PixelFormat32bppARGB, &locked) != Gdiplus::Ok)
-        return false;
-    for (UINT row = 0; row < height; ++row)
-        std::memset(static_cast<BYTE*>(locked.Scan0) + static_cast<std::ptrdiff_t>(row) * locked.Stride, 0,
-                    std::size_t{width} * sizeof(std::uint32_t));
-    GdipBitmapUnlockBits(bitmap, &locked);
+    for (UINT row = 0; row < locked.height(); ++row)
+        std::memset(locked.row(row), 0, std::size_t{locked.width()} * sizeof(std::uint32_t));
     return true;
 }
 
