@@ -2,7 +2,9 @@
 // folder browser, the shell's "open").
 #pragma once
 
-#include "ui/core/Win32.h"
+#include "base/Win32.h"
+
+#include <objbase.h>
 
 namespace quillnest {
 

@@ -1,6 +1,7 @@
 #include "app/DesktopShell.h"
 
-#include "ui/core/Win32.h"
+#include "base/ComPtr.h"
+#include "base/Win32.h"
 
 #include <exdisp.h>
 #include <oleauto.h>
@@ -20,42 +21,6 @@ namespace {
 // which oleacc defines too.
 constexpr GUID kShellWindowsClass = {0x9ba05972, 0xf6a8, 0x11cf, {0xa4, 0x42, 0x00, 0xa0, 0xc9, 0x0a, 0x8f, 0x39}};
 constexpr GUID kTopLevelBrowserService = {0x4c96be40, 0x915c, 0x11cf, {0x99, 0xd3, 0x00, 0xaa, 0x00, 0x4a, 0xe8, 0x37}};
-
-// One reference to a COM object, released when it goes.
-template <typename Interface>
-class ComRef {
-public:
-    ComRef() = default;
-    ComRef(ComRef&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
-    ComRef& operator=(ComRef&& other) noexcept {
-        std::swap(object_, other.object_);
-        return *this;
-    }
-    ComRef(const ComRef&) = delete;
-    ComRef& operator=(const ComRef&) = delete;
-    ~ComRef() {
-        if (object_)
-            object_->Release();
-    }
-
-    Interface* operator->() const { return object_; }
-    Interface* get() const { return object_; }
-    explicit operator bool() const { return object_ != nullptr; }
-    void** put() { return reinterpret_cast<void**>(&object_); }
-    Interface** putTyped() { return &object_; }
-
-    // The same object through another interface; empty when it has none.
-    template <typename Other>
-    ComRef<Other> as() const {
-        ComRef<Other> other;
-        if (object_)
-            object_->QueryInterface(__uuidof(Other), other.put());
-        return other;
-    }
-
-private:
-    Interface* object_ = nullptr;
-};
 
 // A VARIANT owned for the length of a call.
 class Variant {
@@ -83,7 +48,7 @@ private:
 
 class ShellDispatchDesktop final : public DesktopShell {
 public:
-    explicit ShellDispatchDesktop(ComRef<IShellDispatch2> shell) : shell_(std::move(shell)) {}
+    explicit ShellDispatchDesktop(ex::ComPtr<IShellDispatch2> shell) : shell_(std::move(shell)) {}
 
     bool open(std::wstring_view file, std::wstring_view directory) override {
         BSTR name = SysAllocStringLen(file.data(), static_cast<UINT>(file.size()));
@@ -99,25 +64,26 @@ public:
     }
 
 private:
-    ComRef<IShellDispatch2> shell_;
+    ex::ComPtr<IShellDispatch2> shell_;
 };
 
 // The desktop window's browser, as the shell's window list gives it.
-ComRef<IShellBrowser> desktopBrowser() {
-    ComRef<IShellWindows> windows;
-    if (FAILED(
-            CoCreateInstance(kShellWindowsClass, nullptr, CLSCTX_LOCAL_SERVER, __uuidof(IShellWindows), windows.put())))
+ex::ComPtr<IShellBrowser> desktopBrowser() {
+    ex::ComPtr<IShellWindows> windows;
+    if (FAILED(CoCreateInstance(kShellWindowsClass, nullptr, CLSCTX_LOCAL_SERVER, __uuidof(IShellWindows),
+                                windows.putVoid())))
         return {};
     Variant location(CSIDL_DESKTOP);
     Variant root;
     long window = 0;
-    ComRef<IDispatch> found;
-    if (windows->FindWindowSW(&location.get(), &root.get(), SWC_DESKTOP, &window, SWFO_NEEDDISPATCH,
-                              found.putTyped()) != S_OK)
+    ex::ComPtr<IDispatch> found;
+    if (windows->FindWindowSW(&location.get(), &root.get(), SWC_DESKTOP, &window, SWFO_NEEDDISPATCH, found.put()) !=
+        S_OK)
         return {};
-    const ComRef<IServiceProvider> provider = found.as<IServiceProvider>();
-    ComRef<IShellBrowser> browser;
-    if (!provider || FAILED(provider->QueryService(kTopLevelBrowserService, __uuidof(IShellBrowser), browser.put())))
+    const ex::ComPtr<IServiceProvider> provider = found.as<IServiceProvider>();
+    ex::ComPtr<IShellBrowser> browser;
+    if (!provider ||
+        FAILED(provider->QueryService(kTopLevelBrowserService, __uuidof(IShellBrowser), browser.putVoid())))
         return {};
     return browser;
 }
@@ -125,18 +91,18 @@ ComRef<IShellBrowser> desktopBrowser() {
 }  // namespace
 
 std::unique_ptr<DesktopShell> DesktopShell::find() {
-    const ComRef<IShellBrowser> browser = desktopBrowser();
-    ComRef<IShellView> view;
-    if (!browser || FAILED(browser->QueryActiveShellView(view.putTyped())) || !view)
+    const ex::ComPtr<IShellBrowser> browser = desktopBrowser();
+    ex::ComPtr<IShellView> view;
+    if (!browser || FAILED(browser->QueryActiveShellView(view.put())) || !view)
         return nullptr;
-    ComRef<IDispatch> background;
-    if (FAILED(view->GetItemObject(SVGIO_BACKGROUND, __uuidof(IDispatch), background.put())))
+    ex::ComPtr<IDispatch> background;
+    if (FAILED(view->GetItemObject(SVGIO_BACKGROUND, __uuidof(IDispatch), background.putVoid())))
         return nullptr;
-    const ComRef<IShellFolderViewDual> folderView = background.as<IShellFolderViewDual>();
-    ComRef<IDispatch> application;
-    if (!folderView || FAILED(folderView->get_Application(application.putTyped())))
+    const ex::ComPtr<IShellFolderViewDual> folderView = background.as<IShellFolderViewDual>();
+    ex::ComPtr<IDispatch> application;
+    if (!folderView || FAILED(folderView->get_Application(application.put())))
         return nullptr;
-    ComRef<IShellDispatch2> shell = application.as<IShellDispatch2>();
+    ex::ComPtr<IShellDispatch2> shell = application.as<IShellDispatch2>();
     if (!shell)
         return nullptr;
     return std::make_unique<ShellDispatchDesktop>(std::move(shell));

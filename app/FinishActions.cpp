@@ -11,9 +11,9 @@
 #include "app/Installer.h"
 #include "app/Wizard.h"
 #include "app/WizardHandlers.h"
+#include "base/Text.h"
+#include "base/UniqueHandle.h"
 #include "resources/InstalledItems.h"
-#include "ui/core/Text.h"
-#include "ui/core/UniqueHandle.h"
 
 #include <shellapi.h>
 

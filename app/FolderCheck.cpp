@@ -1,10 +1,10 @@
 #include "app/FolderCheck.h"
 
 #include "app/PayloadArchive.h"
+#include "base/Text.h"
 #include "common/PathRules.h"
 #include "common/Registry.h"
 #include "resources/InstalledItems.h"
-#include "ui/core/Text.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 // Paths are GBK, as the path box holds them.
 #pragma once
 
-#include "ui/core/Win32.h"
+#include "base/Win32.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "app/FolderTree.h"
 
-#include "ui/core/Text.h"
-#include "ui/core/UniqueHandle.h"
-#include "ui/core/Win32.h"
+#include "base/Text.h"
+#include "base/UniqueHandle.h"
+#include "base/Win32.h"
 
 #include <vector>
 

@@ -6,11 +6,11 @@
 #include "app/PayloadArchive.h"
 #include "app/ProfileEntry.h"
 #include "app/Shortcut.h"
+#include "base/Text.h"
+#include "base/UniqueHandle.h"
 #include "common/Registry.h"
 #include "common/SpecialFolders.h"
 #include "resources/InstalledItems.h"
-#include "ui/core/Text.h"
-#include "ui/core/UniqueHandle.h"
 
 #include <shlobj.h>
 

@@ -10,8 +10,8 @@
 #pragma once
 
 #include "app/InstallProgress.h"
+#include "base/Win32.h"
 #include "common/RunLog.h"
-#include "ui/core/Win32.h"
 
 #include <cstdint>
 #include <span>

@@ -3,9 +3,9 @@
 #include "app/SilentInstall.h"
 #include "app/SingleInstance.h"
 #include "app/Wizard.h"
+#include "base/Text.h"
 #include "resources/EngineArtwork.h"
 #include "ui/core/Engine.h"
-#include "ui/core/Text.h"
 #include "ui/text/EditMenu.h"
 
 namespace quillnest {

@@ -2,8 +2,8 @@
 // of the process. Everything the user sees is built inside onMainWindowCreated().
 #pragma once
 
+#include "base/Win32.h"
 #include "resources/ProductInfo.h"
-#include "ui/core/Win32.h"
 
 #include <string>
 

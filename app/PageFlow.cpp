@@ -6,7 +6,7 @@
 #include "app/Skins.h"
 #include "app/Wizard.h"
 #include "app/WizardHandlers.h"
-#include "ui/core/Text.h"
+#include "base/Text.h"
 
 #include <shlobj.h>
 

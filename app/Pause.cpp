@@ -1,7 +1,7 @@
 #include "app/Pause.h"
 
-#include "ui/core/UniqueHandle.h"
-#include "ui/core/Win32.h"
+#include "base/UniqueHandle.h"
+#include "base/Win32.h"
 
 #include <algorithm>
 

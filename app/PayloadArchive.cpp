@@ -1,8 +1,8 @@
 #include "app/PayloadArchive.h"
 
+#include "base/Text.h"
+#include "base/UniqueHandle.h"
 #include "common/EntryNames.h"
-#include "ui/core/Text.h"
-#include "ui/core/UniqueHandle.h"
 
 #include <zip.h>
 

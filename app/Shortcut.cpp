@@ -1,9 +1,10 @@
 #include "app/Shortcut.h"
 
 #include "app/ComScope.h"
+#include "base/ComPtr.h"
+#include "base/Text.h"
+#include "base/Win32.h"
 #include "resources/InstalledItems.h"
-#include "ui/core/Text.h"
-#include "ui/core/Win32.h"
 
 #include <shlobj.h>
 
@@ -11,29 +12,6 @@
 #include <cctype>
 
 namespace quillnest {
-namespace {
-
-template <typename T>
-class ComPtr {
-public:
-    ComPtr() = default;
-    ComPtr(const ComPtr&) = delete;
-    ComPtr& operator=(const ComPtr&) = delete;
-    ~ComPtr() {
-        if (pointer_)
-            pointer_->Release();
-    }
-    T** out() { return &pointer_; }
-    void** outVoid() { return reinterpret_cast<void**>(&pointer_); }
-    T* operator->() const { return pointer_; }
-    explicit operator bool() const { return pointer_ != nullptr; }
-
-private:
-    T* pointer_ = nullptr;
-};
-
-}  // namespace
-
 std::string shortcutFileName(std::string_view path) {
     const size_t slash = path.find_last_of("\\/");
     const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
@@ -49,15 +27,15 @@ std::string shortcutFileName(std::string_view path) {
 
 bool createShortcut(std::string_view path, std::string_view target, std::string_view description) {
     ComScope com;
-    ComPtr<IShellLinkW> link;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.outVoid())))
+    ex::ComPtr<IShellLinkW> link;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.putVoid())))
         return false;
     if (FAILED(link->SetPath(ex::toWide(target).c_str())) || FAILED(link->SetShowCmd(SW_SHOW)))
         return false;
     if (!description.empty() && FAILED(link->SetDescription(ex::toWide(description).c_str())))
         return false;
-    ComPtr<IPersistFile> file;
-    if (FAILED(link->QueryInterface(IID_IPersistFile, file.outVoid())))
+    ex::ComPtr<IPersistFile> file;
+    if (FAILED(link->QueryInterface(IID_IPersistFile, file.putVoid())))
         return false;
     return SUCCEEDED(file->Save(ex::toWide(shortcutFileName(path)).c_str(), TRUE));
 }

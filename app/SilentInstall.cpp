@@ -4,10 +4,10 @@
 #include "app/Installation.h"
 #include "app/Installer.h"
 #include "app/SingleInstance.h"
+#include "base/Text.h"
 #include "common/RunLog.h"
 #include "resources/InstalledItems.h"
 #include "resources/Payload.h"
-#include "ui/core/Text.h"
 
 #include <optional>
 

@@ -3,10 +3,10 @@
 // same result (each entry's deflate data inflated with zlib straight from
 // memory, one WriteFile per file). Both report unpacked bytes per second.
 #include "app/PayloadArchive.h"
+#include "base/Text.h"
 #include "resources/Payload.h"
 #include "tests/support/FileTree.h"
-#include "ui/core/Text.h"
-#include "ui/core/Win32.h"
+#include "ui/core/Gdiplus.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>

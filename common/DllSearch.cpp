@@ -1,6 +1,6 @@
 #include "common/DllSearch.h"
 
-#include "ui/core/Win32.h"
+#include "base/Win32.h"
 
 namespace quillnest {
 

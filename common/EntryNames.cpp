@@ -1,6 +1,6 @@
 #include "common/EntryNames.h"
 
-#include "ui/core/Text.h"
+#include "base/Text.h"
 
 #include <algorithm>
 #include <array>

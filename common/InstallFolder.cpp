@@ -1,9 +1,9 @@
 #include "common/InstallFolder.h"
 
+#include "base/Text.h"
 #include "common/PathRules.h"
 #include "common/Registry.h"
 #include "resources/InstalledItems.h"
-#include "ui/core/Text.h"
 
 namespace quillnest {
 

@@ -11,7 +11,7 @@
 // checks the folder it is given again, trusting nothing it was handed.
 #pragma once
 
-#include "ui/core/Win32.h"
+#include "base/Win32.h"
 
 #include <string>
 #include <string_view>

@@ -2,7 +2,7 @@
 // pauses and the uninstaller's waits pump through these.
 #pragma once
 
-#include "ui/core/Win32.h"
+#include "base/Win32.h"
 
 namespace quillnest {
 

@@ -1,6 +1,6 @@
 #include "common/PathRules.h"
 
-#include "ui/core/Win32.h"
+#include "base/Win32.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "common/Registry.h"
 
-#include "ui/core/Text.h"
-#include "ui/core/UniqueHandle.h"
+#include "base/Text.h"
+#include "base/UniqueHandle.h"
 
 #include <vector>
 

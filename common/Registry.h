@@ -8,7 +8,7 @@
 // the value name ("SOFTWARE\...\Uninstall\Quillnest\DisplayName").
 #pragma once
 
-#include "ui/core/Win32.h"
+#include "base/Win32.h"
 
 #include <cstdint>
 #include <optional>

@@ -3,8 +3,8 @@
 // ends the process leaves every step before it on disk.
 #pragma once
 
-#include "ui/core/UniqueHandle.h"
-#include "ui/core/Win32.h"
+#include "base/UniqueHandle.h"
+#include "base/Win32.h"
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
 #include "common/SpecialFolders.h"
 
-#include "ui/core/Text.h"
-#include "ui/core/Win32.h"
+#include "base/Text.h"
+#include "base/Win32.h"
 
 #include <shlobj.h>
 

@@ -4,7 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
-mapfile -t files < <(find app common ui resources tests demo bench uninst -name '*.cpp' -o -name '*.h' 2>/dev/null | sort)
+mapfile -t files < <(find app base common ui resources tests demo bench uninst -name '*.cpp' -o -name '*.h' 2>/dev/null | sort)
 if [ "${1:-}" = --fix ]; then
     clang-format -i "${files[@]}"
 else

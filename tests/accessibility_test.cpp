@@ -6,6 +6,7 @@
 // that outlive their element; hit testing, navigation and focus; WinEvents
 // seen by an in-context hook; WM_GETOBJECT itself; the message box and a
 // popup menu from inside their own loops.
+#include "base/Text.h"
 #include "tests/support/HostedWindow.h"
 #include "tests/support/ImportHook.h"
 #include "tests/support/MenuDriver.h"
@@ -13,7 +14,6 @@
 #include "ui/core/Accessible.h"
 #include "ui/core/ButtonBase.h"
 #include "ui/core/SkinButton.h"
-#include "ui/core/Text.h"
 #include "ui/text/PopupMenu.h"
 #include "ui/text/ProgressBar.h"
 #include "ui/text/ScrollBar.h"

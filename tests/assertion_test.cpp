@@ -1,8 +1,8 @@
 // The engine's assertions, on in the test programs: an invariant broken on
 // purpose reaches the assertion handler with its condition, and well-formed
 // use of the same calls never does.
+#include "base/Assert.h"
 #include "tests/support/HostedWindow.h"
-#include "ui/core/Assert.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ using qn::test::rectOf;
 
 std::vector<std::string> failedConditions;
 
-void recordFailure(const char* condition, const char*, int) {
+void recordFailure(const char* condition, const char*, const char*, int) {
     failedConditions.push_back(condition);
 }
 

@@ -1,9 +1,9 @@
 // The unattended switches as the two programs read them from their command
 // lines: how a line splits, and which lines are runs, which are refused and
 // why.
+#include "base/Text.h"
 #include "common/CommandLine.h"
 #include "common/RunLog.h"
-#include "ui/core/Text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The default font as a fresh process decides it, with and without the
 // prefix's font replacements. The replacements are taken away from the shared
 // Wine prefix for a moment, so this program runs alone.
+#include "base/Text.h"
 #include "tests/support/TestSupport.h"
 #include "ui/core/Engine.h"
-#include "ui/core/Text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Images and fonts from memory: every embedded image decodes to its size in
 // the form its users read it (sprite cells where the controls cut them), the
 // two forms of a loaded image, partial drawing, and the font fallback.
+#include "base/Text.h"
 #include "resources/Artwork.h"
 #include "tests/support/ImportHook.h"
 #include "ui/core/Engine.h"
 #include "ui/core/Font.h"
 #include "ui/core/Image.h"
-#include "ui/core/Text.h"
 
 #include <gtest/gtest.h>
 

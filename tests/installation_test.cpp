@@ -9,6 +9,7 @@
 #include "app/PayloadArchive.h"
 #include "app/ProfileEntry.h"
 #include "app/Shortcut.h"
+#include "base/Text.h"
 #include "common/Registry.h"
 #include "resources/InstalledItems.h"
 #include "resources/Payload.h"
@@ -16,7 +17,6 @@
 #include "tests/support/Links.h"
 #include "tests/support/Scratch.h"
 #include "tests/support/TestSupport.h"
-#include "ui/core/Text.h"
 
 #include <gtest/gtest.h>
 #include <shlobj.h>

@@ -3,11 +3,11 @@
 // value, the paint callback on real pixels, and live boxes driven from inside
 // their own window loop by real messages (clicks, access keys, Esc, closing,
 // WM_QUIT).
+#include "base/Text.h"
 #include "tests/support/Canvas.h"
 #include "tests/support/HostedWindow.h"
 #include "ui/core/ButtonBase.h"
 #include "ui/core/Image.h"
-#include "ui/core/Text.h"
 #include "ui/window/Label.h"
 #include "ui/window/MessageBox.h"
 

@@ -2,7 +2,7 @@
 // dispatched before it returns; a WM_QUIT found on the way stays queued for
 // the loops further out.
 #include "app/Pause.h"
-#include "ui/core/Win32.h"
+#include "ui/core/Gdiplus.h"
 
 #include <gtest/gtest.h>
 

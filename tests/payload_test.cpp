@@ -6,13 +6,13 @@
 // libzip, so the test does not check the unpacker against itself.
 #include "resources/Payload.h"
 #include "app/PayloadArchive.h"
+#include "base/Text.h"
+#include "base/UniqueHandle.h"
 #include "common/EntryNames.h"
 #include "tests/support/FileTree.h"
 #include "tests/support/Scratch.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/ZipBuilder.h"
-#include "ui/core/Text.h"
-#include "ui/core/UniqueHandle.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

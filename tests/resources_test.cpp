@@ -1,8 +1,8 @@
 // The agreement text as the viewer's text box receives it: GBK, CR LF line
 // breaks, a NUL right after the text, in numbered sections.
+#include "base/Text.h"
 #include "resources/Artwork.h"
-#include "ui/core/Text.h"
-#include "ui/core/Win32.h"
+#include "ui/core/Gdiplus.h"
 
 #include <gtest/gtest.h>
 

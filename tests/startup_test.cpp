@@ -1,9 +1,9 @@
 // Start-up: the second-instance count, owned top-level windows, the
 // window-bound message loop and the default font.
 #include "app/SingleInstance.h"
+#include "base/Text.h"
 #include "tests/support/TestSupport.h"
 #include "ui/core/Engine.h"
-#include "ui/core/Text.h"
 
 #include <gtest/gtest.h>
 

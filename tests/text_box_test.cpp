@@ -13,6 +13,7 @@
 #include "ui/core/Color.h"
 #include "ui/core/Dispatch.h"
 #include "ui/core/HostRecord.h"
+#include "ui/text/InputContext.h"
 #include "ui/text/TextBox.h"
 
 #include <gtest/gtest.h>
@@ -888,12 +889,7 @@ TEST(TextBoxFocus, NonTextTypesDetachTheInputMethodWhileFocused) {
     ex::Element<Ex_TextBox> password;
     normal.create(w.window, 10, 10, 100, 26);
     password.create(w.window, 10, 50, 100, 26, {.inputType = textinput::kPassword});
-    const auto attached = [&] {
-        HIMC context = ImmGetContext(w.window);
-        if (context)
-            ImmReleaseContext(w.window, context);
-        return context != nullptr;
-    };
+    const auto attached = [&] { return static_cast<bool>(ex::InputContext(w.window)); };
     ASSERT_TRUE(attached());
     w.host.setFocusElement(&normal, false);
     EXPECT_TRUE(attached());

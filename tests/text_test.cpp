@@ -1,6 +1,6 @@
 // Text conversions of the engine that need no window: integers in decimal
 // digits, as the accessible values of the scroll and progress bars read.
-#include "ui/core/Text.h"
+#include "base/Text.h"
 
 #include <gtest/gtest.h>
 

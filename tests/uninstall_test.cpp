@@ -6,6 +6,8 @@
 // removes are checked against each other here.
 #include "app/Installation.h"
 #include "app/PayloadArchive.h"
+#include "base/Text.h"
+#include "base/UniqueHandle.h"
 #include "common/EntryNames.h"
 #include "common/InstallFolder.h"
 #include "common/MessagePump.h"
@@ -18,8 +20,6 @@
 #include "tests/support/Scratch.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/ZipBuilder.h"
-#include "ui/core/Text.h"
-#include "ui/core/UniqueHandle.h"
 #include "uninst/Messages.h"
 #include "uninst/PayloadEntries.h"
 #include "uninst/Processes.h"

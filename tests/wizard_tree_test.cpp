@@ -8,9 +8,9 @@
 #include "app/Pause.h"
 #include "app/Wizard.h"
 #include "app/WizardHandlers.h"
+#include "base/Text.h"
 #include "tests/support/TestSupport.h"
 #include "ui/core/Engine.h"
-#include "ui/core/Text.h"
 #include "ui/window/WindowEffects.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "uninst/Messages.h"
 
+#include "base/Text.h"
 #include "common/PathRules.h"
-#include "ui/core/Text.h"
 
 namespace quillnest::uninst {
 

@@ -1,8 +1,8 @@
 #include "uninst/Processes.h"
 
+#include "base/Text.h"
 #include "common/PathRules.h"
 #include "resources/InstalledItems.h"
-#include "ui/core/Text.h"
 
 #include <ntsecapi.h>
 #include <sddl.h>

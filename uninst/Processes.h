@@ -11,9 +11,9 @@
 // at the next restart (MOVEFILE_DELAY_UNTIL_REBOOT).
 #pragma once
 
+#include "base/UniqueHandle.h"
+#include "base/Win32.h"
 #include "common/CommandLine.h"
-#include "ui/core/UniqueHandle.h"
-#include "ui/core/Win32.h"
 
 #include <optional>
 #include <string>

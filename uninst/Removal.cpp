@@ -1,13 +1,13 @@
 #include "uninst/Removal.h"
 
+#include "base/Text.h"
+#include "base/UniqueHandle.h"
 #include "common/EntryNames.h"
 #include "common/InstallFolder.h"
 #include "common/PathRules.h"
 #include "common/Registry.h"
 #include "common/SpecialFolders.h"
 #include "resources/InstalledItems.h"
-#include "ui/core/Text.h"
-#include "ui/core/UniqueHandle.h"
 #include "uninst/Crc32.h"
 
 #include <shlobj.h>

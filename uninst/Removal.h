@@ -29,7 +29,7 @@
 // cause is gone.
 #pragma once
 
-#include "ui/core/Win32.h"
+#include "base/Win32.h"
 #include "uninst/PayloadEntries.h"
 
 #include <functional>

@@ -1,11 +1,11 @@
 #include "uninst/SilentUninstall.h"
 
+#include "base/Text.h"
 #include "common/InstallFolder.h"
 #include "common/PathRules.h"
 #include "common/Registry.h"
 #include "common/RunLog.h"
 #include "resources/InstalledItems.h"
-#include "ui/core/Text.h"
 #include "uninst/PayloadEntries.h"
 #include "uninst/Processes.h"
 #include "uninst/Removal.h"

@@ -1,7 +1,7 @@
 #include "common/DllSearch.h"
 #include "uninst/Uninstaller.h"
 
-#include "ui/core/Win32.h"
+#include "base/Win32.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // Before anything loads a DLL: the system folder only.

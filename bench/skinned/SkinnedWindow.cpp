@@ -4,10 +4,10 @@
 // into a 32-bit DIB, presents that once with UpdateLayeredWindow and shows the
 // window; nothing else. scripts/bench.sh times it, and reads its peak memory,
 // the way it does the installer's.
+#include "base/UniqueHandle.h"
 #include "bench/floor/FloorWindow.h"
 #include "resources/Artwork.h"
 #include "ui/core/Image.h"
-#include "ui/core/UniqueHandle.h"
 
 namespace {
 

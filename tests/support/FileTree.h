@@ -4,9 +4,9 @@
 // itself, never followed: whatever it points at stays untouched.
 #pragma once
 
-#include "ui/core/Text.h"
-#include "ui/core/UniqueHandle.h"
-#include "ui/core/Win32.h"
+#include "base/Text.h"
+#include "base/UniqueHandle.h"
+#include "ui/core/Gdiplus.h"
 
 #include <cstdint>
 #include <map>

@@ -7,7 +7,7 @@
 // into the test program, so every call it makes goes through this table.
 #pragma once
 
-#include "ui/core/Win32.h"
+#include "ui/core/Gdiplus.h"
 
 #include <cstddef>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "tests/support/Links.h"
 
+#include "base/Text.h"
 #include "tests/support/TestSupport.h"
-#include "ui/core/Text.h"
-#include "ui/core/Win32.h"
+#include "ui/core/Gdiplus.h"
 
 namespace qn::test {
 namespace {

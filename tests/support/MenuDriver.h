@@ -9,7 +9,7 @@
 // test ends with timedOut() instead of hanging.
 #pragma once
 
-#include "ui/core/Win32.h"
+#include "ui/core/Gdiplus.h"
 
 #include <functional>
 #include <vector>

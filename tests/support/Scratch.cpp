@@ -1,7 +1,7 @@
 #include "tests/support/Scratch.h"
 
+#include "base/Text.h"
 #include "tests/support/FileTree.h"
-#include "ui/core/Text.h"
 
 #include <gtest/gtest.h>
 

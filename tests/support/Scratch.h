@@ -7,8 +7,8 @@
 // installer, whose API takes ANSI paths; they convert and call the wide ones.
 #pragma once
 
-#include "ui/core/UniqueHandle.h"
-#include "ui/core/Win32.h"
+#include "base/UniqueHandle.h"
+#include "ui/core/Gdiplus.h"
 
 #include <optional>
 #include <string>

@@ -2,7 +2,7 @@
 // and waiting without fixed sleeps.
 #pragma once
 
-#include "ui/core/Win32.h"
+#include "ui/core/Gdiplus.h"
 
 #include <functional>
 #include <string>

@@ -23,7 +23,7 @@
 //
 // Arguments are read from the wide command line: the narrow one arrives in
 // the ANSI code page.
-#include "ui/core/Win32.h"
+#include "ui/core/Gdiplus.h"
 
 #include <aclapi.h>
 #include <sddl.h>

@@ -1,8 +1,8 @@
 #include "ui/core/Accessible.h"
 
+#include "base/Text.h"
 #include "ui/core/EventCodes.h"
 #include "ui/core/HostRecord.h"
-#include "ui/core/Text.h"
 
 #include <vector>
 

@@ -24,7 +24,7 @@
 // others answer RPC_E_WRONG_THREAD.
 #pragma once
 
-#include "ui/core/ComPtr.h"
+#include "base/ComPtr.h"
 #include "ui/core/Element.h"
 
 // clang-format off

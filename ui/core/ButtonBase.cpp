@@ -5,13 +5,13 @@
 // the skin its host reports.
 #include "ui/core/ButtonBase.h"
 
+#include "base/Text.h"
 #include "ui/core/Accessible.h"
 #include "ui/core/Color.h"
 #include "ui/core/DrawingToolkit.h"
 #include "ui/core/Engine.h"
 #include "ui/core/Font.h"
 #include "ui/core/StringFormat.h"
-#include "ui/core/Text.h"
 #include "ui/core/WindowBackground.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // low byte) with an optional alpha; GDI+ wants ARGB (blue in the low byte).
 #pragma once
 
-#include "ui/core/Win32.h"
+#include "ui/core/Gdiplus.h"
 
 #include <cstdint>
 #include <optional>

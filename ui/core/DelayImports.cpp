@@ -1,6 +1,6 @@
 #include "ui/core/DelayImports.h"
 
-#include "ui/core/Win32.h"
+#include "ui/core/Gdiplus.h"
 
 #include <delayimp.h>
 

@@ -1,8 +1,8 @@
 // Text measuring, text drawing with a halo, and the darkness tests of the
 // drawing toolkit.
+#include "base/Text.h"
 #include "ui/core/Color.h"
 #include "ui/core/DrawingToolkit.h"
-#include "ui/core/Text.h"
 
 #include <array>
 #include <string>

@@ -17,8 +17,8 @@
 #pragma once
 
 #include "ui/core/Element.h"
+#include "ui/core/Gdiplus.h"
 #include "ui/core/GdiplusHandles.h"
-#include "ui/core/Win32.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "ui/core/Element.h"
 
+#include "base/Assert.h"
 #include "ui/core/Accessible.h"
-#include "ui/core/Assert.h"
 #include "ui/core/Dispatch.h"
 #include "ui/core/MessageRecords.h"
 #include "ui/core/Paint.h"
@@ -42,7 +42,7 @@ bool parentsEnd(ElementHandle element) {
 
 Ex_Element::~Ex_Element() {
     // Element<T> destroyed it while its class still existed.
-    QN_ASSERT(!fields.self);
+    QN_ASSERT(!fields.self, "an element object ends only through ex::Element<T>, which destroys it first");
 }
 
 ElementHandle Ex_Element::create(HWND window, const ElementRect& rect, int kind, const CreateOptions& options) {
@@ -178,7 +178,7 @@ std::pair<EngineField<ElementHandle>*, EngineField<ElementHandle>*> Ex_Element::
 }
 
 void Ex_Element::linkLast() {
-    QN_ASSERT(parentsEnd(this));
+    QN_ASSERT(parentsEnd(this), "an element's parent chain must not loop");
     auto [first, last] = siblingList();
     if (!first)
         return;
@@ -192,7 +192,7 @@ void Ex_Element::linkLast() {
 }
 
 void Ex_Element::linkFirst() {
-    QN_ASSERT(parentsEnd(this));
+    QN_ASSERT(parentsEnd(this), "an element's parent chain must not loop");
     auto [first, last] = siblingList();
     if (!first)
         return;

@@ -1,10 +1,10 @@
 #include "ui/core/Engine.h"
 
+#include "base/Text.h"
 #include "ui/core/DelayImports.h"
 #include "ui/core/EventCodes.h"
 #include "ui/core/GdiplusHandles.h"
 #include "ui/core/Image.h"
-#include "ui/core/Text.h"
 
 #include <cstring>
 

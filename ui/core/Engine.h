@@ -6,8 +6,8 @@
 // window exists, and read-only afterwards; nothing is torn down explicitly.
 #pragma once
 
+#include "ui/core/Gdiplus.h"
 #include "ui/core/Image.h"
-#include "ui/core/Win32.h"
 
 #include <optional>
 #include <string>

@@ -10,7 +10,7 @@
 // so the host goes on handling every message.
 #pragma once
 
-#include "ui/core/Win32.h"
+#include "ui/core/Gdiplus.h"
 
 namespace ex {
 

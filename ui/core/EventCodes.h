@@ -4,7 +4,7 @@
 // with application code and must never change.
 #pragma once
 
-#include "ui/core/Win32.h"
+#include "ui/core/Gdiplus.h"
 
 namespace ex {
 

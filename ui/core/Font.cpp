@@ -1,7 +1,7 @@
 #include "ui/core/Font.h"
 
+#include "base/Text.h"
 #include "ui/core/Engine.h"
-#include "ui/core/Text.h"
 
 namespace ex {
 namespace {

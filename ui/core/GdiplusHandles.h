@@ -1,16 +1,14 @@
-// RAII owners for GDI+ flat-API objects and for the GDI handles the engine keeps.
+// RAII owners for GDI+ flat-API objects, and the DIB surface that joins GDI
+// and GDI+ over one block of pixels.
 //
 // Each GDI+ type gets a std::unique_ptr with its own delete call, so a routine
 // that creates brushes, pens, paths or attributes releases them on every return
-// path. GDI handles released by one call (GdiObject, MemoryDC) are
-// UniqueHandle owners (ui/core/UniqueHandle.h); those that need more state to
-// release (a DC from GetDC needs its window; a selected object needs the
-// previous one back) get small classes. None of them can be copied: a copy
-// would release twice.
+// path. The plain GDI owners are in ui/core/GdiHandles.h. None of them can be
+// copied: a copy would release twice.
 #pragma once
 
-#include "ui/core/UniqueHandle.h"
-#include "ui/core/Win32.h"
+#include "ui/core/GdiHandles.h"
+#include "ui/core/Gdiplus.h"
 
 #include <cstddef>
 #include <memory>
@@ -70,54 +68,6 @@ BrushPtr asBrush(T* brush) {
     return BrushPtr(reinterpret_cast<GpBrush*>(brush));
 }
 
-// A window DC from GetDC, released with ReleaseDC on the same window.
-class WindowDC {
-public:
-    WindowDC() = default;
-    explicit WindowDC(HWND window) : window_(window), dc_(GetDC(window)) {}
-    WindowDC(WindowDC&& other) noexcept
-        : window_(std::exchange(other.window_, nullptr)), dc_(std::exchange(other.dc_, nullptr)) {}
-    WindowDC& operator=(WindowDC&& other) noexcept {
-        reset();
-        window_ = std::exchange(other.window_, nullptr);
-        dc_ = std::exchange(other.dc_, nullptr);
-        return *this;
-    }
-    WindowDC(const WindowDC&) = delete;
-    WindowDC& operator=(const WindowDC&) = delete;
-    ~WindowDC() { reset(); }
-
-    HDC get() const { return dc_; }
-    explicit operator bool() const { return dc_ != nullptr; }
-    void reset() {
-        if (dc_)
-            ReleaseDC(window_, dc_);
-        dc_ = nullptr;
-        window_ = nullptr;
-    }
-
-private:
-    HWND window_ = nullptr;
-    HDC dc_ = nullptr;
-};
-
-// Selects an object into a DC for the lifetime of the scope and puts the
-// previous one back, so the object can be deleted afterwards.
-class ScopedSelectObject {
-public:
-    ScopedSelectObject(HDC dc, HGDIOBJ object) : dc_(dc), previous_(SelectObject(dc, object)) {}
-    ScopedSelectObject(const ScopedSelectObject&) = delete;
-    ScopedSelectObject& operator=(const ScopedSelectObject&) = delete;
-    ~ScopedSelectObject() {
-        if (previous_)
-            SelectObject(dc_, previous_);
-    }
-
-private:
-    HDC dc_;
-    HGDIOBJ previous_;
-};
-
 // A 32-bpp DIB section selected into its own memory DC, with a GDI+ graphics on
 // top: the shape of every back buffer, background cache and scratch surface.
 // Rows are bottom-up (positive height), as GDI expects for such buffers.
@@ -131,7 +81,8 @@ class DibSurface {
 public:
     DibSurface() = default;
     DibSurface(int width, int height);
-    DibSurface(DibSurface&&) noexcept = default;
+    // Not defaulted: the moved-from surface must not keep its pixel pointer.
+    DibSurface(DibSurface&& other) noexcept { *this = std::move(other); }
     DibSurface& operator=(DibSurface&& other) noexcept;
     DibSurface(const DibSurface&) = delete;
     DibSurface& operator=(const DibSurface&) = delete;

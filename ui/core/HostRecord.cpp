@@ -1,6 +1,6 @@
 #include "ui/core/HostRecord.h"
 
-#include "ui/core/Assert.h"
+#include "base/Assert.h"
 #include "ui/core/Dispatch.h"
 #include "ui/core/Element.h"
 #include "ui/core/EventCodes.h"
@@ -16,7 +16,7 @@ void ClipRegion::reset(GpRegion* region) {
 void Ex_HostRecord::updateTooltip(ElementHandle, std::optional<std::string>) {}
 
 void Ex_HostRecord::adopt(ElementHandle element) {
-    QN_ASSERT(element && !isLive(element));
+    QN_ASSERT(element && !isLive(element), "a host adopts an element only once");
     live_.insert(element);
     element->fields.serial = ++lastSerial_;
 }
@@ -43,7 +43,7 @@ bool Ex_HostRecord::acceptsFocus(ElementHandle element) const {
 void Ex_HostRecord::forgetElement(ElementHandle element) {
     if (!element)
         return;
-    QN_ASSERT(isLive(element));
+    QN_ASSERT(isLive(element), "a host forgets only an element it adopted");
     live_.erase(element);
     if (pressedElement == element) {
         pressedElement = nullptr;

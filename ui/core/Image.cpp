@@ -7,13 +7,7 @@
 namespace ex {
 namespace {
 
-struct StreamRelease {
-    void operator()(IStream* stream) const noexcept {
-        if (stream)
-            stream->Release();
-    }
-};
-using StreamPtr = std::unique_ptr<IStream, StreamRelease>;
+using StreamPtr = ComPtr<IStream>;
 
 // What a decode leaves behind: the decoded image and what it reads from.
 // Members are destroyed in reverse order: the image before its stream, the
@@ -42,12 +36,11 @@ Decoded decode(ImageBytes bytes, bool prependSignature) {
 
     // The stream must not free the block on release: the block has its own
     // owner, and freeing it twice would corrupt the heap.
-    IStream* rawStream = nullptr;
-    if (FAILED(CreateStreamOnHGlobal(block.get(), FALSE, &rawStream)))
+    StreamPtr stream;
+    if (FAILED(CreateStreamOnHGlobal(block.get(), FALSE, stream.put())))
         return out;
-    StreamPtr stream(rawStream);
     GpImage* rawImage = nullptr;
-    if (GdipLoadImageFromStream(rawStream, &rawImage) != Gdiplus::Ok || !rawImage)
+    if (GdipLoadImageFromStream(stream.get(), &rawImage) != Gdiplus::Ok || !rawImage)
         return out;
     out.block = std::move(block);
     out.stream = std::move(stream);
@@ -109,33 +102,26 @@ KeptImage::KeptImage(ImageBytes bytes, bool prependSignature) {
     Decoded decoded = decode(bytes, prependSignature);
     if (!decoded.image)
         return;
-    image_ = decoded.image.release();
-    stream_ = decoded.stream.release();
-    block_ = decoded.block.release();
+    block_ = std::move(decoded.block);
+    stream_ = std::move(decoded.stream);
+    image_ = std::move(decoded.image);
 }
-
-KeptImage::KeptImage(KeptImage&& other) noexcept
-    : image_(std::exchange(other.image_, nullptr)),
-      stream_(std::exchange(other.stream_, nullptr)),
-      block_(std::exchange(other.block_, nullptr)) {}
 
 KeptImage& KeptImage::operator=(KeptImage&& other) noexcept {
     if (this != &other) {
         reset();
-        image_ = std::exchange(other.image_, nullptr);
-        stream_ = std::exchange(other.stream_, nullptr);
-        block_ = std::exchange(other.block_, nullptr);
+        block_ = std::move(other.block_);
+        stream_ = std::move(other.stream_);
+        image_ = std::move(other.image_);
     }
     return *this;
 }
 
 void KeptImage::reset() {
     // The image goes first: GDI+ may still read the stream while disposing it.
-    ImagePtr image(std::exchange(image_, nullptr));
-    StreamPtr stream(std::exchange(stream_, nullptr));
-    GlobalMemory block(std::exchange(block_, nullptr));
-    image.reset();
-    stream.reset();
+    image_.reset();
+    stream_.reset();
+    block_.reset();
 }
 
 }  // namespace ex

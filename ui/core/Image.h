@@ -15,6 +15,7 @@
 // Source and destination rectangles are in pixels.
 #pragma once
 
+#include "base/ComPtr.h"
 #include "ui/core/GdiplusHandles.h"
 
 #include <cstdint>
@@ -56,23 +57,26 @@ class KeptImage {
 public:
     KeptImage() = default;
     explicit KeptImage(ImageBytes bytes, bool prependSignature = false);
-    KeptImage(KeptImage&& other) noexcept;
+    KeptImage(KeptImage&& other) noexcept = default;
+    // Not defaulted: a member-wise move would free this one's block before
+    // its image, which may still read it.
     KeptImage& operator=(KeptImage&& other) noexcept;
     KeptImage(const KeptImage&) = delete;
     KeptImage& operator=(const KeptImage&) = delete;
-    ~KeptImage() { reset(); }
+    // Members go in reverse order: image, stream, block.
+    ~KeptImage() = default;
 
-    GpImage* get() const { return image_; }
+    GpImage* get() const { return image_.get(); }
     // Borrowed views of what the image decodes from; never release them.
-    IStream* stream() const { return stream_; }
-    HGLOBAL memoryBlock() const { return block_; }
+    IStream* stream() const { return stream_.get(); }
+    HGLOBAL memoryBlock() const { return block_.get(); }
     explicit operator bool() const { return image_ != nullptr; }
     void reset();
 
 private:
-    GpImage* image_ = nullptr;
-    IStream* stream_ = nullptr;
-    HGLOBAL block_ = nullptr;
+    GlobalMemory block_;
+    ComPtr<IStream> stream_;
+    ImagePtr image_;
 };
 
 }  // namespace ex

@@ -31,7 +31,7 @@
 // postEvent may be called from any thread), so it takes a lock.
 #pragma once
 
-#include "ui/core/Win32.h"
+#include "ui/core/Gdiplus.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -18,7 +18,7 @@
 //   };
 #pragma once
 
-#include "ui/core/Win32.h"
+#include "ui/core/Gdiplus.h"
 
 namespace ex {
 

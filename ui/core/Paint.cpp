@@ -1,6 +1,6 @@
 #include "ui/core/Paint.h"
 
-#include "ui/core/Assert.h"
+#include "base/Assert.h"
 #include "ui/core/Dispatch.h"
 #include "ui/core/MessageRecords.h"
 #include "ui/core/SurfaceBlend.h"
@@ -209,7 +209,7 @@ bool transitionRunning(const Ex_Element& element) {
 int beginDraw(ElementHandle element, PaintContext& context, std::optional<ElementRect> area, int commit) {
     // One bracket at a time: a context still open belongs to a draw whose
     // endDraw never came.
-    QN_ASSERT(context.drawing == nullptr);
+    QN_ASSERT(context.drawing == nullptr, "beginDraw while an earlier bracket is still open");
     if (!element)
         return 0;
     ElementFields& f = element->fields;
@@ -259,7 +259,7 @@ int beginDraw(ElementHandle element, PaintContext& context, std::optional<Elemen
 }
 
 void endDraw(ElementHandle element, PaintContext& context) {
-    QN_ASSERT(element && context.drawing == element);
+    QN_ASSERT(element && context.drawing == element, "endDraw without the beginDraw of this element");
     context.drawing = nullptr;
     if (!element)
         return;

@@ -9,7 +9,7 @@
 // handle, which stays the control's to delete.
 #pragma once
 
-#include "ui/core/Win32.h"
+#include "ui/core/Gdiplus.h"
 
 #include <optional>
 

@@ -1,5 +1,6 @@
 #include "ui/text/PopupMenu.h"
 
+#include "base/Text.h"
 #include "ui/core/Accessible.h"
 #include "ui/core/Color.h"
 #include "ui/core/Dispatch.h"
@@ -7,7 +8,6 @@
 #include "ui/core/Engine.h"
 #include "ui/core/EngineMessageHook.h"
 #include "ui/core/Paint.h"
-#include "ui/core/Text.h"
 #include "ui/window/WindowHost.h"
 
 #include <algorithm>

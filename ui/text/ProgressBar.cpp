@@ -1,10 +1,10 @@
 #include "ui/text/ProgressBar.h"
 
+#include "base/Text.h"
 #include "ui/core/Accessible.h"
 #include "ui/core/Color.h"
 #include "ui/core/DrawingToolkit.h"
 #include "ui/core/EventCodes.h"
-#include "ui/core/Text.h"
 
 #include <cmath>
 

@@ -1,11 +1,11 @@
 #include "ui/text/ScrollBar.h"
 
+#include "base/Text.h"
 #include "ui/core/Accessible.h"
 #include "ui/core/Color.h"
 #include "ui/core/DrawingToolkit.h"
 #include "ui/core/EventCodes.h"
 #include "ui/core/Property.h"
-#include "ui/core/Text.h"
 
 #include <algorithm>
 #include <array>

@@ -1,13 +1,15 @@
 // Ex_TextBox: data, creation, the event procedure, focus and blink, the mouse.
 #include "ui/text/TextBox.h"
 
+#include "ui/text/InputContext.h"
+
+#include "base/Text.h"
 #include "ui/core/Accessible.h"
 #include "ui/core/Color.h"
 #include "ui/core/Engine.h"
 #include "ui/core/EventCodes.h"
 #include "ui/core/Font.h"
 #include "ui/core/StringFormat.h"
-#include "ui/core/Text.h"
 
 #include <algorithm>
 #include <vector>
@@ -355,10 +357,9 @@ void Ex_TextBox::onFocusGained() {
     if (inputType >= textinput::kReadOnly && inputType <= textinput::kDecimal && !savedImeContext) {
         // Read-only, password and number boxes take no composed text: the
         // input method is detached from the window while they have the focus.
-        if (HIMC context = ImmGetContext(fields.window)) {
+        if (const InputContext context(fields.window); context) {
             ImmAssociateContext(fields.window, nullptr);
-            ImmReleaseContext(fields.window, context);
-            savedImeContext = context;
+            savedImeContext = context.get();
         }
     }
 }

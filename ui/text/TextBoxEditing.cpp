@@ -19,9 +19,10 @@
 //   anything else        | nothing (Tab goes to the window)                    | -1
 #include "ui/text/TextBox.h"
 
+#include "base/Text.h"
 #include "ui/core/EventCodes.h"
-#include "ui/core/Text.h"
 #include "ui/text/EditMenu.h"
+#include "ui/text/InputContext.h"
 
 #include <algorithm>
 #include <cstring>
@@ -133,19 +134,18 @@ void Ex_TextBox::onTyping(int code) {
 }
 
 std::string imeCompositionResult(HWND window) {
-    HIMC context = ImmGetContext(window);
+    const InputContext context(window);
     if (!context)
         return {};
     // The wide result, stored as GBK: the ANSI form would come in the system
     // code page, which need not be 936.
     std::wstring wide;
-    const LONG bytes = ImmGetCompositionStringW(context, GCS_RESULTSTR, nullptr, 0);
+    const LONG bytes = ImmGetCompositionStringW(context.get(), GCS_RESULTSTR, nullptr, 0);
     if (bytes > 0) {
         wide.assign(static_cast<size_t>(bytes) / sizeof(wchar_t), L' ');
-        const LONG got = ImmGetCompositionStringW(context, GCS_RESULTSTR, wide.data(), static_cast<DWORD>(bytes));
+        const LONG got = ImmGetCompositionStringW(context.get(), GCS_RESULTSTR, wide.data(), static_cast<DWORD>(bytes));
         wide.resize(static_cast<size_t>(std::clamp<LONG>(got, 0, bytes)) / sizeof(wchar_t));
     }
-    ImmReleaseContext(window, context);
     return toAnsi(wide);
 }
 

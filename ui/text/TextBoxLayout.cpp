@@ -9,10 +9,10 @@
 // characters and ranges. Float-to-integer conversions truncate toward zero.
 #include "ui/text/TextBox.h"
 
+#include "base/Text.h"
 #include "ui/core/Color.h"
 #include "ui/core/DrawingToolkit.h"
 #include "ui/core/EventCodes.h"
-#include "ui/core/Text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,8 +25,6 @@ constexpr double kEpsilon = 1e-7;
 const ARGB kSelectionColour = argbColor(RGB(51, 153, 255));
 const ARGB kSelectedTextColour = 0xFFFFFFFF;
 const ARGB kCaretColour = argbColor(RGB(0, 0, 0), 230);
-
-using MatrixPtr = std::unique_ptr<Gdiplus::GpMatrix, GdipDeleter<&GdipDeleteMatrix>>;
 
 RectF toRectF(const ElementRect& r) {
     return {r.x, r.y, r.width, r.height};

@@ -1,7 +1,7 @@
 #include "ui/text/TextBuffer.h"
 
+#include "base/Text.h"
 #include "ui/core/EventCodes.h"
-#include "ui/core/Text.h"
 
 #include <algorithm>
 

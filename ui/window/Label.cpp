@@ -1,12 +1,12 @@
 #include "ui/window/Label.h"
 
+#include "base/Text.h"
 #include "ui/core/Accessible.h"
 #include "ui/core/Color.h"
 #include "ui/core/Engine.h"
 #include "ui/core/Font.h"
 #include "ui/core/Property.h"
 #include "ui/core/StringFormat.h"
-#include "ui/core/Text.h"
 #include "ui/core/WindowBackground.h"
 
 #include <cmath>

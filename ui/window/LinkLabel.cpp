@@ -1,8 +1,8 @@
 #include "ui/window/LinkLabel.h"
 
+#include "base/Text.h"
 #include "ui/core/Accessible.h"
 #include "ui/core/Color.h"
-#include "ui/core/Text.h"
 
 #include <shellapi.h>
 

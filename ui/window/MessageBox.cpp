@@ -4,6 +4,7 @@
 // buttons of ui/core; those files know nothing of message boxes.
 #include "ui/window/MessageBox.h"
 
+#include "base/Text.h"
 #include "ui/core/Accessible.h"
 #include "ui/core/ButtonBase.h"
 #include "ui/core/Engine.h"
@@ -12,7 +13,6 @@
 #include "ui/core/Image.h"
 #include "ui/core/ModalOwner.h"
 #include "ui/core/SkinButton.h"
-#include "ui/core/Text.h"
 #include "ui/window/Label.h"
 #include "ui/window/WindowHost.h"
 

@@ -17,8 +17,8 @@
 //   if (ex::showMessageBox("覆盖现有文件？", {.owner = main, .buttonSet = 4, .style = 0x20}) == ex::msgbox::kYes) ...
 #pragma once
 
+#include "ui/core/Gdiplus.h"
 #include "ui/core/GdiplusHandles.h"
-#include "ui/core/Win32.h"
 
 #include <optional>
 #include <span>

@@ -1,5 +1,6 @@
 #include "ui/window/Panel.h"
 
+#include "base/Text.h"
 #include "ui/core/Accessible.h"
 #include "ui/core/Color.h"
 #include "ui/core/Engine.h"
@@ -7,7 +8,6 @@
 #include "ui/core/Paint.h"
 #include "ui/core/Property.h"
 #include "ui/core/StringFormat.h"
-#include "ui/core/Text.h"
 
 #include <cmath>
 #include <utility>

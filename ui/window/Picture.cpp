@@ -1,9 +1,9 @@
 #include "ui/window/Picture.h"
 
+#include "base/Text.h"
 #include "ui/core/Accessible.h"
 #include "ui/core/Paint.h"
 #include "ui/core/Property.h"
-#include "ui/core/Text.h"
 
 #include <algorithm>
 #include <cstring>

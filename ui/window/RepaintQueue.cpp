@@ -1,6 +1,6 @@
 #include "ui/window/RepaintQueue.h"
 
-#include "ui/core/Assert.h"
+#include "base/Assert.h"
 #include "ui/core/EventCodes.h"
 #include "ui/core/Paint.h"
 
@@ -38,7 +38,7 @@ void Ex_RepaintQueue::clear() {
 }
 
 void Ex_RepaintQueue::add(const ElementRect& rect, int mode) {
-    QN_ASSERT(isArea(rect));
+    QN_ASSERT(isArea(rect), "a repaint area must be finite and of no negative size");
     if (!host)
         return;
     if (mode == repaint::kImmediate) {

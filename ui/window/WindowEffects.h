@@ -5,7 +5,7 @@
 // numbered from 1; window coordinates throughout.
 #pragma once
 
-#include "ui/core/Win32.h"
+#include "ui/core/Gdiplus.h"
 
 namespace ex {
 

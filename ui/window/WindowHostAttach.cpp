@@ -4,11 +4,11 @@
 
 #include "ui/core/DelayImports.h"
 
+#include "base/Text.h"
 #include "ui/core/Dispatch.h"
 #include "ui/core/Engine.h"
 #include "ui/core/MessageRecords.h"
 #include "ui/core/Paint.h"
-#include "ui/core/Text.h"
 
 namespace ex {
 namespace {

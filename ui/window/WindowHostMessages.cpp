@@ -1,11 +1,11 @@
 // Ex_Window: the window procedure every hosted window's thunk jumps to.
 #include "ui/window/WindowHost.h"
 
+#include "base/Text.h"
 #include "ui/core/Accessible.h"
 #include "ui/core/Dispatch.h"
 #include "ui/core/MessageRecords.h"
 #include "ui/core/Paint.h"
-#include "ui/core/Text.h"
 #include "ui/window/Label.h"
 
 #include <algorithm>

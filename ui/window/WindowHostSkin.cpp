@@ -7,6 +7,7 @@
 // composed on top. Window coordinates throughout; W and H are `size`.
 #include "ui/window/WindowHost.h"
 
+#include "base/Text.h"
 #include "ui/core/CaptionButton.h"
 #include "ui/core/Color.h"
 #include "ui/core/Dispatch.h"
@@ -14,7 +15,6 @@
 #include "ui/core/Engine.h"
 #include "ui/core/Image.h"
 #include "ui/core/Paint.h"
-#include "ui/core/Text.h"
 #include "ui/window/Label.h"
 #include "ui/window/Picture.h"
 

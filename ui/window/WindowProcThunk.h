@@ -8,7 +8,7 @@
 // themselves come from WindowProcThunkCode.h.
 #pragma once
 
-#include "ui/core/Win32.h"
+#include "ui/core/Gdiplus.h"
 #include "ui/window/WindowProcThunkCode.h"
 
 #include <cstddef>

@@ -29,13 +29,13 @@
 // this check does not know, which the e2e script treats as a failure), and
 // MEASURES the ink's and the clip's extent in surface pixels (left-right x
 // top-bottom), or a text box's widest line against its view.
+#include "base/Text.h"
 #include "tests/e2e/probes/ProbeLog.h"
 #include "ui/core/ButtonBase.h"
 #include "ui/core/DrawingToolkit.h"
 #include "ui/core/HostRecord.h"
 #include "ui/core/Image.h"
 #include "ui/core/Paint.h"
-#include "ui/core/Text.h"
 #include "ui/text/TextBox.h"
 #include "ui/window/CheckBox.h"
 #include "ui/window/Label.h"

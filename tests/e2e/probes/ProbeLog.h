@@ -6,7 +6,7 @@
 #pragma once
 
 #include "common/RunLog.h"
-#include "ui/core/Win32.h"
+#include "ui/core/Gdiplus.h"
 
 #include <cstdio>
 #include <string>

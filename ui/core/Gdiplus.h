@@ -1,30 +1,17 @@
-// The one place that includes the Windows and GDI+ headers.
+// The one place that includes the GDI+ headers, for the code that draws.
 //
-// Everything in ui/ and app/ includes this header instead of <windows.h>, so the
-// include order and the macros that change what those headers declare are fixed
-// in one spot: NOMINMAX keeps std::min/std::max usable, and <windows.h> must come
-// before <gdiplus.h>. The GDI+ flat API lives in Gdiplus::DllExports in the mingw
+// <gdiplus.h> needs what <windows.h> (base/Win32.h) and <objidl.h> declare,
+// in that order. The GDI+ flat API lives in Gdiplus::DllExports in the mingw
 // headers; the engine uses that API (not the C++ wrapper classes), so its names
 // are pulled into the global namespace here.
 #pragma once
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-
 // The order matters: gdiplus.h needs what windows.h and objidl.h declare.
 // clang-format off
-#include <windows.h>
+#include "base/Win32.h"
 #include <objidl.h>
 #include <gdiplus.h>
 // clang-format on
-
-// <windows.h> turns these into empty macros, which breaks ordinary identifiers.
-#undef near
-#undef far
 
 using namespace Gdiplus::DllExports;
 using Gdiplus::ARGB;

@@ -1,6 +1,6 @@
-#include "ui/core/Text.h"
+#include "base/Text.h"
 
-#include "ui/core/Win32.h"
+#include "base/Win32.h"
 
 namespace ex {
 

@@ -1,7 +1,7 @@
 // One owner for every Win32 handle that is released by a single call: kernel
-// handles (CloseHandle), windows (DestroyWindow), GDI objects (DeleteObject),
-// memory DCs (DeleteDC), global memory (GlobalFree), registry keys
-// (RegCloseKey), file searches (FindClose).
+// handles (CloseHandle), windows (DestroyWindow), global memory (GlobalFree),
+// registry keys (RegCloseKey), file searches (FindClose). The GDI owners are
+// built on it in ui/core/GdiHandles.h.
 //
 // Win32 answers "no handle" with 0 from some calls and INVALID_HANDLE_VALUE
 // (-1) from others (CreateFile, CreateToolhelp32Snapshot); the owner treats
@@ -10,7 +10,7 @@
 // release (a DC from GetDC needs its window) have classes of their own.
 #pragma once
 
-#include "ui/core/Win32.h"
+#include "base/Win32.h"
 
 #include <type_traits>
 #include <utility>
@@ -68,12 +68,6 @@ inline void closeHandle(HANDLE handle) {
 inline void destroyWindow(HWND window) {
     DestroyWindow(window);
 }
-inline void deleteObject(HGDIOBJ object) {
-    DeleteObject(object);
-}
-inline void deleteDC(HDC dc) {
-    DeleteDC(dc);
-}
 inline void globalFree(HGLOBAL block) {
     GlobalFree(block);
 }
@@ -89,11 +83,6 @@ inline void findClose(HANDLE search) {
 using KernelHandle = UniqueHandle<HANDLE, &release::closeHandle>;
 // A window this code created and must destroy.
 using WindowHandle = UniqueHandle<HWND, &release::destroyWindow>;
-// A GDI object (bitmap, region, brush, font), deleted with DeleteObject.
-template <typename Handle>
-using GdiObject = UniqueHandle<Handle, &release::deleteObject>;
-// A memory DC from CreateCompatibleDC, released with DeleteDC (never ReleaseDC).
-using MemoryDC = UniqueHandle<HDC, &release::deleteDC>;
 // A block from GlobalAlloc.
 using GlobalMemory = UniqueHandle<HGLOBAL, &release::globalFree>;
 // An opened or created registry key (never one of the predefined roots).

@@ -1,7 +1,12 @@
 // ComPtr: the owner of one COM interface reference, released when it goes.
+// The one COM owner of both programs and the engine: copying adds a
+// reference, moving hands it on, and `as<Other>()` asks the same object for
+// another interface.
 #pragma once
 
-#include "ui/core/Win32.h"
+#include "base/Win32.h"
+
+#include <objbase.h>
 
 #include <utility>
 
@@ -33,12 +38,24 @@ public:
         reset();
         return &object_;
     }
+    // The same, for the calls that answer through void** (CoCreateInstance,
+    // QueryInterface).
+    void** putVoid() { return reinterpret_cast<void**>(put()); }
     void reset() {
         if (Interface* object = std::exchange(object_, nullptr))
             object->Release();
     }
     // Hands the reference to the caller (an out parameter of our own).
     Interface* release() { return std::exchange(object_, nullptr); }
+
+    // The same object through another interface; empty when it has none.
+    template <typename Other>
+    ComPtr<Other> as() const {
+        ComPtr<Other> other;
+        if (object_)
+            object_->QueryInterface(__uuidof(Other), other.putVoid());
+        return other;
+    }
 
 private:
     Interface* object_ = nullptr;
