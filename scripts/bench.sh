@@ -14,14 +14,20 @@
 #     (BM_PresentDirtyFloor; target at most 1.15);
 #   - unpacking the payload (BM_ExtractPayload) against the least work that
 #     unpacks the same files (BM_ExtractFloor; target at most 1.05);
-#   - process start to the first visible wizard window against the skinned
-#     floor (skinned-window.exe: GDI+, skin A decoded and presented once on a
-#     layered 450 x 340 window) started the same way, interleaved (target at
-#     most 1.25), with a bare Win32 window beside them;
+#   - process start to the first visible wizard window against the first-
+#     frame floor (first-frame.exe: GDI+, the first page's images decoded from
+#     the installer's bytes as the installer decodes them, its three fonts, its
+#     texts and images drawn into one 32-bit DIB in one pass, presented once on
+#     a layered 450 x 340 window and shown) started the same way, interleaved
+#     (target at most 1.2), with the skinned floor (skin A alone) and a bare
+#     Win32 window beside them;
 #   - the wizard's peak resident memory (VmHWM of its process) once its first
-#     page has shown, and once an installation has reached the finish page,
-#     against the skinned floor's (target at most 1.3 each).
+#     page has shown (target at most 1.15) and once an installation has
+#     reached the finish page (at most 1.3), against the first-frame floor's.
 #   scripts/bench.sh [benchmark arguments, e.g. --benchmark_filter=BM_Compose]
+# On a shared machine, pin the whole run (Xvfb, the wineserver and every
+# program inherit it) to the cores others use least and say so:
+#   taskset -c 6,7 nice -n 5 scripts/bench.sh
 # QN_BENCH_REPETITIONS, QN_STARTUP_RUNS and QN_INSTALL_RUNS change how often
 # each is measured.
 set -euo pipefail
@@ -35,7 +41,7 @@ if [ -f "$build/CMakeCache.txt" ] && [ ! "$root/cmake/toolchain-$QN_TEST_ARCH.cm
     # not); only what this script runs is built.
     "$root/scripts/build-deps.sh" "$QN_TEST_ARCH" benchmark
     cmake -S "$root" -B "$build" -DQN_BUILD_BENCH=ON >/dev/null
-    cmake --build "$build" --target bench bare-window skinned-window setup
+    cmake --build "$build" --target bench bare-window skinned-window first-frame setup
 else
     "$root/scripts/build.sh" "$QN_TEST_ARCH" --bench
 fi
@@ -127,10 +133,10 @@ mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 
 runs=${QN_STARTUP_RUNS:-7}
 declare -A times memory
-programs=(wizard skinned bare)
-declare -A exe=([wizard]="$build/app/Quillnest-Setup.exe" [skinned]="$build/bench/skinned-window.exe"
-    [bare]="$build/bench/bare-window.exe")
-declare -A title=([wizard]='墨舟 v1.3.12.3' [skinned]='skinned window' [bare]='bare window')
+programs=(wizard frame skinned bare)
+declare -A exe=([wizard]="$build/app/Quillnest-Setup.exe" [frame]="$build/bench/first-frame.exe"
+    [skinned]="$build/bench/skinned-window.exe" [bare]="$build/bench/bare-window.exe")
+declare -A title=([wizard]='墨舟 v1.3.12.3' [frame]='first frame' [skinned]='skinned window' [bare]='bare window')
 for _ in $(seq "$runs"); do
     for program in "${programs[@]}"; do
         read -r ms kib < <(start_and_measure "${exe[$program]}" "${title[$program]}")
@@ -138,20 +144,23 @@ for _ in $(seq "$runs"); do
         memory[$program]+="$kib "
     done
 done
-echo "start-up to first visible window, $runs runs each (ms): wizard ${times[wizard]}; skinned floor ${times[skinned]}; bare window ${times[bare]}"
-# shellcheck disable=SC2086
-{
-    wizard_ms=$(median ${times[wizard]})
-    skinned_ms=$(median ${times[skinned]})
-    bare_ms=$(median ${times[bare]})
-    wizard_kib=$(median ${memory[wizard]})
-    skinned_kib=$(median ${memory[skinned]})
-    bare_kib=$(median ${memory[bare]})
-}
-echo "bare window: start-up $bare_ms ms, peak memory $(mib "$bare_kib") MiB"
-ratio "start-up of the wizard" "$wizard_ms" "the skinned floor" "$skinned_ms" 1.25 ms
-echo "peak memory after the first page, $runs runs each (KiB): wizard ${memory[wizard]}; skinned floor ${memory[skinned]}"
-ratio "peak memory after the first page" "$(mib "$wizard_kib")" "the skinned floor" "$(mib "$skinned_kib")" 1.3 MiB
+echo "start-up to first visible window, $runs runs each (ms): wizard ${times[wizard]}; first-frame floor ${times[frame]};" \
+    "skinned floor ${times[skinned]}; bare window ${times[bare]}"
+echo "peak memory after the first page, $runs runs each (KiB): wizard ${memory[wizard]}; first-frame floor" \
+    "${memory[frame]}; skinned floor ${memory[skinned]}; bare window ${memory[bare]}"
+declare -A startup_median memory_median
+for program in "${programs[@]}"; do
+    # shellcheck disable=SC2086
+    startup_median[$program]=$(median ${times[$program]})
+    # shellcheck disable=SC2086
+    memory_median[$program]=$(median ${memory[$program]})
+done
+for program in skinned bare; do
+    echo "${title[$program]}: start-up ${startup_median[$program]} ms, peak memory $(mib "${memory_median[$program]}") MiB"
+done
+ratio "start-up of the wizard" "${startup_median[wizard]}" "the first-frame floor" "${startup_median[frame]}" 1.2 ms
+ratio "peak memory after the first page" "$(mib "${memory_median[wizard]}")" "the first-frame floor" \
+    "$(mib "${memory_median[frame]}")" 1.15 MiB
 
 # Peak memory once a complete installation reached the finish page: the
 # wizard driven as a user drives it (tests/e2e/lib), into a D: drive of its
@@ -178,5 +187,6 @@ for _ in $(seq "${QN_INSTALL_RUNS:-3}"); do
 done
 installed_kib=$(median "${installed[@]}")
 echo "peak memory after an installation reached the finish page, ${#installed[@]} runs (KiB): ${installed[*]}"
-ratio "peak memory after the installation" "$(mib "$installed_kib")" "the skinned floor" "$(mib "$skinned_kib")" 1.3 MiB
+ratio "peak memory after the installation" "$(mib "$installed_kib")" "the first-frame floor" \
+    "$(mib "${memory_median[frame]}")" 1.3 MiB
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

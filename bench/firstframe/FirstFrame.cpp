@@ -1,0 +1,207 @@
+// The floor of the wizard's start-up: its first page drawn without the engine.
+// It starts GDI+, decodes skin A, the push button, the check box and the
+// caption buttons from the bytes the installer carries, as the installer
+// decodes them (ex::loadBitmap: a premultiplied copy), makes the page's three
+// fonts once each, draws the skin, its frame, the footer, the check box, the
+// link, the button and the two caption buttons into one 32-bit DIB in a single
+// pass, presents that once with UpdateLayeredWindow and shows the window.
+// Nothing else: no element tree, no surfaces, no composition, no single-
+// instance check, no opening effect. scripts/bench.sh times it, and reads its
+// peak memory, as it does the installer's; its picture is the wizard's first
+// page.
+//
+// The three texts draw in the faces the wizard asks for: the check box's
+// caption in the engine's default family ("宋体" on the machines that run the
+// benchmarks, whose caption face is "Tahoma") 12 px bold, the link in
+// "微软雅黑" 12 px bold and the button's caption in "微软雅黑" 11 px.
+//
+//   first-frame.exe [scale]   scale in percent (100 or 200): the same picture
+//                             drawn at 96 or at 192 dpi
+#include "base/UniqueHandle.h"
+#include "bench/floor/FloorWindow.h"
+#include "resources/Artwork.h"
+#include "ui/core/DrawingToolkit.h"
+#include "ui/core/GdiHandles.h"
+#include "ui/core/Image.h"
+
+#include <cstdlib>
+
+namespace {
+
+using qn::bench::kWindowHeight;
+using qn::bench::kWindowWidth;
+
+class GdiplusSession {
+public:
+    GdiplusSession() {
+        const Gdiplus::GdiplusStartupInput input;
+        Gdiplus::GdiplusStartup(&token_, &input, nullptr);
+    }
+    ~GdiplusSession() { Gdiplus::GdiplusShutdown(token_); }
+    GdiplusSession(const GdiplusSession&) = delete;
+    GdiplusSession& operator=(const GdiplusSession&) = delete;
+
+private:
+    ULONG_PTR token_ = 0;
+};
+
+// A top-down 32-bit DIB selected into a memory DC.
+struct Canvas {
+    ex::MemoryDC dc{CreateCompatibleDC(nullptr)};
+    ex::GdiObject<HBITMAP> bitmap;
+    HGDIOBJ previous = nullptr;
+    int width = 0;
+    int height = 0;
+
+    Canvas(int w, int h) : width(w), height(h) {
+        BITMAPINFO info{};
+        info.bmiHeader = {.biSize = sizeof(BITMAPINFOHEADER),
+                          .biWidth = w,
+                          .biHeight = -h,
+                          .biPlanes = 1,
+                          .biBitCount = 32,
+                          .biCompression = BI_RGB};
+        void* bits = nullptr;
+        bitmap.reset(CreateDIBSection(dc.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+        previous = SelectObject(dc.get(), bitmap.get());
+    }
+    ~Canvas() { SelectObject(dc.get(), previous); }
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+};
+
+// The decoded artwork of the first page, each image decoded once.
+struct Artwork {
+    ex::BitmapPtr skin = ex::loadBitmap(quillnest::resources::skinImageA());
+    ex::BitmapPtr pushButton = ex::loadBitmap(quillnest::resources::pushButtonSkin());
+    // The normal face, the sheet's first 13 x 28 cell, which the nine-grid stretches.
+    ex::BitmapPtr buttonCell = ex::cloneImageArea(pushButton.get(), {0, 0, 13, 28});
+    // Both sprite sheets are stored from their IHDR chunk on.
+    ex::BitmapPtr checkBox = ex::loadBitmap(quillnest::resources::checkBoxSprite(), true);
+    ex::BitmapPtr caption = ex::loadBitmap(quillnest::resources::captionButtonSprite(), true);
+};
+
+ex::FontPtr makeFont(const wchar_t* family, float size, int style) {
+    GpFontFamily* raw = nullptr;
+    if (GdipCreateFontFamilyFromName(family, nullptr, &raw) != Gdiplus::Ok)
+        return nullptr;
+    const ex::FontFamilyPtr owned(raw);
+    GpFont* font = nullptr;
+    GdipCreateFont(raw, size, style, Gdiplus::UnitPixel, &font);
+    return ex::FontPtr(font);
+}
+
+// The page's three fonts at the drawing's scale, each made once.
+struct Fonts {
+    explicit Fonts(float scale)
+        : option(makeFont(L"宋体", 12 * scale, Gdiplus::FontStyleBold)),
+          link(makeFont(L"微软雅黑", 12 * scale, Gdiplus::FontStyleBold)),
+          button(makeFont(L"微软雅黑", 11 * scale, Gdiplus::FontStyleRegular)) {}
+    ex::FontPtr option;
+    ex::FontPtr link;
+    ex::FontPtr button;
+};
+
+// A format that never wraps, aligned as given in both directions.
+ex::StringFormatPtr makeFormat(Gdiplus::StringAlignment horizontal) {
+    GpStringFormat* raw = nullptr;
+    GdipCreateStringFormat(Gdiplus::StringFormatFlagsNoWrap, LANG_NEUTRAL, &raw);
+    ex::StringFormatPtr format(raw);
+    GdipSetStringFormatAlign(raw, horizontal);
+    GdipSetStringFormatLineAlign(raw, Gdiplus::StringAlignmentCenter);
+    GdipSetStringFormatTrimming(raw, Gdiplus::StringTrimmingNone);
+    return format;
+}
+
+void fillText(GpGraphics* g, const wchar_t* text, GpFont* font, ARGB colour, const RectF& box, GpStringFormat* format) {
+    GpSolidFill* raw = nullptr;
+    GdipCreateSolidFill(colour, &raw);
+    const ex::BrushPtr brush = ex::asBrush(raw);
+    GdipDrawString(g, text, -1, font, &box, format, raw);
+}
+
+ex::RegionPtr roundedRegion(int left, int top, int right, int bottom, int corner) {
+    ex::GdiObject<HRGN> gdi(CreateRoundRectRgn(left, top, right, bottom, corner, corner));
+    GpRegion* region = nullptr;
+    GdipCreateRegionHrgn(gdi.get(), &region);
+    return ex::RegionPtr(region);
+}
+
+// The whole first page in one pass, in the wizard's coordinates (a world
+// transform scales them); every colour and rectangle is the wizard's.
+void drawFirstPage(GpGraphics* g, const Artwork& art, const Fonts& fonts, float scale) {
+    const float W = kWindowWidth;
+    const float H = kWindowHeight;
+    GdipSetSmoothingMode(g, Gdiplus::SmoothingModeAntiAlias);
+    GdipSetTextRenderingHint(g, Gdiplus::TextRenderingHintAntiAliasGridFit);
+    GdipScaleWorldTransform(g, scale, scale, Gdiplus::MatrixOrderPrepend);
+
+    // The skin, stretched into the rounded body, and the two outlines of the frame.
+    const ex::RegionPtr body = roundedRegion(6, 6, kWindowWidth - 5, kWindowHeight - 5, 4);
+    GdipSetClipRegion(g, body.get(), Gdiplus::CombineModeReplace);
+    ex::drawImagePart(g, art.skin.get(), {5, 5, W - 10, H - 10});
+    GdipResetClip(g);
+    ex::drawRoundedRect(g, {6, 6, W - 12, H - 12}, 7, 0xCC606060, Gdiplus::DashStyleSolid);
+    ex::drawRoundedRect(g, {7, 7, W - 14, H - 14}, 6, 0x66FFFFFF, Gdiplus::DashStyleSolid);
+
+    // The controls stay inside the frame.
+    const ex::RegionPtr inside = roundedRegion(7, 7, kWindowWidth - 6, kWindowHeight - 6, 3);
+    GdipSetClipRegion(g, inside.get(), Gdiplus::CombineModeReplace);
+    // The footer: a translucent white rounded box along the bottom.
+    ex::fillRoundedRect(g, {1, 271, 448, 68}, 6, 0x96FFFFFF);
+    ex::drawRoundedRect(g, {1, 271, 448, 68}, 6, 0x96FFFFFF, Gdiplus::DashStyleSolid);
+    // The check box, unticked, and its caption.
+    // Its first 17 x 17 cell centred on the glyph's place (19, 289, 20, 24).
+    GdipDrawImageRectRect(g, art.checkBox.get(), 21, 293, 17, 17, 0, 0, 17, 17, Gdiplus::UnitPixel, nullptr, nullptr,
+                          nullptr);
+    const ex::StringFormatPtr near = makeFormat(Gdiplus::StringAlignmentNear);
+    const ex::StringFormatPtr centred = makeFormat(Gdiplus::StringAlignmentCenter);
+    fillText(g, L"同意用户协议", fonts.option.get(), 0xFE808080, RectF(15 + 24, 284, 115 - 25, 32), near.get());
+    // The link.
+    fillText(g, L"用户协议", fonts.link.get(), 0xFE287AC9, RectF(118 + 2, 284, 70 - 4, 32), near.get());
+    // "下一步", disabled, so at half its alpha: the button's first cell
+    // stretched by its nine-grid, and its caption. Halved one by one rather
+    // than together, the caption's pixels differ from the wizard's by a few
+    // levels (85 pixels, at most 43 of 255); every other pixel is the same.
+    ex::drawNineGrid(g, art.buttonCell.get(), {335, 287, 100, 32}, {5, 5, 3, 15}, 128);
+    fillText(g, L"下一步", fonts.button.get(), 0x64808080, RectF(335 + 1, 287 - 1, 100 - 2, 32 - 2), centred.get());
+    // Minimise and close.
+    GdipDrawImageRectRect(g, art.caption.get(), 377, 7, 28, 19, 294, 2, 28, 19, Gdiplus::UnitPixel, nullptr, nullptr,
+                          nullptr);
+    GdipDrawImageRectRect(g, art.caption.get(), 405, 7, 39, 19, 0, 2, 39, 19, Gdiplus::UnitPixel, nullptr, nullptr,
+                          nullptr);
+    GdipResetClip(g);
+}
+
+void present(HWND window, const Canvas& canvas) {
+    POINT position{qn::bench::kWindowX, qn::bench::kWindowY};
+    SIZE size{canvas.width, canvas.height};
+    POINT origin{0, 0};
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    UpdateLayeredWindow(window, nullptr, &position, &size, canvas.dc.get(), &origin, 0, &blend, ULW_ALPHA);
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR line, int) {
+    const int percent = line && *line ? std::atoi(line) : 100;
+    const float scale = percent > 0 ? static_cast<float>(percent) / 100.0f : 1.0f;
+    const GdiplusSession gdiplus;
+    HWND window = qn::bench::createFloorWindow(instance, L"first frame", WS_EX_LAYERED);
+    if (!window)
+        return 0;
+    {
+        const Artwork art;
+        const Fonts fonts(scale);
+        const Canvas canvas(static_cast<int>(kWindowWidth * scale), static_cast<int>(kWindowHeight * scale));
+        GpGraphics* raw = nullptr;
+        GdipCreateFromHDC(canvas.dc.get(), &raw);
+        {
+            const ex::GraphicsPtr graphics(raw);
+            drawFirstPage(graphics.get(), art, fonts, scale);
+        }
+        present(window, canvas);
+    }
+    ShowWindow(window, SW_SHOWNORMAL);
+    return qn::bench::runMessageLoop();
+}
