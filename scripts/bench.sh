@@ -29,7 +29,8 @@
 # program inherit it) to the cores others use least and say so:
 #   taskset -c 6,7 nice -n 5 scripts/bench.sh
 # QN_BENCH_REPETITIONS, QN_STARTUP_RUNS and QN_INSTALL_RUNS change how often
-# each is measured.
+# each is measured; QN_BENCH_REPETITIONS=0 leaves the benchmarks out and
+# measures the start-up and memory alone.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -52,9 +53,13 @@ cd "$build/bench"
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 # Repetitions of different benchmarks are interleaved at random, so a change
 # of load during the run falls on a benchmark and its floor alike.
-"$WINE" bench.exe --benchmark_repetitions="${QN_BENCH_REPETITIONS:-9}" --benchmark_enable_random_interleaving=true \
-    --benchmark_report_aggregates_only=true \
-    --benchmark_out="Z:${results//\//\\}" --benchmark_out_format=json "$@"
+if [ "${QN_BENCH_REPETITIONS:-9}" != 0 ]; then
+    "$WINE" bench.exe --benchmark_repetitions="${QN_BENCH_REPETITIONS:-9}" --benchmark_enable_random_interleaving=true \
+        --benchmark_report_aggregates_only=true \
+        --benchmark_out="Z:${results//\//\\}" --benchmark_out_format=json "$@"
+else
+    echo '{"benchmarks": []}' >"$results"
+fi
 echo "load average after the benchmarks: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 median_ms() {  # NAME -> median real time of that benchmark in ms, empty when it did not run
