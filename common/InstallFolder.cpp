@@ -27,10 +27,6 @@ FolderCheck checkInstallFolder(std::wstring_view candidate, HKEY registryRoot) {
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
         (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
         return {FolderVerdict::NotAFolder, {}};
-    const DWORD application = GetFileAttributesW(pathIn(folder, ex::toWide(items::kMainExecutable)).c_str());
-    if (application == INVALID_FILE_ATTRIBUTES ||
-        (application & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
-        return {FolderVerdict::NoApplication, {}};
     if (!uninstallKeyNames(registryRoot, folder))
         return {FolderVerdict::NotRegistered, {}};
     return {FolderVerdict::Installation, folder};

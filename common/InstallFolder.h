@@ -1,14 +1,18 @@
 // Whether a folder is an installation of the product that the uninstaller may
-// remove from. Nothing is removed unless every rule holds:
+// remove from. An installation is known by its registration, never by one of
+// its files being there: the application may have been deleted, or
+// quarantined by a virus scanner, and its Uninstall entry, shortcuts and Run
+// value must still be removable. Nothing is removed unless every rule holds:
 //   - the path is absolute and canonical forms exist for it, and it is not the
 //     root of a volume;
 //   - it is a real folder, not a link or junction to one elsewhere;
-//   - it holds the application "Quillnest.exe" as a plain file;
 //   - the product's Uninstall key names it: its UninstallString is the
 //     uninstaller in this folder and its InstallLocation, when present, is
 //     this folder.
-// The uninstaller checks its own folder this way, and its temporary copy
-// checks the folder it is given again, trusting nothing it was handed.
+// What is removed from such a folder is decided by the uninstaller's own list
+// of the payload's entries (uninst/PayloadEntries.h), not by what the folder
+// holds. The uninstaller checks its own folder this way, and its temporary
+// copy checks the folder it is given again, trusting nothing it was handed.
 #pragma once
 
 #include "base/Win32.h"
@@ -22,7 +26,6 @@ enum class FolderVerdict {
     Installation,    // every rule holds
     NotAFolderPath,  // empty, relative, a device path, or a volume root
     NotAFolder,      // missing, a file, or a link
-    NoApplication,   // no plain "Quillnest.exe" in it
     NotRegistered,   // the Uninstall key is missing or names another folder
 };
 

@@ -371,6 +371,18 @@ TEST(InstallFolder, AnInstallationPassesUnderEverySpellingOfItsFolder) {
     EXPECT_EQ(installation.check(folder), FolderVerdict::Installation);
 }
 
+// The registration makes the installation, whatever became of its files: an
+// application deleted or quarantined, or a folder the user made in its place,
+// leaves the entry removable.
+TEST(InstallFolder, AnInstallationIsKnownByItsRegistrationNotByItsApplication) {
+    MinimalInstallation installation;
+    const std::wstring application = pathIn(installation.folder, L"Quillnest.exe");
+    ASSERT_TRUE(DeleteFileW(application.c_str()));
+    EXPECT_EQ(installation.check(installation.folder), FolderVerdict::Installation);
+    ASSERT_TRUE(CreateDirectoryW(application.c_str(), nullptr));
+    EXPECT_EQ(installation.check(installation.folder), FolderVerdict::Installation);
+}
+
 TEST(InstallFolder, EachRuleRefusesOnItsOwn) {
     struct Case {
         const char* name;
@@ -386,17 +398,6 @@ TEST(InstallFolder, EachRuleRefusesOnItsOwn) {
         {"device path", FolderVerdict::NotAFolderPath, [](auto& i) { return L"\\\\?\\" + i.folder; }},
         {"missing folder", FolderVerdict::NotAFolder, [](auto& i) { return i.drive / L"Elsewhere"; }},
         {"a file", FolderVerdict::NotAFolder, [](auto& i) { return pathIn(i.folder, L"Quillnest.exe"); }},
-        {"no application", FolderVerdict::NoApplication,
-         [](auto& i) {
-             DeleteFileW(pathIn(i.folder, L"Quillnest.exe").c_str());
-             return i.folder;
-         }},
-        {"application is a folder", FolderVerdict::NoApplication,
-         [](auto& i) {
-             DeleteFileW(pathIn(i.folder, L"Quillnest.exe").c_str());
-             CreateDirectoryW(pathIn(i.folder, L"Quillnest.exe").c_str(), nullptr);
-             return i.folder;
-         }},
         {"no key", FolderVerdict::NotRegistered,
          [&](auto& i) {
              deleteRegistryKey(i.registry.get(), key);

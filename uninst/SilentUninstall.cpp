@@ -33,8 +33,6 @@ const wchar_t* verdictText(FolderVerdict verdict) {
             return L"not a folder path, or a drive root";
         case FolderVerdict::NotAFolder:
             return L"missing, a file or a link";
-        case FolderVerdict::NoApplication:
-            return L"no Quillnest.exe in it";
         case FolderVerdict::NotRegistered:
             return L"the Uninstall key does not name it";
     }

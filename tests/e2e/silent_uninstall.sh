@@ -54,7 +54,8 @@ log_has "$LOG" 'FAILED  bad command line: unknown switch: "/NODESKTOP"; nothing 
 mkdir -p "$E2E_DRIVE_D/Other"
 cp "$UNINST" "$E2E_DRIVE_D/Other/uninst.exe"
 PROGRAM=$E2E_DRIVE_D/Other/uninst.exe uninstall_unseen not-installation 2 /S
-log_has "$LOG" 'FAILED  not an installation: D:\Other: no Quillnest.exe in it; nothing removed' 'exit code 2'
+log_has "$LOG" 'FAILED  not an installation: D:\Other: the Uninstall key does not name it; nothing removed' \
+    'exit code 2'
 rm -rf "$E2E_DRIVE_D/Other"
 [ "$(machine_listing)" = "$before" ] || fail "a refused removal changed something"
 

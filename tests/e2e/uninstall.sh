@@ -6,7 +6,7 @@
 #   - with a file held open by another program, a confirmed run removes the
 #     rest but keeps that file, the Uninstall key, the uninstaller and the
 #     application, so that it can run again;
-#   - from a folder without "Quillnest.exe" it removes nothing;
+#   - from a folder the Uninstall key does not name it removes nothing;
 #   - once the file is let go, the command in UninstallString, confirmed with
 #     a click, removes every file of the payload, the shortcuts, the Uninstall
 #     key and the Run value, keeps the user's file with its folders and the
@@ -135,17 +135,20 @@ run_copy_to_end "$shots/uninstall-in-use.png"
 reg_value "$QN_UNINSTALL_KEY" UninstallString >/dev/null || fail "the Uninstall key went while a file stayed"
 [ ! -e "$E2E_DESKTOP/墨舟.lnk" ] && [ ! -e "$E2E_GROUP" ] || fail "shortcuts stayed"
 
-# ------------------------------------------------------------------ no application, nothing removed
-mv "$APP/Quillnest.exe" "$E2E_DIR/Quillnest.exe"
-before=$(machine_state)
-start_uninstaller
+# ------------------------------------------------------------------ not the registered folder, nothing removed
+mkdir -p "$E2E_DRIVE_D/Elsewhere"
+cp "$APP/uninst.exe" "$E2E_DRIVE_D/Elsewhere/uninst.exe"
+cp -r "$APP/Book" "$E2E_DRIVE_D/Elsewhere/Book"
+before=$(machine_state; tree "$E2E_DRIVE_D/Elsewhere")
+start_program "$E2E_DRIVE_D/Elsewhere/uninst.exe"
+ORIGINAL=$STARTED_PID
 the_box
 settled_shot "$MAIN" "$shots/uninstall-refused.png"
 box_click "$BOX" 1  # 确认
 wait_exit "$ORIGINAL"
-[ "$EXIT_CODE" = 0 ] || fail "uninst.exe ended with $EXIT_CODE without an application"
-[ "$(machine_state)" = "$before" ] || fail "a folder without Quillnest.exe was touched"
-mv "$E2E_DIR/Quillnest.exe" "$APP/Quillnest.exe"
+[ "$EXIT_CODE" = 0 ] || fail "uninst.exe ended with $EXIT_CODE outside its installation"
+[ "$(machine_state; tree "$E2E_DRIVE_D/Elsewhere")" = "$before" ] || fail "a folder the Uninstall key does not name was touched"
+rm -rf "$E2E_DRIVE_D/Elsewhere"
 
 # ------------------------------------------------------------------ the file let go: the whole removal
 release_file
