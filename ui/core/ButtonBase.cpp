@@ -38,14 +38,6 @@ constexpr ButtonStateColours kFocusedColours{{kBody, kBlack, kBlack, kBlack, kWh
 constexpr ButtonStateColours kInactiveColours{{kWhite, kBlack, kBlack, kBlack, kWhite, kBlack},
                                               {51, 51, 51, 35, 30, 0}};
 
-// The host a new button will live in, whose skin its look follows.
-Ex_HostRecord* hostOfParent(HWND parent) {
-    return hostOf(parent);
-}
-Ex_HostRecord* hostOfParent(ElementHandle parent) {
-    return parent ? parent->fields.host.get() : nullptr;
-}
-
 float whole(double value) {
     return static_cast<float>(std::trunc(value));
 }
@@ -186,37 +178,16 @@ void Ex_ButtonBase::prepareCreate(std::string_view caption, const ButtonOptions&
     visualState_ = buttonState::kNormal;
 }
 
-ElementHandle Ex_ButtonBase::create(HWND parent,
+ElementHandle Ex_ButtonBase::create(ElementParent parent,
                                     int x,
                                     int y,
                                     int width,
                                     int height,
                                     std::string_view caption,
                                     const ButtonOptions& options) {
-    return createIn(parent, x, y, width, height, caption, options);
-}
-
-ElementHandle Ex_ButtonBase::create(ElementHandle parent,
-                                    int x,
-                                    int y,
-                                    int width,
-                                    int height,
-                                    std::string_view caption,
-                                    const ButtonOptions& options) {
-    return createIn(parent, x, y, width, height, caption, options);
-}
-
-template <typename Parent>
-ElementHandle Ex_ButtonBase::createIn(Parent parent,
-                                      int x,
-                                      int y,
-                                      int width,
-                                      int height,
-                                      std::string_view text,
-                                      const ButtonOptions& options) {
     if (fields.self == this)
         return this;
-    prepareCreate(text, options, hostOfParent(parent));
+    prepareCreate(caption, options, parent.host());
     return Ex_Element::create(parent, rectFromInts(x, y, width, height), kind::kPushButton,
                               {.visible = options.visible.value_or(1),
                                .focusable = 1,

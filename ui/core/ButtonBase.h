@@ -108,14 +108,7 @@ public:
     // `caption` is GBK text. Answers the handle, or nullptr when the parent is
     // not in a live hosted window. Creating a created button again answers
     // its handle and changes nothing.
-    ElementHandle create(HWND parent,
-                         int x,
-                         int y,
-                         int width,
-                         int height,
-                         std::string_view caption,
-                         const ButtonOptions& options = {});
-    ElementHandle create(ElementHandle parent,
+    ElementHandle create(ElementParent parent,
                          int x,
                          int y,
                          int width,
@@ -173,9 +166,6 @@ public:
     virtual int preEventHook(ElementHandle element, int code, intptr_t p1, intptr_t p2);
 
 private:
-    template <typename Parent>
-    ElementHandle
-    createIn(Parent parent, int x, int y, int width, int height, std::string_view text, const ButtonOptions& options);
     void prepareCreate(std::string_view caption, const ButtonOptions& options, Ex_HostRecord* host);
     void registerAccessKey();
     void setCaption(std::wstring value);

@@ -57,19 +57,7 @@ std::optional<SpriteCell> captionSpriteCell(int buttonType, int state, bool zoom
     return SpriteCell{first + 29 * column, 2, 28, 19};
 }
 
-ElementHandle
-Ex_CaptionButton::create(HWND parent, int x, int y, int width, int height, int type, std::optional<int> visible) {
-    buttonType = type;
-    const ElementRect rect = rectFromInts(x, y, width, height);
-    return Ex_Element::create(parent, rect, kind::kCaptionButton,
-                              {.visible = visible.value_or(1),
-                               .focusable = 0,
-                               .transitionPeriod = kTransitionPeriodMs,
-                               .transitionFrames = 0,
-                               .transitionKind = 0});
-}
-
-ElementHandle Ex_CaptionButton::create(ElementHandle parent,
+ElementHandle Ex_CaptionButton::create(ElementParent parent,
                                        int x,
                                        int y,
                                        int width,

@@ -29,9 +29,7 @@ std::optional<SpriteCell> captionSpriteCell(int buttonType, int state, bool zoom
 
 class Ex_CaptionButton : public Ex_Element {
 public:
-    ElementHandle
-    create(HWND parent, int x, int y, int width, int height, int type, std::optional<int> visible = std::nullopt);
-    ElementHandle create(ElementHandle parent,
+    ElementHandle create(ElementParent parent,
                          int x,
                          int y,
                          int width,

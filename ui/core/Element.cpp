@@ -45,9 +45,24 @@ Ex_Element::~Ex_Element() {
     QN_ASSERT(!fields.self, "an element object ends only through ex::Element<T>, which destroys it first");
 }
 
-ElementHandle Ex_Element::create(HWND window, const ElementRect& rect, int kind, const CreateOptions& options) {
+Ex_HostRecord* ElementParent::host() const {
+    if (!isElement_)
+        return hostOf(window_);
+    return element_ ? element_->fields.host.get() : nullptr;
+}
+
+ElementHandle Ex_Element::create(ElementParent parent,
+                                 const ElementRect& rect,
+                                 int kind,
+                                 const CreateOptions& options) {
     if (fields.self == this)
         return this;
+    if (parent.isElement())
+        return createInElement(parent.element(), rect, kind, options);
+    return createInWindow(parent.window(), rect, kind, options);
+}
+
+ElementHandle Ex_Element::createInWindow(HWND window, const ElementRect& rect, int kind, const CreateOptions& options) {
     Ex_HostRecord* host = hostOf(window);
     createCommon(window, rect, kind, options);
     fields.host = host;
@@ -64,12 +79,10 @@ ElementHandle Ex_Element::create(HWND window, const ElementRect& rect, int kind,
     return fields.self;
 }
 
-ElementHandle Ex_Element::create(ElementHandle parent,
-                                 const ElementRect& rect,
-                                 int kind,
-                                 const CreateOptions& options) {
-    if (fields.self == this)
-        return this;
+ElementHandle Ex_Element::createInElement(ElementHandle parent,
+                                          const ElementRect& rect,
+                                          int kind,
+                                          const CreateOptions& options) {
     createCommon(parent ? parent->fields.window.get() : nullptr, rect, kind, options);
     // A destroyed parent has neither window nor host; one whose window died
     // no longer matches the window's property.

@@ -32,6 +32,7 @@
 #include "ui/core/GdiplusHandles.h"
 #include "ui/core/HostRecord.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -73,6 +74,28 @@ struct HandlerEntry {
 };
 // At most one entry per code, in the order codes were first registered.
 using HandlerTable = std::vector<HandlerEntry>;
+
+// What create() is given as the parent: a hosted window, whose last top-level
+// element the new element becomes, or an element, whose last child it
+// becomes. Both convert to it, so each control has one create() for either.
+class ElementParent {
+public:
+    ElementParent(HWND window) : window_(window) {}
+    ElementParent(ElementHandle element) : element_(element), isElement_(true) {}
+    ElementParent(std::nullptr_t) = delete;  // a window or an element? say which
+
+    bool isElement() const { return isElement_; }
+    HWND window() const { return window_; }
+    ElementHandle element() const { return element_; }
+    // The host the new element will live in, whose skin its look follows;
+    // nullptr when the parent is in no hosted window.
+    Ex_HostRecord* host() const;
+
+private:
+    HWND window_ = nullptr;
+    ElementHandle element_ = nullptr;
+    bool isElement_ = false;
+};
 
 struct CreateOptions {
     std::optional<int> visible;           // 0 when absent
@@ -144,8 +167,7 @@ public:
     // Creates the element as the last top-level element of a hosted window, or
     // as the last child of a live element. Answers the handle, or nullptr when
     // the parent is not in a live hosted window. Creating twice is harmless.
-    ElementHandle create(HWND window, const ElementRect& rect, int kind, const CreateOptions& options = {});
-    ElementHandle create(ElementHandle parent, const ElementRect& rect, int kind, const CreateOptions& options = {});
+    ElementHandle create(ElementParent parent, const ElementRect& rect, int kind, const CreateOptions& options = {});
 
     ElementHandle handle() const { return fields.self; }
     HWND window() const { return fields.window; }
@@ -223,6 +245,11 @@ public:
     ElementFields fields;
 
 private:
+    ElementHandle createInWindow(HWND window, const ElementRect& rect, int kind, const CreateOptions& options);
+    ElementHandle createInElement(ElementHandle parent,
+                                  const ElementRect& rect,
+                                  int kind,
+                                  const CreateOptions& options);
     ElementHandle createCommon(HWND window, const ElementRect& rect, int kind, const CreateOptions& options);
     void createSurface(bool announce);
     bool mayAdopt(ElementHandle newParent) const;

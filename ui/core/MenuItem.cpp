@@ -65,37 +65,16 @@ void Ex_MenuItem::prepare(const MenuItem& item) {
         GdipSetStringFormatLineAlign(stringFormat.get(), Gdiplus::StringAlignmentCenter);
 }
 
-template <typename Parent>
-ElementHandle Ex_MenuItem::createIn(Parent parent,
-                                    int x,
-                                    int y,
-                                    int width,
-                                    int height,
-                                    const MenuItem& item,
-                                    std::optional<int> visible) {
+ElementHandle Ex_MenuItem::create(ElementParent parent,
+                                  int x,
+                                  int y,
+                                  int width,
+                                  int height,
+                                  const MenuItem& item,
+                                  std::optional<int> visible) {
     prepare(item);
     const ElementRect rect = rectFromInts(x, y, width, height);
     return Ex_Element::create(parent, rect, kind::kMenuItem, {.visible = visible.value_or(1), .focusable = 1});
-}
-
-ElementHandle Ex_MenuItem::create(HWND parent,
-                                  int x,
-                                  int y,
-                                  int width,
-                                  int height,
-                                  const MenuItem& item,
-                                  std::optional<int> visible) {
-    return createIn(parent, x, y, width, height, item, visible);
-}
-
-ElementHandle Ex_MenuItem::create(ElementHandle parent,
-                                  int x,
-                                  int y,
-                                  int width,
-                                  int height,
-                                  const MenuItem& item,
-                                  std::optional<int> visible) {
-    return createIn(parent, x, y, width, height, item, visible);
 }
 
 MenuItem Ex_MenuItem::item(std::optional<MenuItem> record) {

@@ -65,14 +65,7 @@ inline constexpr int kCaptionIndent = 30;
 
 class Ex_MenuItem : public Ex_Element {
 public:
-    ElementHandle create(HWND parent,
-                         int x,
-                         int y,
-                         int width,
-                         int height,
-                         const MenuItem& item,
-                         std::optional<int> visible = std::nullopt);
-    ElementHandle create(ElementHandle parent,
+    ElementHandle create(ElementParent parent,
                          int x,
                          int y,
                          int width,
@@ -103,10 +96,6 @@ public:
 
 private:
     void prepare(const MenuItem& item);
-    // Both create overloads: the element base takes a window or a parent element.
-    template <typename Parent>
-    ElementHandle
-    createIn(Parent parent, int x, int y, int width, int height, const MenuItem& item, std::optional<int> visible);
     void choose();
     bool focused() const;
 

@@ -66,26 +66,14 @@ void Ex_ProgressBar::takeRounded(const ProgressBarOptions& options, Ex_HostRecor
     }
 }
 
-ElementHandle Ex_ProgressBar::create(HWND parent,
+ElementHandle Ex_ProgressBar::create(ElementParent parent,
                                      int x,
                                      int y,
                                      int width,
                                      int height,
                                      const ProgressBarOptions& options) {
     applyOptions(options);
-    takeRounded(options, hostOf(parent));
-    return Ex_Element::create(parent, rectFromInts(x, y, width, height), kind::kProgressBar,
-                              {.visible = options.visible.value_or(1), .focusable = 0});
-}
-
-ElementHandle Ex_ProgressBar::create(ElementHandle parent,
-                                     int x,
-                                     int y,
-                                     int width,
-                                     int height,
-                                     const ProgressBarOptions& options) {
-    applyOptions(options);
-    takeRounded(options, parent ? parent->fields.host.get() : nullptr);
+    takeRounded(options, parent.host());
     return Ex_Element::create(parent, rectFromInts(x, y, width, height), kind::kProgressBar,
                               {.visible = options.visible.value_or(1), .focusable = 0});
 }

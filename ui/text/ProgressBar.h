@@ -39,8 +39,7 @@ int progressFillLength(int value, int minimum, int maximum, int innerLength);
 
 class Ex_ProgressBar : public Ex_Element {
 public:
-    ElementHandle create(HWND parent, int x, int y, int width, int height, const ProgressBarOptions& options = {});
-    ElementHandle create(ElementHandle parent,
+    ElementHandle create(ElementParent parent,
                          int x,
                          int y,
                          int width,

@@ -62,31 +62,17 @@ void Ex_ScrollBar::applyOptions(const ScrollBarOptions& options, int width, int 
     layoutParts(static_cast<float>(width), static_cast<float>(height));
 }
 
-template <typename Parent>
-ElementHandle Ex_ScrollBar::createIn(Parent parent,
-                                     int x,
-                                     int y,
-                                     int width,
-                                     int height,
-                                     const ScrollBarOptions& options) {
-    applyOptions(options, width, height);
-    const ElementRect rect = rectFromInts(x, y, width, height);
-    return Ex_Element::create(
-        parent, rect, kind::kScrollBar,
-        {.visible = options.visible.value_or(1), .focusable = 1, .transitionPeriod = scrollbar::kTransitionPeriodMs});
-}
-
-ElementHandle Ex_ScrollBar::create(HWND parent, int x, int y, int width, int height, const ScrollBarOptions& options) {
-    return createIn(parent, x, y, width, height, options);
-}
-
-ElementHandle Ex_ScrollBar::create(ElementHandle parent,
+ElementHandle Ex_ScrollBar::create(ElementParent parent,
                                    int x,
                                    int y,
                                    int width,
                                    int height,
                                    const ScrollBarOptions& options) {
-    return createIn(parent, x, y, width, height, options);
+    applyOptions(options, width, height);
+    const ElementRect rect = rectFromInts(x, y, width, height);
+    return Ex_Element::create(
+        parent, rect, kind::kScrollBar,
+        {.visible = options.visible.value_or(1), .focusable = 1, .transitionPeriod = scrollbar::kTransitionPeriodMs});
 }
 
 void Ex_ScrollBar::layoutParts(float width, float height) {

@@ -75,8 +75,7 @@ int scrollThumbLength(int trackLength, int maximum);
 
 class Ex_ScrollBar : public Ex_Element {
 public:
-    ElementHandle create(HWND parent, int x, int y, int width, int height, const ScrollBarOptions& options = {});
-    ElementHandle create(ElementHandle parent,
+    ElementHandle create(ElementParent parent,
                          int x,
                          int y,
                          int width,
@@ -146,8 +145,6 @@ private:
     // The held thumb follows the pointer; false when the position stayed or
     // the change handler destroyed the bar (nothing to draw).
     bool dragThumb(intptr_t pointer);
-    template <typename Parent>
-    ElementHandle createIn(Parent parent, int x, int y, int width, int height, const ScrollBarOptions& options);
     void applyOptions(const ScrollBarOptions& options, int width, int height);
     bool vertical() const { return orientation == scrollbar::kVertical; }
     float trackStart() const { return vertical() ? trackRect.y : trackRect.x; }

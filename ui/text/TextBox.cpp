@@ -92,8 +92,12 @@ void Ex_TextBox::applyOptions(const TextBoxOptions& options) {
         GdipSetStringFormatTabStops(stringFormat.get(), 1.0f, 1, stops);
 }
 
-template <typename Parent>
-ElementHandle Ex_TextBox::createIn(Parent parent, int x, int y, int width, int height, const TextBoxOptions& options) {
+ElementHandle Ex_TextBox::create(ElementParent parent,
+                                 int x,
+                                 int y,
+                                 int width,
+                                 int height,
+                                 const TextBoxOptions& options) {
     if (fields.self == this)
         return this;
     applyOptions(options);
@@ -101,19 +105,6 @@ ElementHandle Ex_TextBox::createIn(Parent parent, int x, int y, int width, int h
                               {.visible = options.visible.value_or(1),
                                .focusable = 1,
                                .cursorId = static_cast<int>(reinterpret_cast<UINT_PTR>(IDC_IBEAM))});
-}
-
-ElementHandle Ex_TextBox::create(HWND parent, int x, int y, int width, int height, const TextBoxOptions& options) {
-    return createIn(parent, x, y, width, height, options);
-}
-
-ElementHandle Ex_TextBox::create(ElementHandle parent,
-                                 int x,
-                                 int y,
-                                 int width,
-                                 int height,
-                                 const TextBoxOptions& options) {
-    return createIn(parent, x, y, width, height, options);
 }
 
 Ex_HostRecord* Ex_TextBox::liveHost() const {

@@ -99,8 +99,7 @@ std::string imeCompositionResult(HWND window);
 
 class Ex_TextBox : public Ex_Element {
 public:
-    ElementHandle create(HWND parent, int x, int y, int width, int height, const TextBoxOptions& options = {});
-    ElementHandle create(ElementHandle parent, int x, int y, int width, int height, const TextBoxOptions& options = {});
+    ElementHandle create(ElementParent parent, int x, int y, int width, int height, const TextBoxOptions& options = {});
 
     int eventProc(ElementHandle element, int code, intptr_t p1, intptr_t p2) override;
     // Editable text: the value is the text, never a password box's.
@@ -195,8 +194,6 @@ public:
 
 private:
     void applyOptions(const TextBoxOptions& options);
-    template <typename Parent>
-    ElementHandle createIn(Parent parent, int x, int y, int width, int height, const TextBoxOptions& options);
     void onCreated();
     void onDestroyed();
     // Makes the thread's system caret this box's, in its window and of its

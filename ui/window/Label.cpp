@@ -56,39 +56,18 @@ void Ex_Label::prepare(const std::string& text, const LabelOptions& options) {
     text_ = toWide(text);
 }
 
-template <typename Parent>
-ElementHandle Ex_Label::createIn(Parent parent,
-                                 int x,
-                                 int y,
-                                 int width,
-                                 int height,
-                                 const std::string& text,
-                                 const LabelOptions& options) {
+ElementHandle Ex_Label::create(ElementParent parent,
+                               int x,
+                               int y,
+                               int width,
+                               int height,
+                               const std::string& text,
+                               const LabelOptions& options) {
     if (fields.self == this)
         return this;
     prepare(text, options);
     const ElementRect rect = rectFromInts(x, y, width, height);
     return Ex_Element::create(parent, rect, kind::kLabel, {.visible = options.visible.value_or(1), .focusable = 0});
-}
-
-ElementHandle Ex_Label::create(HWND parent,
-                               int x,
-                               int y,
-                               int width,
-                               int height,
-                               const std::string& text,
-                               const LabelOptions& options) {
-    return createIn(parent, x, y, width, height, text, options);
-}
-
-ElementHandle Ex_Label::create(ElementHandle parent,
-                               int x,
-                               int y,
-                               int width,
-                               int height,
-                               const std::string& text,
-                               const LabelOptions& options) {
-    return createIn(parent, x, y, width, height, text, options);
 }
 
 void Ex_Label::measureText() {

@@ -75,9 +75,7 @@ struct TextTransition {
 
 class Ex_Label : public Ex_Element {
 public:
-    ElementHandle
-    create(HWND parent, int x, int y, int width, int height, const std::string& text, const LabelOptions& options = {});
-    ElementHandle create(ElementHandle parent,
+    ElementHandle create(ElementParent parent,
                          int x,
                          int y,
                          int width,
@@ -154,9 +152,6 @@ protected:
     void resetLayout(int wrap, int vertical);
 
 private:
-    template <typename Parent>
-    ElementHandle
-    createIn(Parent parent, int x, int y, int width, int height, const std::string& text, const LabelOptions& options);
     void prepare(const std::string& text, const LabelOptions& options);
     void rebuildFont(const std::string& family, float size, int style);
     bool storeText(std::wstring value, const std::optional<TextTransition>& transition);

@@ -30,18 +30,9 @@ int roundedFor(const std::optional<int>& given, Ex_HostRecord* host) {
 
 // ---- Ex_Panel ----------------------------------------------------------------
 
-template <typename Parent>
-ElementHandle Ex_Panel::createIn(Parent parent, int x, int y, int width, int height, std::optional<int> visible) {
+ElementHandle Ex_Panel::create(ElementParent parent, int x, int y, int width, int height, std::optional<int> visible) {
     return Ex_Element::create(parent, rectFromInts(x, y, width, height), kind::kPanel,
                               {.visible = visible.value_or(1), .focusable = 0});
-}
-
-ElementHandle Ex_Panel::create(HWND parent, int x, int y, int width, int height, std::optional<int> visible) {
-    return createIn(parent, x, y, width, height, visible);
-}
-
-ElementHandle Ex_Panel::create(ElementHandle parent, int x, int y, int width, int height, std::optional<int> visible) {
-    return createIn(parent, x, y, width, height, visible);
 }
 
 int Ex_Panel::eventProc(ElementHandle, int, intptr_t, intptr_t) {
@@ -50,15 +41,13 @@ int Ex_Panel::eventProc(ElementHandle, int, intptr_t, intptr_t) {
 
 // ---- Ex_GroupBox -------------------------------------------------------------
 
-template <typename Parent>
-ElementHandle Ex_GroupBox::createIn(Parent parent,
-                                    int x,
-                                    int y,
-                                    int width,
-                                    int height,
-                                    const std::string& caption,
-                                    const GroupBoxOptions& options,
-                                    Ex_HostRecord* host) {
+ElementHandle Ex_GroupBox::create(ElementParent parent,
+                                  int x,
+                                  int y,
+                                  int width,
+                                  int height,
+                                  const std::string& caption,
+                                  const GroupBoxOptions& options) {
     if (fields.self == this)
         return this;
     ownedFont_.reset();
@@ -76,32 +65,12 @@ ElementHandle Ex_GroupBox::createIn(Parent parent,
     effectColour_ = options.effectColour;
     fillColour_ = options.fillColour;
     frameColour_ = options.frameColour.value_or(argbColor(RGB(0, 0, 0), 80));
-    rounded_ = roundedFor(options.rounded, host);
+    rounded_ = roundedFor(options.rounded, parent.host());
     Ex_StringFormat holder;
     holder.createFormat(Gdiplus::StringFormatFlagsNoWrap, 0, false);
     format_.reset(holder.handle());
     return Ex_Element::create(parent, rectFromInts(x, y, width, height), kind::kGroupBox,
                               {.visible = options.visible.value_or(1), .focusable = 0});
-}
-
-ElementHandle Ex_GroupBox::create(HWND parent,
-                                  int x,
-                                  int y,
-                                  int width,
-                                  int height,
-                                  const std::string& caption,
-                                  const GroupBoxOptions& options) {
-    return createIn(parent, x, y, width, height, caption, options, hostOf(parent));
-}
-
-ElementHandle Ex_GroupBox::create(ElementHandle parent,
-                                  int x,
-                                  int y,
-                                  int width,
-                                  int height,
-                                  const std::string& caption,
-                                  const GroupBoxOptions& options) {
-    return createIn(parent, x, y, width, height, caption, options, parent ? parent->fields.host.get() : nullptr);
 }
 
 void Ex_GroupBox::measureCaption() {

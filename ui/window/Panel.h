@@ -28,8 +28,7 @@ namespace ex {
 class Ex_Panel : public Ex_Element {
 public:
     // Hidden when `visible` is given as 0; shown otherwise.
-    ElementHandle create(HWND parent, int x, int y, int width, int height, std::optional<int> visible = std::nullopt);
-    ElementHandle create(ElementHandle parent,
+    ElementHandle create(ElementParent parent,
                          int x,
                          int y,
                          int width,
@@ -38,10 +37,6 @@ public:
     int eventProc(ElementHandle element, int code, intptr_t p1, intptr_t p2) override;
     // A grouping: a page of a wizard, reported hidden with its children.
     long accessibleRole() override;
-
-private:
-    template <typename Parent>
-    ElementHandle createIn(Parent parent, int x, int y, int width, int height, std::optional<int> visible);
 };
 
 // Caption placement of a group box.
@@ -67,14 +62,7 @@ struct GroupBoxOptions {
 
 class Ex_GroupBox : public Ex_Element {
 public:
-    ElementHandle create(HWND parent,
-                         int x,
-                         int y,
-                         int width,
-                         int height,
-                         const std::string& caption,
-                         const GroupBoxOptions& options = {});
-    ElementHandle create(ElementHandle parent,
+    ElementHandle create(ElementParent parent,
                          int x,
                          int y,
                          int width,
@@ -107,15 +95,6 @@ public:
     int captionHeight = 0;
 
 private:
-    template <typename Parent>
-    ElementHandle createIn(Parent parent,
-                           int x,
-                           int y,
-                           int width,
-                           int height,
-                           const std::string& caption,
-                           const GroupBoxOptions& options,
-                           Ex_HostRecord* host);
     void storeCaption(std::wstring value);
 
     std::wstring caption_;

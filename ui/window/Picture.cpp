@@ -169,9 +169,14 @@ void Ex_Picture::take(HICON icon, const PictureOptions& options) {
     currentFrame = frameCount;
 }
 
-template <typename Parent, typename Source>
-ElementHandle
-Ex_Picture::createIn(Parent parent, int x, int y, int width, int height, Source source, const PictureOptions& options) {
+template <typename Source>
+ElementHandle Ex_Picture::createIn(ElementParent parent,
+                                   int x,
+                                   int y,
+                                   int width,
+                                   int height,
+                                   Source source,
+                                   const PictureOptions& options) {
     if (fields.self == this)
         return this;
     take(source, options);
@@ -179,7 +184,7 @@ Ex_Picture::createIn(Parent parent, int x, int y, int width, int height, Source 
                               {.visible = options.visible.value_or(1), .focusable = 1});
 }
 
-ElementHandle Ex_Picture::createFromImage(HWND parent,
+ElementHandle Ex_Picture::createFromImage(ElementParent parent,
                                           int x,
                                           int y,
                                           int width,
@@ -189,27 +194,7 @@ ElementHandle Ex_Picture::createFromImage(HWND parent,
     return createIn(parent, x, y, width, height, bytes, options);
 }
 
-ElementHandle Ex_Picture::createFromImage(ElementHandle parent,
-                                          int x,
-                                          int y,
-                                          int width,
-                                          int height,
-                                          ImageBytes bytes,
-                                          const PictureOptions& options) {
-    return createIn(parent, x, y, width, height, bytes, options);
-}
-
-ElementHandle Ex_Picture::createFromIcon(HWND parent,
-                                         int x,
-                                         int y,
-                                         int width,
-                                         int height,
-                                         HICON icon,
-                                         const PictureOptions& options) {
-    return createIn(parent, x, y, width, height, icon, options);
-}
-
-ElementHandle Ex_Picture::createFromIcon(ElementHandle parent,
+ElementHandle Ex_Picture::createFromIcon(ElementParent parent,
                                          int x,
                                          int y,
                                          int width,

@@ -56,14 +56,7 @@ struct ImageChange {
 
 class Ex_Picture : public Ex_Element {
 public:
-    ElementHandle createFromImage(HWND parent,
-                                  int x,
-                                  int y,
-                                  int width,
-                                  int height,
-                                  ImageBytes bytes,
-                                  const PictureOptions& options = {});
-    ElementHandle createFromImage(ElementHandle parent,
+    ElementHandle createFromImage(ElementParent parent,
                                   int x,
                                   int y,
                                   int width,
@@ -72,9 +65,7 @@ public:
                                   const PictureOptions& options = {});
     // Uses fillColour, scaleMode, borderStyle and visible of the options. The
     // icon stays the caller's.
-    ElementHandle
-    createFromIcon(HWND parent, int x, int y, int width, int height, HICON icon, const PictureOptions& options = {});
-    ElementHandle createFromIcon(ElementHandle parent,
+    ElementHandle createFromIcon(ElementParent parent,
                                  int x,
                                  int y,
                                  int width,
@@ -111,10 +102,10 @@ public:
     UINT frameTimerPeriod = 0;
 
 private:
-    // Both forms of both creations: Source is the image's bytes or an icon.
-    template <typename Parent, typename Source>
+    // Both creations: Source is the image's bytes or an icon.
+    template <typename Source>
     ElementHandle
-    createIn(Parent parent, int x, int y, int width, int height, Source source, const PictureOptions& options);
+    createIn(ElementParent parent, int x, int y, int width, int height, Source source, const PictureOptions& options);
     void take(ImageBytes bytes, const PictureOptions& options);
     void take(HICON icon, const PictureOptions& options);
     void applyOptions(const PictureOptions& options);
