@@ -11,6 +11,7 @@
 #include "ui/core/DrawingToolkit.h"
 #include "ui/core/Engine.h"
 #include "ui/core/Font.h"
+#include "ui/core/Property.h"
 #include "ui/core/StringFormat.h"
 #include "ui/core/WindowBackground.h"
 
@@ -293,19 +294,11 @@ std::wstring Ex_ButtonBase::captionWide(std::optional<std::wstring_view> value) 
 }
 
 ARGB Ex_ButtonBase::textColour(std::optional<ARGB> value) {
-    if (value) {
-        textColour_ = *value;
-        redraw();
-    }
-    return textColour_;
+    return redrawProperty(*this, textColour_, value);
 }
 
 int Ex_ButtonBase::textEffect(std::optional<int> value) {
-    if (value) {
-        textEffect_ = *value;
-        redraw();
-    }
-    return textEffect_;
+    return redrawProperty(*this, textEffect_, value);
 }
 
 void Ex_ButtonBase::replaceFont(FontPtr font) {
@@ -320,118 +313,85 @@ void Ex_ButtonBase::releaseFont() {
 }
 
 std::string Ex_ButtonBase::fontName(std::optional<std::string_view> value) {
-    if (value) {
-        replaceFont(createFont(*value, fontSize(), fontStyle()));
-        redraw();
-    }
-    return fontFamilyName(font_);
+    return redrawProperty(
+        *this, value, [this](std::string_view name) { replaceFont(createFont(name, fontSize(), fontStyle())); },
+        [this] { return fontFamilyName(font_); });
 }
 
 int Ex_ButtonBase::fontStyle(std::optional<int> value) {
-    if (value) {
-        replaceFont(createFont(fontFamilyName(font_), fontSize(), *value));
-        redraw();
-        return *value;
-    }
-    INT style = 0;
-    if (font_)
-        GdipGetFontStyle(font_, &style);
-    return style;
+    return redrawProperty(
+        *this, value, [this](int style) { replaceFont(createFont(fontFamilyName(font_), fontSize(), style)); },
+        [this] {
+            INT style = 0;
+            if (font_)
+                GdipGetFontStyle(font_, &style);
+            return static_cast<int>(style);
+        });
 }
 
 float Ex_ButtonBase::fontSize(std::optional<float> value) {
-    if (value) {
-        replaceFont(createFont(fontFamilyName(font_), *value, fontStyle()));
-        redraw();
-        return *value;
-    }
-    REAL size = 0;
-    if (font_)
-        GdipGetFontSize(font_, &size);
-    return size;
+    return redrawProperty(
+        *this, value, [this](float size) { replaceFont(createFont(fontFamilyName(font_), size, fontStyle())); },
+        [this] {
+            REAL size = 0;
+            if (font_)
+                GdipGetFontSize(font_, &size);
+            return static_cast<float>(size);
+        });
 }
 
 GpFont* Ex_ButtonBase::font(std::optional<FontPtr> value) {
-    if (value) {
-        replaceFont(std::move(*value));
-        redraw();
-    }
-    return font_;
+    return redrawProperty(
+        *this, value, [this](FontPtr font) { replaceFont(std::move(font)); }, [this] { return font_; });
 }
 
 GpStringFormat* Ex_ButtonBase::stringFormat(std::optional<StringFormatPtr> value) {
-    if (value) {
-        stringFormat_.reset();
-        stringFormat_ = std::move(*value);
-        redraw();
-    }
-    return stringFormat_.get();
+    return redrawProperty(
+        *this, value,
+        [this](StringFormatPtr format) {
+            stringFormat_.reset();
+            stringFormat_ = std::move(format);
+        },
+        [this] { return stringFormat_.get(); });
 }
 
 ARGB Ex_ButtonBase::effectColour(std::optional<ARGB> value) {
-    if (value) {
-        effectColour_ = *value;
-        redraw();
-    }
-    return effectColour_;
+    return redrawProperty(*this, effectColour_, value);
 }
 
 int Ex_ButtonBase::rounded(std::optional<int> value) {
-    if (value) {
-        rounded_ = *value;
-        redraw();
-    }
-    return rounded_;
+    return redrawProperty(*this, rounded_, value);
 }
 
 int Ex_ButtonBase::autoContrast(std::optional<int> value) {
-    if (value) {
-        autoContrast_ = *value;
-        redraw();
-    }
-    return autoContrast_;
+    return redrawProperty(*this, autoContrast_, value);
 }
 
 std::vector<std::uint8_t> Ex_ButtonBase::iconData(std::optional<ImageBytes> value) {
-    if (value) {
-        iconData_.assign(value->begin(), value->end());
-        // Decoded here, once: painting only draws the decoded bitmap.
-        icon_ = loadBitmap(iconData_);
-        redraw();
-    }
-    return iconData_;
+    return redrawProperty(
+        *this, value,
+        [this](ImageBytes bytes) {
+            iconData_.assign(bytes.begin(), bytes.end());
+            // Decoded here, once: painting only draws the decoded bitmap.
+            icon_ = loadBitmap(iconData_);
+        },
+        [this] { return iconData_; });
 }
 
 int Ex_ButtonBase::layoutMode(std::optional<int> value) {
-    if (value) {
-        layoutMode_ = *value;
-        redraw();
-    }
-    return layoutMode_;
+    return redrawProperty(*this, layoutMode_, value);
 }
 
 int Ex_ButtonBase::offsetX(std::optional<int> value) {
-    if (value) {
-        offsetX_ = *value;
-        redraw();
-    }
-    return offsetX_;
+    return redrawProperty(*this, offsetX_, value);
 }
 
 int Ex_ButtonBase::offsetY(std::optional<int> value) {
-    if (value) {
-        offsetY_ = *value;
-        redraw();
-    }
-    return offsetY_;
+    return redrawProperty(*this, offsetY_, value);
 }
 
 int Ex_ButtonBase::gap(std::optional<int> value) {
-    if (value) {
-        gap_ = *value;
-        redraw();
-    }
-    return gap_;
+    return redrawProperty(*this, gap_, value);
 }
 
 // ---- Drawing ----------------------------------------------------------------

@@ -27,4 +27,16 @@ T redrawProperty(Ex_Element& element, T& field, const std::optional<T>& value) {
     return field;
 }
 
+// For a property that is not one plain field (a font made from its name, an
+// image decoded from its bytes): a supplied value goes to `store` and the
+// element redraws; answers what `read` finds afterwards.
+template <typename Value, typename Store, typename Read>
+auto redrawProperty(Ex_Element& element, std::optional<Value>& value, Store store, Read read) {
+    if (value) {
+        store(std::move(*value));
+        element.redraw();
+    }
+    return read();
+}
+
 }  // namespace ex
