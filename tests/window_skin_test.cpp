@@ -355,6 +355,136 @@ TEST(SkinSource, ADecodedSkinIsSharedByItsWindowsAndOutlivesThem) {
     EXPECT_EQ(disposed.count(image, before), 1);
 }
 
+// Counts the images GDI+ is asked to draw while it is alive: rendering a skin
+// draws its image, copying a kept background does not.
+class ImageDraws {
+public:
+    ImageDraws() : hook_("gdiplus.dll", "GdipDrawImageRectRect", reinterpret_cast<void*>(&record)) {
+        if (hook_.hooked())
+            original_ = hook_.original<Draw>();
+        active_ = this;
+    }
+    ~ImageDraws() { active_ = nullptr; }
+    ImageDraws(const ImageDraws&) = delete;
+    ImageDraws& operator=(const ImageDraws&) = delete;
+
+    bool hooked() const { return hook_.hooked(); }
+    int of(const GpImage* image) const { return static_cast<int>(std::count(drawn_.begin(), drawn_.end(), image)); }
+
+private:
+    using Draw = GpStatus(WINGDIPAPI*)(GpGraphics*,
+                                       GpImage*,
+                                       REAL,
+                                       REAL,
+                                       REAL,
+                                       REAL,
+                                       REAL,
+                                       REAL,
+                                       REAL,
+                                       REAL,
+                                       Gdiplus::GpUnit,
+                                       GDIPCONST GpImageAttributes*,
+                                       Gdiplus::DrawImageAbort,
+                                       VOID*);
+    static GpStatus WINGDIPAPI record(GpGraphics* g,
+                                      GpImage* image,
+                                      REAL dx,
+                                      REAL dy,
+                                      REAL dw,
+                                      REAL dh,
+                                      REAL sx,
+                                      REAL sy,
+                                      REAL sw,
+                                      REAL sh,
+                                      Gdiplus::GpUnit unit,
+                                      GDIPCONST GpImageAttributes* attributes,
+                                      Gdiplus::DrawImageAbort abort,
+                                      VOID* data) {
+        if (active_)
+            active_->drawn_.push_back(image);
+        return original_(g, image, dx, dy, dw, dh, sx, sy, sw, sh, unit, attributes, abort, data);
+    }
+    static inline ImageDraws* active_ = nullptr;
+    static inline Draw original_ = nullptr;
+    std::vector<const GpImage*> drawn_;
+    qn::test::ImportHook hook_;
+};
+
+TEST(SkinRendering, ASkinShownAgainIsCopiedFromTheOneRenderedBefore) {
+    const ex::DecodedSkin first = ex::decodeSkin(uniformPng(200, 150, RGB(40, 90, 160)));
+    const ex::DecodedSkin second = ex::decodeSkin(uniformPng(200, 150, RGB(200, 120, 30)));
+    const ex::DecodedSkin third = ex::decodeSkin(uniformPng(200, 150, RGB(90, 200, 60)));
+    HostedWindow w({.opacity = 255, .imageLayout = ex::layout::kStretched, .frameStyle = 7}, 200, 150);
+    const auto picture = [&] {
+        std::vector<DWORD> pixels;
+        for (int y = 0; y < 150; y += 3) {
+            for (int x = 0; x < 200; x += 3)
+                pixels.push_back(w.pixel(x, y));
+        }
+        return pixels;
+    };
+    w.host.redrawSkin({.mode = -1, .skin = &first});
+    const std::vector<DWORD> firstPicture = picture();
+    w.host.redrawSkin({.mode = -1, .skin = &second});
+    const std::vector<DWORD> secondPicture = picture();
+    ASSERT_NE(firstPicture, secondPicture);
+
+    ImageDraws draws;
+    ASSERT_TRUE(draws.hooked());
+    const struct {
+        const char* what;
+        const ex::DecodedSkin* skin;
+        const std::vector<DWORD>* picture;
+    } steps[] = {
+        {"back to the first", &first, &firstPicture},
+        {"the second again", &second, &secondPicture},
+        {"the same one again", &second, &secondPicture},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        w.host.redrawSkin({.mode = -1, .skin = step.skin});
+        EXPECT_EQ(picture(), *step.picture);
+        EXPECT_EQ(w.host.background.pixel(100, 75), w.pixel(100, 75));
+    }
+    EXPECT_EQ(draws.of(first.image.get()) + draws.of(second.image.get()), 0) << "nothing rendered again";
+
+    // What is not kept is rendered: a third skin, a colour given instead of
+    // the derived one, another size. The oldest kept one makes room.
+    w.host.redrawSkin({.mode = -1, .skin = &third});
+    EXPECT_EQ(draws.of(third.image.get()), 1);
+    w.host.redrawSkin({.mode = -1, .skin = &first});
+    EXPECT_EQ(draws.of(first.image.get()), 1) << "two others were shown since";
+    EXPECT_EQ(picture(), firstPicture);
+    w.host.redrawSkin({.colour = RGB(0, 0, 0), .mode = -1, .skin = &first});
+    EXPECT_EQ(draws.of(first.image.get()), 2);
+    SetWindowPos(w.window, nullptr, 0, 0, 220, 160, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(draws.of(first.image.get()), 3) << "a new size renders anew";
+    EXPECT_EQ(w.host.background.pixel(210, 80), w.pixel(210, 80));
+}
+
+TEST(SkinRendering, ABackgroundCallbackDrawsEveryTime) {
+    const ex::DecodedSkin skin = ex::decodeSkin(uniformPng(200, 150, RGB(40, 90, 160)));
+    HostedWindow w({.opacity = 255, .imageLayout = ex::layout::kStretched, .frameStyle = 7, .skin = &skin}, 200, 150);
+    int calls = 0;
+    ARGB fill = 0xFF102030;
+    w.host.callbacks.onPaintBackground = [&](HWND, GpGraphics* g, int, int) {
+        ++calls;
+        GpSolidFill* brush = nullptr;
+        GdipCreateSolidFill(fill, &brush);
+        GdipFillRectangleI(g, reinterpret_cast<GpBrush*>(brush), 90, 70, 20, 10);
+        GdipDeleteBrush(reinterpret_cast<GpBrush*>(brush));
+    };
+    w.host.redrawSkin({.mode = -1, .skin = &skin});
+    EXPECT_EQ(w.pixel(100, 75), 0xFF102030u);
+    fill = 0xFF405060;
+    w.host.redrawSkin({.mode = -1, .skin = &skin});
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(w.pixel(100, 75), 0xFF405060u) << "the callback's picture, not a kept one";
+    w.host.callbacks.onPaintBackground = nullptr;
+    w.host.redrawSkin({.mode = -1, .skin = &skin});
+    EXPECT_EQ(w.pixel(100, 75), opaque(RGB(40, 90, 160))) << "without it, the skin alone again";
+}
+
 // ---- Cross-fade -----------------------------------------------------------
 
 TEST(CrossFade, ReachesTheNewPictureAfterExactlyFiveTicks) {

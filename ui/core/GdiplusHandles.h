@@ -54,6 +54,8 @@ public:
 
     GpImage* get() const { return image_.get(); }
     explicit operator bool() const { return image_ != nullptr; }
+    // Watches the image without holding a share: expired once it is disposed.
+    std::weak_ptr<GpImage> watch() const { return image_; }
     friend bool operator==(const SharedImage& image, std::nullptr_t) { return !image; }
     // Lets go of this holder's share.
     void reset() { image_.reset(); }

@@ -242,6 +242,42 @@ private:
     // The region a plain window's skin gives it (nullptr: none, frameless).
     HRGN plainWindowRegion() const;
     void renderSkinBackground();
+    void paintSkinBackground();
+    // What a rendered background depends on: two equal keys render the same
+    // pixels. The image is watched, not held: keeping a background keeps no
+    // image alive, and one rendered from an image since disposed matches
+    // nothing, even should another image be given its address.
+    struct BackgroundKey {
+        GpImage* image = nullptr;
+        std::weak_ptr<GpImage> imageAlive;
+        int colour = -1;
+        SIZE size{};
+        int frameStyle = 0;
+        int imageLayout = 0;
+        int innerBorder = 0;
+        int opacity = 0;
+        bool layered = false;
+        bool dropShadow = false;
+        int shadowColour = -1;
+        RECT sliceRect{};
+        bool sameAs(const BackgroundKey& other) const;
+    };
+    struct KeptBackground {
+        BackgroundKey key;
+        DibSurface pixels;
+    };
+    BackgroundKey backgroundKey() const;
+    // Puts the kept background of `key` in place; false when none is kept.
+    bool showKeptBackground(const BackgroundKey& key);
+    // Moves the background shown until now to the front of the kept ones.
+    void keepShownBackground();
+    // A fresh surface to render into: the oldest kept one when there are
+    // more than may be kept, else a new one.
+    DibSurface surfaceToRender();
+    void forgetBackgrounds();
+    // What the frame gives the window besides its pixels: the clip of the
+    // elements, and a plain window's region.
+    void applyFrameShape();
     // The steps of renderSkinBackground (WindowHostSkin.cpp): the body inside
     // a frame (colour and image as the layout places it), the body of a
     // frameless window, and the frame with its shadow or window region.
@@ -299,6 +335,13 @@ private:
     std::vector<ElementHandle> defaultButtons_;
     bool crossFadeRunning_ = false;
     bool fadeResumesPainting_ = false;
+    // Rendering a skin is most of a skin switch (Wine's GDI+ stretches the
+    // image under the rounded clip for tens of milliseconds), so each
+    // background rendered is kept with its key: switching back to a skin
+    // shown before copies it instead. `background` holds the one shown; a
+    // few others wait, the most recently shown first.
+    std::optional<BackgroundKey> shownBackground_;
+    std::vector<KeptBackground> keptBackgrounds_;
     // An opening or close effect is playing: it pumps messages, and a close
     // that arrives meanwhile waits for it (closeDeferred_) instead of
     // starting a second effect or destroying the window under the first.

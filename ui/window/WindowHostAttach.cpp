@@ -116,6 +116,8 @@ void Ex_Window::createBuffers() {
         windowDC = WindowDC(window);
     backBuffer = DibSurface(size.cx, size.cy);
     background = DibSurface(size.cx, size.cy);
+    // Blank now; backgrounds kept for another size stay kept.
+    shownBackground_.reset();
     growScratchSurface(size.cx, size.cy);
 }
 
@@ -222,6 +224,7 @@ void Ex_Window::detach() {
     captionFlags = 0;
     backBuffer = {};
     background = {};
+    forgetBackgrounds();
     fade = {};
     crossFadeRunning_ = false;  // its timer went with the window
     windowDC.reset();

@@ -238,7 +238,89 @@ void Ex_Window::enableBlur() {
     enableBlur({6, 6, size.cx - 5, size.cy - 5}, 6);
 }
 
+bool Ex_Window::BackgroundKey::sameAs(const BackgroundKey& other) const {
+    const bool sameImage = image == other.image && (!image || (!imageAlive.expired() && !other.imageAlive.expired()));
+    return sameImage && colour == other.colour && size.cx == other.size.cx && size.cy == other.size.cy &&
+           frameStyle == other.frameStyle && imageLayout == other.imageLayout && innerBorder == other.innerBorder &&
+           opacity == other.opacity && layered == other.layered && dropShadow == other.dropShadow &&
+           shadowColour == other.shadowColour && EqualRect(&sliceRect, &other.sliceRect) != FALSE;
+}
+
+Ex_Window::BackgroundKey Ex_Window::backgroundKey() const {
+    return {.image = backgroundImage.get(),
+            .imageAlive = backgroundImage.watch(),
+            .colour = backgroundColour,
+            .size = size,
+            .frameStyle = frameStyle,
+            .imageLayout = imageLayout,
+            .innerBorder = innerBorder,
+            .opacity = opacity,
+            .layered = layered(),
+            .dropShadow = (captionFlags & caption::kDropShadow) != 0,
+            .shadowColour = shadowColour,
+            .sliceRect = sliceRect};
+}
+
+bool Ex_Window::showKeptBackground(const BackgroundKey& key) {
+    if (shownBackground_ && shownBackground_->sameAs(key))
+        return true;
+    const auto kept = std::find_if(keptBackgrounds_.begin(), keptBackgrounds_.end(),
+                                   [&](const KeptBackground& k) { return k.key.sameAs(key); });
+    if (kept == keptBackgrounds_.end())
+        return false;
+    KeptBackground taken = std::move(*kept);
+    keptBackgrounds_.erase(kept);
+    keepShownBackground();
+    background = std::move(taken.pixels);
+    shownBackground_ = std::move(taken.key);
+    return true;
+}
+
+void Ex_Window::keepShownBackground() {
+    if (!shownBackground_)
+        return;
+    keptBackgrounds_.insert(keptBackgrounds_.begin(), {std::move(*shownBackground_), std::move(background)});
+    shownBackground_.reset();
+}
+
+DibSurface Ex_Window::surfaceToRender() {
+    // Two skins take turns in a wizard: the one shown and one kept.
+    constexpr std::size_t kKeptBackgrounds = 1;
+    DibSurface surface;
+    while (keptBackgrounds_.size() > kKeptBackgrounds) {
+        surface = std::move(keptBackgrounds_.back().pixels);
+        keptBackgrounds_.pop_back();
+    }
+    if (surface.width() == size.cx && surface.height() == size.cy)
+        return surface;
+    return DibSurface(size.cx, size.cy);
+}
+
+void Ex_Window::forgetBackgrounds() {
+    shownBackground_.reset();
+    keptBackgrounds_.clear();
+}
+
 void Ex_Window::renderSkinBackground() {
+    // A background callback may draw anything at any time: nothing it drew
+    // is kept, and nothing kept stands in for it.
+    std::optional<BackgroundKey> key;
+    if (!callbacks.onPaintBackground)
+        key = backgroundKey();
+    if (!key || !showKeptBackground(*key)) {
+        if (key && shownBackground_) {
+            keepShownBackground();
+            background = surfaceToRender();
+        } else if (!key) {
+            shownBackground_.reset();
+        }
+        paintSkinBackground();
+        shownBackground_ = std::move(key);
+    }
+    applyFrameShape();
+}
+
+void Ex_Window::paintSkinBackground() {
     GpGraphics* g = graphics();
     const int W = size.cx;
     const int H = size.cy;
@@ -260,8 +342,14 @@ void Ex_Window::renderSkinBackground() {
     GdipFlush(g, Gdiplus::FlushIntentionSync);
     GdiFlush();
     BitBlt(bgDC(), 0, 0, W, H, memDC(), 0, 0, SRCCOPY);
-    if (frameStyle != frame::kNone)
-        clipRegion = roundRegion(7, 7, W - 6, H - 6, frameStyle == frame::kSquare ? 0 : 3);
+}
+
+void Ex_Window::applyFrameShape() {
+    if (frameStyle == frame::kNone)
+        return;
+    if (!layered())
+        SetWindowRgn(window, plainWindowRegion(), TRUE);
+    clipRegion = roundRegion(7, 7, size.cx - 6, size.cy - 6, frameStyle == frame::kSquare ? 0 : 3);
 }
 
 void Ex_Window::paintFramedBody(GpGraphics* g, GpImage* image, COLORREF colour) {
@@ -346,8 +434,6 @@ void Ex_Window::paintFrame(GpGraphics* g) {
             drawRoundedRect(g, ring, rounded ? kRounded[i] : kSquare[i], argbColor(shade, kAlphas[i]),
                             Gdiplus::DashStyleSolid);
         }
-    } else if (!layered()) {
-        SetWindowRgn(window, plainWindowRegion(), TRUE);
     }
 }
 
