@@ -39,13 +39,45 @@ function(qn_without_exceptions target)
     endif()
 endfunction()
 
-find_library(QN_ZLIB NAMES libz.a z REQUIRED)
+# zlib and libzip, both built from Debian's sources by scripts/build-deps.sh
+# into QN_DEPS_PREFIX (not the toolchain's own zlib): the release records
+# their versions. QN_ZLIB names the zlib target, headers included, for the
+# programs that call zlib themselves.
+find_library(QN_ZLIB_LIBRARY NAMES libz.a PATHS ${QN_DEPS_PREFIX}/lib NO_DEFAULT_PATH)
 find_library(QN_LIBZIP NAMES libzip.a zip PATHS ${QN_DEPS_PREFIX}/lib NO_DEFAULT_PATH)
 find_path(QN_LIBZIP_INCLUDE zip.h PATHS ${QN_DEPS_PREFIX}/include NO_DEFAULT_PATH)
-if(NOT QN_LIBZIP OR NOT QN_LIBZIP_INCLUDE)
-    message(FATAL_ERROR "libzip for this target not found under '${QN_DEPS_PREFIX}'; run scripts/build-deps.sh")
+find_path(QN_ZLIB_INCLUDE zlib.h PATHS ${QN_DEPS_PREFIX}/include NO_DEFAULT_PATH)
+if(NOT QN_ZLIB_LIBRARY OR NOT QN_ZLIB_INCLUDE OR NOT QN_LIBZIP OR NOT QN_LIBZIP_INCLUDE)
+    message(FATAL_ERROR "zlib or libzip for this target not found under '${QN_DEPS_PREFIX}'; run scripts/build-deps.sh")
 endif()
+add_library(qn_zlib INTERFACE)
+target_include_directories(qn_zlib SYSTEM INTERFACE ${QN_ZLIB_INCLUDE})
+target_link_libraries(qn_zlib INTERFACE ${QN_ZLIB_LIBRARY})
+set(QN_ZLIB qn_zlib)
 add_library(qn_libzip INTERFACE)
 target_include_directories(qn_libzip SYSTEM INTERFACE ${QN_LIBZIP_INCLUDE})
 target_compile_definitions(qn_libzip INTERFACE ZIP_STATIC)
-target_link_libraries(qn_libzip INTERFACE ${QN_LIBZIP} ${QN_ZLIB} bcrypt advapi32)
+target_link_libraries(qn_libzip INTERFACE ${QN_LIBZIP} qn_zlib bcrypt advapi32)
+
+# The release date, in seconds since 1970 (UTC): every time the build writes
+# into what it ships is this one (the signing time of both signatures, the
+# programs' PE time stamps, the payload's entry times), so that the same
+# sources, certificate and date give the same bytes. It is SOURCE_DATE_EPOCH
+# when that is set, else the date of the last commit, read again at every
+# configure (scripts/build.sh configures before each build).
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+    set(QN_RELEASE_DATE "$ENV{SOURCE_DATE_EPOCH}")
+    set(origin "SOURCE_DATE_EPOCH")
+else()
+    find_package(Git QUIET)
+    if(GIT_FOUND)
+        execute_process(COMMAND ${GIT_EXECUTABLE} -C ${PROJECT_SOURCE_DIR} log -1 --format=%ct
+            OUTPUT_VARIABLE QN_RELEASE_DATE OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    endif()
+    set(origin "the last commit")
+endif()
+# 1980 is as early as a ZIP entry's time goes.
+if(NOT QN_RELEASE_DATE MATCHES "^[0-9]+$" OR QN_RELEASE_DATE LESS 315532800)
+    message(FATAL_ERROR "no release date from ${origin} ('${QN_RELEASE_DATE}'): "
+        "set SOURCE_DATE_EPOCH to the release's time in seconds since 1970, from 1980 on")
+endif()

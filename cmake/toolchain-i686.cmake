@@ -4,6 +4,5 @@ set(QN_TRIPLET i686-w64-mingw32)
 # so a coordinate or colour computed in floats could land one pixel or one
 # level apart. With SSE2 the two builds compute the same pixels; every CPU that
 # runs the target systems has it.
-set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
-set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
+set(QN_TARGET_FLAGS "-msse2 -mfpmath=sse")
 include(${CMAKE_CURRENT_LIST_DIR}/toolchain-mingw.cmake)

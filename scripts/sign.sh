@@ -1,24 +1,34 @@
 #!/usr/bin/env bash
 # Gives a program we ship its Authenticode signature (SHA-256), in place:
-#   scripts/sign.sh PROGRAM SIGNING_DIR DESCRIPTION URL
+#   scripts/sign.sh PROGRAM SIGNING_DIR DESCRIPTION URL RELEASE_DATE
 # The build runs it right after linking uninst.exe (before the payload packs
-# it) and the installer.
+# it) and the installer. The signature's signing time is RELEASE_DATE
+# (seconds since 1970), not the clock's, so that the same program signed with
+# the same certificate gives the same bytes.
 #
-# The certificate is the publisher's when QN_SIGN_PKCS12 names a PKCS#12 file
-# and QN_SIGN_PASSWORD holds its password. Without QN_SIGN_PKCS12 it is a
-# throwaway self-signed certificate made once in SIGNING_DIR, so that every
-# build signs the same way; such a signature proves nothing to Windows.
+# The certificate is the publisher's when QN_SIGN_PKCS12 names a PKCS#12 file;
+# QN_SIGN_PASSWORD_FILE then names a file holding its password (a final line
+# break is ignored), which this script opens twice: scripts/release.sh hands
+# the build such a file as /dev/fd/N, taken from its own descriptor or the
+# terminal. The password is never taken from the environment or a command
+# line. Without QN_SIGN_PKCS12 it is the test certificate committed in
+# tests/signing/, whose key is public: every build signs the same way, and
+# such a signature proves nothing to Windows.
 # QN_SIGN_TIMESTAMP_URL, when set, names an RFC 3161 timestamp server (this
-# needs the network); without it the signature carries no timestamp.
+# needs the network); its timestamp is the time of signing, so a program
+# signed with it differs from one build to the next. Without it the signature
+# carries no timestamp.
 #
 # SIGNING_DIR/trust.pem is left with what a signature made here verifies
-# against: the throwaway certificate, or the certificates of the PKCS#12 file
+# against: the test certificate, or the certificates of the PKCS#12 file
 # followed by the system's trusted roots.
 set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 program=${1:?program to sign}
 dir=${2:?signing folder}
 description=${3:?description}
 url=${4:?URL}
+date=${5:?release date}
 osslsigncode=${QN_OSSLSIGNCODE:-osslsigncode}
 openssl=${QN_OPENSSL:-openssl}
 
@@ -27,36 +37,35 @@ fail() {
     exit 1
 }
 
-mkdir -p "$dir"
-# One throwaway certificate per folder, even if two signing steps run at once.
-exec 9>"$dir/.lock"
-flock 9
+[ -z "${QN_SIGN_PASSWORD+set}" ] ||
+    fail "QN_SIGN_PASSWORD is not read: name a file holding the password in QN_SIGN_PASSWORD_FILE," \
+        "or hand it to scripts/release.sh (see the README's \"Building a release\")"
+[[ $date =~ ^[0-9]+$ ]] || fail "the release date is not a number of seconds: $date"
 
 if [ -n "${QN_SIGN_PKCS12:-}" ]; then
-    [ -f "$QN_SIGN_PKCS12" ] || fail "QN_SIGN_PKCS12 names no file: $QN_SIGN_PKCS12"
-    [ -n "${QN_SIGN_PASSWORD+set}" ] || fail "QN_SIGN_PKCS12 is set but QN_SIGN_PASSWORD is not"
-    # The password travels in the environment and a pipe, never on a command line.
-    credentials=(-pkcs12 "$QN_SIGN_PKCS12" -readpass /dev/stdin)
-    password() { printf '%s' "$QN_SIGN_PASSWORD"; }
-    {
-        "$openssl" pkcs12 -in "$QN_SIGN_PKCS12" -nokeys -passin env:QN_SIGN_PASSWORD
-        [ ! -f /etc/ssl/certs/ca-certificates.crt ] || cat /etc/ssl/certs/ca-certificates.crt
-    } >"$dir/trust.pem.new" || fail "cannot read the certificates of $QN_SIGN_PKCS12"
+    pkcs12=$QN_SIGN_PKCS12
+    [ -f "$pkcs12" ] || fail "QN_SIGN_PKCS12 names no file: $pkcs12"
+    password=${QN_SIGN_PASSWORD_FILE:-}
+    [ -n "$password" ] || fail "QN_SIGN_PKCS12 is set but QN_SIGN_PASSWORD_FILE is not"
+    [ -r "$password" ] || fail "QN_SIGN_PASSWORD_FILE names nothing readable: $password"
+    trusted_roots=/etc/ssl/certs/ca-certificates.crt
 else
-    key=$dir/throwaway-key.pem
-    certificate=$dir/throwaway-certificate.pem
-    if [ ! -f "$key" ] || [ ! -f "$certificate" ]; then
-        (umask 077 && "$openssl" req -x509 -newkey rsa:3072 -nodes -sha256 -days 3650 -utf8 \
-            -subj "/CN=$description (self-signed, for testing only)/O=$description" \
-            -addext "keyUsage=critical,digitalSignature" -addext "extendedKeyUsage=codeSigning" \
-            -keyout "$key.new" -out "$certificate.new" 2>/dev/null) || fail "openssl could not make a certificate"
-        mv "$key.new" "$key"
-        mv "$certificate.new" "$certificate"
-    fi
-    credentials=(-certs "$certificate" -key "$key")
-    password() { :; }
-    cp "$certificate" "$dir/trust.pem.new"
+    pkcs12=$root/tests/signing/test-certificate.p12
+    password=$root/tests/signing/test-certificate.password
+    trusted_roots=
 fi
+
+mkdir -p "$dir"
+# Two signing steps may run at once; trust.pem is written by one at a time.
+exec 9>"$dir/.lock"
+flock 9
+{
+    "$openssl" pkcs12 -in "$pkcs12" -nokeys -passin "file:$password"
+    [ -z "$trusted_roots" ] || [ ! -f "$trusted_roots" ] || cat "$trusted_roots"
+} >"$dir/trust.pem.new" 2>"$dir/last-sign.log" || {
+    cat "$dir/last-sign.log" >&2
+    fail "cannot read the certificates of $pkcs12"
+}
 mv "$dir/trust.pem.new" "$dir/trust.pem"
 
 timestamp=()
@@ -64,8 +73,8 @@ timestamp=()
 
 signed=$program.signing
 rm -f "$signed"
-password | "$osslsigncode" sign "${credentials[@]}" -h sha256 -n "$description" -i "$url" "${timestamp[@]}" \
-    -in "$program" -out "$signed" >"$dir/last-sign.log" 2>&1 || {
+"$osslsigncode" sign -pkcs12 "$pkcs12" -readpass "$password" -h sha256 -n "$description" -i "$url" \
+    -time "$date" "${timestamp[@]}" -in "$program" -out "$signed" >"$dir/last-sign.log" 2>&1 || {
     cat "$dir/last-sign.log" >&2
     rm -f "$signed"
     fail "osslsigncode could not sign $program"

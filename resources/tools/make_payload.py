@@ -8,9 +8,11 @@ always give byte-identical archives. Only the standard library is used.
 
 Archive form: local headers, central directory and end record only (no ZIP64,
 no data descriptors, no comment); directory entries stored with size 0 and
-names ending in "/"; files deflated (method 8); entry names GBK with "/".
+names ending in "/"; files deflated (method 8); entry names GBK with "/";
+every entry's time the release date (--date), so that the archive depends on
+nothing but its inputs.
 
-    make_payload.py --version 1.2.3.4 --out payload.zip --app Quillnest.exe --uninst uninst.exe --plugin plugin.dll
+    make_payload.py --version 1.2.3.4 --date 1772357400 --out payload.zip --app Quillnest.exe --uninst uninst.exe --plugin plugin.dll
     make_payload.py --version 1.2.3.4 --list payload_entries.inc --plugin plugin.dll
 
 The second form writes the entry list the uninstaller carries, from the same
@@ -24,11 +26,19 @@ import argparse
 import math
 import random
 import struct
+import time
 import zlib
 
-# 2026-03-01 09:30:00 in MS-DOS form, for every entry.
-DOS_TIME = (9 << 11) | (30 << 5)
-DOS_DATE = ((2026 - 1980) << 9) | (3 << 5) | 1
+def dos_time(seconds):
+    """The release date (seconds since 1970) as an entry's MS-DOS time and date,
+    the same for every entry. The format has no time zone and counts seconds in
+    twos: this is the UTC time, rounded down to an even second, wherever and
+    in whatever zone the archive is built."""
+    t = time.gmtime(seconds)
+    if not 1980 <= t.tm_year <= 2107:
+        raise SystemExit(f"make_payload.py: the release date {seconds} is outside what a ZIP entry can carry")
+    return ((t.tm_hour << 11) | (t.tm_min << 5) | (t.tm_sec // 2),
+            ((t.tm_year - 1980) << 9) | (t.tm_mon << 5) | t.tm_mday)
 
 
 def gbk(text):
@@ -391,7 +401,8 @@ def deflate(data):
     return compressor.compress(data) + compressor.flush()
 
 
-def write_zip(path, entries):
+def write_zip(path, entries, date):
+    dos_clock, dos_date = dos_time(date)
     out = bytearray()
     central = bytearray()
     for name, data in entries:
@@ -402,12 +413,12 @@ def write_zip(path, entries):
         crc = 0 if is_folder else zlib.crc32(data) & 0xFFFFFFFF
         method = 0 if is_folder else 8
         # version 2.0 needed for deflate and folders; flags 0: no descriptor, no UTF-8 flag (names are GBK)
-        local = struct.pack("<IHHHHHIIIHH", 0x04034B50, 20, 0, method, DOS_TIME, DOS_DATE,
+        local = struct.pack("<IHHHHHIIIHH", 0x04034B50, 20, 0, method, dos_clock, dos_date,
                             crc, len(body), size, len(raw_name), 0)
         offset = len(out)
         out += local + raw_name + body
         attributes = 0x10 if is_folder else 0x20  # MS-DOS directory / archive bits
-        central += struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 20, 20, 0, method, DOS_TIME, DOS_DATE,
+        central += struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 20, 20, 0, method, dos_clock, dos_date,
                                crc, len(body), size, len(raw_name), 0, 0, 0, 0, attributes, offset) + raw_name
     directory_offset = len(out)
     out += central
@@ -429,6 +440,8 @@ def main():
                         help="write the entry list the uninstaller carries; needs --plugin only")
     parser.add_argument("--version", required=True,
                         help="the product's version (the project's), written into config.ini")
+    parser.add_argument("--date", type=int,
+                        help="the release date, seconds since 1970 (UTC): every entry's time; needed with --out")
     parser.add_argument("--verbose", action="store_true")
     args = parser.parse_args()
     reader = lambda p: lambda: open(p, "rb").read()
@@ -438,11 +451,11 @@ def main():
         write_entry_list(args.list, reader(args.plugin), args.version)
         if not args.out:
             return
-    if not (args.out and args.app and args.uninst and args.plugin):
-        parser.error("--out, --app, --uninst and --plugin are required to build the archive")
+    if not (args.out and args.app and args.uninst and args.plugin and args.date is not None):
+        parser.error("--out, --app, --uninst, --plugin and --date are required to build the archive")
     entry_names()  # stops the build on a name the unpacker or the uninstaller would refuse
     entries = content(build_entries(reader(args.app), reader(args.uninst), reader(args.plugin), args.version))
-    packed = write_zip(args.out, entries)
+    packed = write_zip(args.out, entries, args.date)
     if args.verbose:
         folders = sum(1 for _, d in entries if d is None)
         unpacked = sum(len(d) for _, d in entries if d is not None)
