@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the i686 release from a clean folder and prints its checksums:
-#   scripts/release.sh [--test-certificate] [--password-fd N] [FOLDER]
+#   scripts/release.sh [--test-certificate | --password-fd N] [FOLDER]
+# or checks a published installer against these sources:
+#   scripts/release.sh --check PUBLISHED_INSTALLER [FOLDER]
 #
 # FOLDER (default build/release) is emptied, and zlib, libzip and the shipped
 # programs are built in it afresh: nothing is taken from another build but
@@ -23,6 +25,13 @@
 # instead (tests/signing/, NOT FOR RELEASE), for checking that the build is
 # reproducible. QN_SIGN_TIMESTAMP_URL adds an RFC 3161 timestamp, which makes
 # the release differ from one build to the next.
+#
+# --check builds the same way, but instead of signing it attaches the two
+# signatures of the published installer (its own, and that of the uninst.exe
+# its payload carries; scripts/sign.sh), so that no key is needed and the
+# build must give the published file byte for byte; it says whether it does,
+# and fails where it does not. Its release date, unless SOURCE_DATE_EPOCH
+# says otherwise, is the published installer's PE time stamp.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -31,16 +40,23 @@ fail() {
     exit 1
 }
 usage() {
-    echo "usage: scripts/release.sh [--test-certificate] [--password-fd N] [FOLDER]" >&2
+    echo "usage: scripts/release.sh [--test-certificate | --password-fd N] [FOLDER]" >&2
+    echo "       scripts/release.sh --check PUBLISHED_INSTALLER [FOLDER]" >&2
     exit 2
 }
 
 test_certificate=no
 password_fd=
+published=
 folder=
 while [ $# -gt 0 ]; do
     case $1 in
         --test-certificate) test_certificate=yes ;;
+        --check)
+            [ $# -ge 2 ] || usage
+            published=$2
+            shift
+            ;;
         --password-fd)
             [ $# -ge 2 ] && [[ $2 =~ ^[0-9]+$ ]] || usage
             password_fd=$2
@@ -78,7 +94,25 @@ hand_over_password() {
     export QN_SIGN_PASSWORD_FILE=/dev/fd/$fd
 }
 
-if [ "$test_certificate" = yes ]; then
+if [ -n "$published" ]; then
+    [ "$test_certificate" = no ] && [ -z "$password_fd" ] || fail "--check signs nothing: it takes no certificate"
+    [ -f "$published" ] || fail "no published installer at $published"
+    published=$(realpath "$published")
+    unset QN_SIGN_PKCS12 QN_SIGN_PASSWORD_FILE QN_SIGN_TIMESTAMP_URL
+    certificate="the signatures of $published"
+    if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+        SOURCE_DATE_EPOCH=$(python3 - "$published" <<'PY'
+import struct, sys
+image = open(sys.argv[1], "rb").read()
+header = struct.unpack_from("<I", image, 0x3C)[0]
+if image[:2] != b"MZ" or image[header:header + 4] != b"PE\0\0":
+    sys.exit(sys.argv[1] + " is not a Windows program")
+print(struct.unpack_from("<I", image, header + 8)[0])
+PY
+        ) || fail "cannot read the release date from $published"
+        echo "release.sh: the release date, from the published installer: $SOURCE_DATE_EPOCH" >&2
+    fi
+elif [ "$test_certificate" = yes ]; then
     [ -z "${QN_SIGN_PKCS12:-}" ] || fail "--test-certificate and QN_SIGN_PKCS12 both given: choose one"
     [ -z "$password_fd" ] || fail "--password-fd is for the publisher's certificate"
     unset QN_SIGN_PASSWORD_FILE
@@ -132,6 +166,44 @@ mkdir -p "$folder"
 touch "$folder/.release-folder"
 folder=$(cd "$folder" && pwd)
 
+if [ -n "$published" ]; then
+    # The two signatures to attach, as scripts/sign.sh takes them.
+    mkdir "$folder/published"
+    osslsigncode extract-signature -in "$published" -out "$folder/published/Quillnest-Setup.exe.sig" \
+        >"$folder/published/extract.log" 2>&1 || { cat "$folder/published/extract.log" >&2; fail "$published carries no signature"; }
+    python3 - "$published" "$folder/published/uninst.exe" <<'PY' || fail "cannot find the payload in $published"
+import io, struct, sys, zipfile
+image = open(sys.argv[1], "rb").read()
+# The payload archive lies whole in the image: it starts with the local header of
+# its first entry, Quillnest.exe, and ends with an end record that finds its
+# central directory at the offset it names from that start.
+start = 0
+while True:
+    start = image.find(b"PK\3\4", start)
+    if start < 0:
+        sys.exit("no payload archive")
+    name_length = struct.unpack_from("<H", image, start + 26)[0]
+    if image[start + 30:start + 30 + name_length] == b"Quillnest.exe":
+        break
+    start += 4
+end = start
+while True:
+    end = image.find(b"PK\5\6", end)
+    if end < 0:
+        sys.exit("no end of the payload archive")
+    size, offset, comment = struct.unpack_from("<IIH", image, end + 12)
+    if start + offset + size == end and comment == 0:
+        break
+    end += 4
+with zipfile.ZipFile(io.BytesIO(image[start:end + 22])) as archive:
+    open(sys.argv[2], "wb").write(archive.read("uninst.exe"))
+PY
+    osslsigncode extract-signature -in "$folder/published/uninst.exe" -out "$folder/published/uninst.exe.sig" \
+        >"$folder/published/extract.log" 2>&1 ||
+        { cat "$folder/published/extract.log" >&2; fail "the uninst.exe of $published carries no signature"; }
+    export QN_SIGN_SIGNATURES_FROM=$folder/published
+fi
+
 BUILD_DIR=$folder "$root/scripts/build-deps.sh" i686
 cmake -S "$root" -B "$folder/i686" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DQN_DEPS_PREFIX="$folder/deps/i686" -DQN_BUILD_TESTS=OFF -DQN_BUILD_BENCH=OFF \
@@ -176,3 +248,11 @@ if [ -n "${QN_SIGN_TIMESTAMP_URL:-}" ]; then
 fi
 echo "release in $folder, signed with $certificate:"
 cat "$folder/SHA256SUMS"
+if [ -n "$published" ]; then
+    if cmp -s "$published" "$folder/Quillnest-Setup.exe"; then
+        echo "$published is the build of these sources, byte for byte"
+    else
+        echo "release.sh: $published is not the build of these sources: $(cmp "$published" "$folder/Quillnest-Setup.exe" 2>&1 | head -n 1)" >&2
+        exit 1
+    fi
+fi

@@ -19,9 +19,15 @@
 # signed with it differs from one build to the next. Without it the signature
 # carries no timestamp.
 #
+# QN_SIGN_SIGNATURES_FROM names instead a folder of signatures made
+# elsewhere, one PROGRAM_NAME.sig (DER) for each program: attached in place
+# of a new signature, each must fit its program as this build made it.
+# scripts/release.sh --check takes them from a published installer, so that
+# a build of the same sources gives the published file byte for byte.
+#
 # SIGNING_DIR/trust.pem is left with what a signature made here verifies
-# against: the test certificate, or the certificates of the PKCS#12 file
-# followed by the system's trusted roots.
+# against: the test certificate, or the certificates of the PKCS#12 file (of
+# the attached signature) followed by the system's trusted roots.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 program=${1:?program to sign}
@@ -42,17 +48,26 @@ fail() {
         "or hand it to scripts/release.sh (see the README's \"Building a release\")"
 [[ $date =~ ^[0-9]+$ ]] || fail "the release date is not a number of seconds: $date"
 
-if [ -n "${QN_SIGN_PKCS12:-}" ]; then
+system_roots=/etc/ssl/certs/ca-certificates.crt
+attached=
+if [ -n "${QN_SIGN_SIGNATURES_FROM:-}" ]; then
+    attached=$QN_SIGN_SIGNATURES_FROM/$(basename "$program").sig
+    [ -f "$attached" ] || fail "no signature to attach to $(basename "$program") in $QN_SIGN_SIGNATURES_FROM"
+    certificates() { "$openssl" pkcs7 -inform DER -in "$attached" -print_certs; }
+    roots=$system_roots
+elif [ -n "${QN_SIGN_PKCS12:-}" ]; then
     pkcs12=$QN_SIGN_PKCS12
     [ -f "$pkcs12" ] || fail "QN_SIGN_PKCS12 names no file: $pkcs12"
     password=${QN_SIGN_PASSWORD_FILE:-}
     [ -n "$password" ] || fail "QN_SIGN_PKCS12 is set but QN_SIGN_PASSWORD_FILE is not"
     [ -r "$password" ] || fail "QN_SIGN_PASSWORD_FILE names nothing readable: $password"
-    trusted_roots=/etc/ssl/certs/ca-certificates.crt
+    certificates() { "$openssl" pkcs12 -in "$pkcs12" -nokeys -passin "file:$password"; }
+    roots=$system_roots
 else
     pkcs12=$root/tests/signing/test-certificate.p12
     password=$root/tests/signing/test-certificate.password
-    trusted_roots=
+    certificates() { "$openssl" pkcs12 -in "$pkcs12" -nokeys -passin "file:$password"; }
+    roots=
 fi
 
 mkdir -p "$dir"
@@ -60,23 +75,36 @@ mkdir -p "$dir"
 exec 9>"$dir/.lock"
 flock 9
 {
-    "$openssl" pkcs12 -in "$pkcs12" -nokeys -passin "file:$password"
-    [ -z "$trusted_roots" ] || [ ! -f "$trusted_roots" ] || cat "$trusted_roots"
+    certificates
+    [ -z "$roots" ] || [ ! -f "$roots" ] || cat "$roots"
 } >"$dir/trust.pem.new" 2>"$dir/last-sign.log" || {
     cat "$dir/last-sign.log" >&2
-    fail "cannot read the certificates of $pkcs12"
+    fail "cannot read the certificates to sign $(basename "$program") with"
 }
 mv "$dir/trust.pem.new" "$dir/trust.pem"
 
-timestamp=()
-[ -z "${QN_SIGN_TIMESTAMP_URL:-}" ] || timestamp=(-ts "$QN_SIGN_TIMESTAMP_URL")
-
 signed=$program.signing
 rm -f "$signed"
-"$osslsigncode" sign -pkcs12 "$pkcs12" -readpass "$password" -h sha256 -n "$description" -i "$url" \
-    -time "$date" "${timestamp[@]}" -in "$program" -out "$signed" >"$dir/last-sign.log" 2>&1 || {
-    cat "$dir/last-sign.log" >&2
-    rm -f "$signed"
-    fail "osslsigncode could not sign $program"
-}
+if [ -n "$attached" ]; then
+    # osslsigncode checks the attached signature as it attaches it: its
+    # digest must be this program's. Its certificate chain need not lead to a
+    # root this machine trusts: whether the file is the published one is
+    # decided by comparing the bytes.
+    "$osslsigncode" attach-signature -sigin "$attached" -CAfile "$dir/trust.pem" -in "$program" -out "$signed" \
+        >"$dir/last-sign.log" 2>&1 || true
+    if grep -q MISMATCH "$dir/last-sign.log" || [ ! -f "$signed" ]; then
+        cat "$dir/last-sign.log" >&2
+        rm -f "$signed"
+        fail "the signature in $attached does not fit $(basename "$program") as built here: the program differs"
+    fi
+else
+    timestamp=()
+    [ -z "${QN_SIGN_TIMESTAMP_URL:-}" ] || timestamp=(-ts "$QN_SIGN_TIMESTAMP_URL")
+    "$osslsigncode" sign -pkcs12 "$pkcs12" -readpass "$password" -h sha256 -n "$description" -i "$url" \
+        -time "$date" "${timestamp[@]}" -in "$program" -out "$signed" >"$dir/last-sign.log" 2>&1 || {
+        cat "$dir/last-sign.log" >&2
+        rm -f "$signed"
+        fail "osslsigncode could not sign $program"
+    }
+fi
 mv "$signed" "$program"

@@ -6,8 +6,9 @@
 # its libraries too, so nothing is shared that could hide a difference but
 # the downloaded Debian source packages. Both programs verify, and their
 # signing time, their PE time stamp and the payload's entry times are the
-# release date. The second build made again at another date must then differ
-# from the first, and carry the new date.
+# release date. A third build checks a changed copy of the first as a user
+# checks a published installer. The second build made again at another date
+# must then differ from the first, and carry the new date.
 #   reproducible.sh SOURCE_DIR WORK_DIR
 # QN_DEPS_SOURCES names the downloaded source packages (see
 # scripts/build-deps.sh); QN_OBJDUMP the objdump that reads PE files.
@@ -94,6 +95,27 @@ if times != {expected}:
 PY
 }
 expect_dated "$first" "$date"
+
+# A user's check of a published installer (release.sh --check), here of the
+# first build with one byte of its code changed: the check builds the
+# sources again with the published signatures attached, which must give the
+# first build's bytes, and reports that the published file is not the build
+# of these sources. It takes the release date from the published file.
+published=$work/published/Quillnest-Setup.exe
+mkdir -p "$(dirname "$published")"
+cp "$first/Quillnest-Setup.exe" "$published"
+offset=$((0x1000 + 64))   # in the code section: the headers, the payload and the signature stay as they are
+byte=$(od -An -tu1 -j "$offset" -N1 "$published" | tr -d ' ')
+printf "\\$(printf '%03o' $(((byte + 1) % 256)))" | dd of="$published" bs=1 seek="$offset" conv=notrunc status=none
+cmp -s "$first/Quillnest-Setup.exe" "$published" && fail "the published copy did not change"
+checked=$work/check
+if "$source_dir/scripts/release.sh" --check "$published" "$checked" >"$work/check.log" 2>&1; then
+    cat "$work/check.log" >&2
+    fail "the check took a changed installer for the build of these sources"
+fi
+grep -q "is not the build of these sources" "$work/check.log" || { cat "$work/check.log" >&2; fail "the check failed otherwise"; }
+cmp -s "$first/Quillnest-Setup.exe" "$checked/Quillnest-Setup.exe" ||
+    { cat "$work/check.log" >&2; fail "the build with the published signatures attached is not the first build"; }
 
 # The deliberate change: the second build again at another date, in its own
 # folder as a developer would build it. Only the date changes, and the
