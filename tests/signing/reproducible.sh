@@ -30,6 +30,7 @@ work=$(cd "$work" && pwd)
 
 # The copy: every file git knows of or would add, as it is in the tree now
 # (changes not yet committed included), none of the build folders.
+git -C "$source_dir" rev-parse --git-dir >/dev/null 2>&1 || fail "$source_dir is not a git checkout: nothing says what to copy"
 copy=$work/sources/elsewhere/quillnest
 mkdir -p "$copy"
 git -C "$source_dir" ls-files -z --cached --others --exclude-standard |
