@@ -45,13 +45,26 @@ fetch_source() {   # package version -> prints the unpacked source folder
     local bare=${version#*:}   # file and folder names carry no epoch
     local dsc=$sources/${package}_$bare.dsc dir=$deps/work/src/$package-$bare
     local log=$deps/work/$package-source.log
-    if [ ! -f "$dsc" ]; then
-        (cd "$sources" && apt-get source -q --download-only "$package=$version") >"$log" 2>&1 || {
+    if [ ! -f "$dsc" ] && ! (cd "$sources" && apt-get source -q --download-only "$package=$version") >"$log" 2>&1; then
+        # Debian replaces a stable package's source when it ships a security
+        # fix, and the old one leaves the archive. A release insists on the
+        # recorded version (QN_DEPS_EXACT=1, set by scripts/release.sh); any
+        # other build takes the one the archive offers now and says so.
+        if [ "${QN_DEPS_EXACT:-0}" = 1 ]; then
             cat "$log" >&2
             fail "Debian's archive offers no source of $package $version: run apt-get update, or move to the" \
                 "version it offers here and in the README"
-        }
+        fi
+        version=$(cd "$sources" && apt-cache showsrc "$package" 2>/dev/null | sed -n 's/^Version: //p' | sort -V | tail -n 1)
+        [ -n "$version" ] || { cat "$log" >&2; fail "Debian's archive offers no source of $package"; }
+        echo "build-deps: $package ${2} is no longer offered; building $version, which the release does not record" >&2
+        bare=${version#*:}
+        dsc=$sources/${package}_$bare.dsc
+        dir=$deps/work/src/$package-$bare
+        [ -f "$dsc" ] || (cd "$sources" && apt-get source -q --download-only "$package=$version") >"$log" 2>&1 ||
+            { cat "$log" >&2; fail "cannot download the source of $package $version"; }
     fi
+    echo "$version" >"$deps/work/$package-version"
     if [ ! -d "$dir" ]; then
         mkdir -p "$(dirname "$dir")"
         rm -rf "$dir.new"
@@ -136,4 +149,7 @@ if [ "${2:-}" = benchmark ] && ! built benchmark "$benchmark_version" ""; then
     stamp benchmark "$benchmark_version" ""
 fi
 
-printf 'zlib %s\nlibzip %s\n' "$zlib_version" "$libzip_version" >"$prefix/versions"
+# The versions really built: those recorded above unless the archive no longer had them.
+built_version() { cat "$deps/work/$1-version" 2>/dev/null || echo "$2"; }
+printf 'zlib %s\nlibzip %s\n' "$(built_version zlib "$zlib_version")" "$(built_version libzip "$libzip_version")" \
+    >"$prefix/versions"

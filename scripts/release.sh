@@ -73,6 +73,10 @@ done
 build=${BUILD_DIR:-$root/build}
 folder=${folder:-$build/release}
 export QN_DEPS_SOURCES=${QN_DEPS_SOURCES:-$build/deps/src}
+# A release is built from the library sources the README records, or not at
+# all (QN_DEPS_EXACT=0, as the reproducibility test sets it, accepts what
+# Debian's archive offers now: the test compares two builds of this machine).
+export QN_DEPS_EXACT=${QN_DEPS_EXACT:-1}
 
 [ -z "${QN_SIGN_PASSWORD+set}" ] ||
     fail "QN_SIGN_PASSWORD is not read: hand the password on a file descriptor (--password-fd), in a file" \

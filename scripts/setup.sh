@@ -16,7 +16,7 @@ as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 # emulator on such machines.
 packages=(
     wine wine32:i386 wine64 python3
-    g++-mingw-w64-i686-posix mingw-w64-i686-dev g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev
+    g++-mingw-w64-i686-posix mingw-w64-i686-dev g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
     g++-i686-linux-gnu qemu-user-static
     cmake ninja-build make googletest dpkg-dev xauth clang-format osslsigncode openssl
     xvfb xdotool x11-utils imagemagick fonts-noto-cjk locales

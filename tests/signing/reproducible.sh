@@ -24,6 +24,8 @@ fail() {
 
 # Nothing of a publisher's signing set-up may reach these builds.
 unset QN_SIGN_PKCS12 QN_SIGN_PASSWORD_FILE QN_SIGN_TIMESTAMP_URL SOURCE_DATE_EPOCH
+# Both builds take the same library sources, whichever Debian offers today.
+export QN_DEPS_EXACT=0
 rm -rf "$work"
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
