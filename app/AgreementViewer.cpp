@@ -70,7 +70,7 @@ void showAgreement() {
     viewer.logo.setAccessibleName(kLogoName);
     viewer.box.setAccessibleName(L"用户协议");
     // The text has the focus, so the arrow keys scroll it at once.
-    viewer.host.setFocusElement(viewer.box.handle(), false);
+    viewer.host.setFocusElement(viewer.box.handle(), ex::FocusCues::kHidden);
     // The wizard takes no input while the viewer is open, and gets the
     // activation back as the viewer goes. Esc closes the viewer.
     ex::ModalOwner wizardLock(mainWindow);

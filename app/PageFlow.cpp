@@ -103,7 +103,7 @@ void onBack() {
 }
 
 void onBrowse() {
-    wizard.pathBox.text(folderFromBrowseResult(browseForFolder(), defaultInstallFolder()), true);
+    wizard.pathBox.text(folderFromBrowseResult(browseForFolder(), defaultInstallFolder()), ex::CaretPlace::kEnd);
 }
 
 }  // namespace quillnest

@@ -45,7 +45,7 @@ constexpr int kCloseZoomOut = ex::closing::kZoomOut;
 // pointer enters it, so the hint goes there; a check box's caption and a
 // label's shown text are fields of their own.
 void setHint(ex::Ex_Element& element, const char* hint) {
-    element.ex::Ex_Element::text(hint, true);
+    element.setToolTipText(hint);
 }
 
 void onClick(ex::Ex_Element& element, void (*handler)()) {

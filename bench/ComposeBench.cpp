@@ -23,7 +23,7 @@ class FilledClass : public ex::Ex_Element {
 public:
     void fill(ARGB colour) {
         ex::PaintContext context;
-        if (!ex::beginDraw(this, context, std::nullopt, 1))
+        if (!ex::beginDraw(this, context, std::nullopt, ex::Commit::kClearAndShow))
             return;
         GdipGraphicsClear(context.graphics, colour);
         ex::endDraw(this, context);
@@ -74,7 +74,7 @@ void BM_ComposeFullWindow(benchmark::State& state) {
     pump();
     const ex::ElementRect whole{0, 0, 450, 340};
     for (auto _ : state) {
-        ex::composeArea(scene.window, whole, scene.host, scene.host.graphics(), true);
+        ex::composeArea(scene.window, whole, scene.host, scene.host.graphics(), ex::Presentation::kPresent);
     }
 }
 BENCHMARK(BM_ComposeFullWindow)->Unit(benchmark::kMillisecond);
@@ -98,7 +98,7 @@ void BM_ComposeWithoutPresent(benchmark::State& state) {
     pump();
     const ex::ElementRect whole{0, 0, 450, 340};
     for (auto _ : state)
-        ex::composeArea(scene.window, whole, scene.host, scene.host.graphics(), false);
+        ex::composeArea(scene.window, whole, scene.host, scene.host.graphics(), ex::Presentation::kBufferOnly);
 }
 BENCHMARK(BM_ComposeWithoutPresent)->Unit(benchmark::kMillisecond);
 

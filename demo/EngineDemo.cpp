@@ -124,7 +124,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (auto* title = dynamic_cast<ex::Ex_Label*>(demo.host.titleElement))
         title->autoContrast(1);
     buildControls(demo, window);
-    demo.host.setFocusElement(&demo.skin, false);
+    demo.host.setFocusElement(&demo.skin, ex::FocusCues::kHidden);
     // A message callback rather than a second subclass: the host is the
     // window procedure, and WM_DESTROY must end the program.
     demo.host.callbacks.onMessage = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM) -> LRESULT {

@@ -175,7 +175,7 @@ struct Gallery {
         link.create(p, 320, 50, 80, 26, "用户协议");
         label.create(p, 10, 90, 150, 20, "说明文字");
         picture.createFromIcon(p, 170, 90, 32, 32, icon);
-        picture.ex::Ex_Element::text("软件标志", true);
+        picture.setToolTipText("软件标志");
         path.create(p, 10, 130, 200, 26, {.text = "D:\\Quillnest"});
         path.setAccessibleName(L"安装位置");
         password.create(p, 220, 130, 100, 26, {.text = "secret", .inputType = ex::textinput::kPassword});
@@ -318,7 +318,7 @@ TEST(AccessibleTree, EveryKindReportsItsRoleNameValueStatesLocationAndAction) {
     }
     EXPECT_EQ(groupings, 2);
     // The tool-tip stays the description where it is not the name.
-    g.ok.ex::Ex_Element::text("确认所做的选择", true);
+    g.ok.setToolTipText("确认所做的选择");
     EXPECT_EQ(read(g.named(L"确定(O)").get()).description, L"确认所做的选择");
     EXPECT_EQ(read(g.named(L"软件标志").get()).description, L"") << "the name already says it";
 }
@@ -608,7 +608,7 @@ TEST(AccessibleEvents, FocusCheckValueNameAndVisibilityChangesReachAnInContextHo
 
     g.hosted.mouse(WM_LBUTTONDOWN, 250, 63);  // the check box
     g.hosted.mouse(WM_LBUTTONUP, 250, 63);
-    g.hosted.host.setFocusElement(&g.path, true);
+    g.hosted.host.setFocusElement(&g.path, ex::FocusCues::kShown);
     g.progress.valueOf(100);
     g.progress.valueOf(100);  // unchanged: no event
     g.path.text("C:\\Other");

@@ -57,7 +57,7 @@ void drawSteps(Fixture& f, std::string_view steps) {
     for (std::size_t i = 0; i + 1 < steps.size(); i += 2) {
         ProbeElement& element = steps[i + 1] == '1' ? f.first : f.second;
         if (steps[i] == 'b')
-            ex::beginDraw(&element, context, std::nullopt, 0);
+            ex::beginDraw(&element, context, std::nullopt, ex::Commit::kDrawOver);
         else
             ex::endDraw(&element, context);
     }

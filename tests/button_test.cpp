@@ -22,6 +22,7 @@
 
 namespace {
 
+using ex::ButtonState;
 using ex::ElementRect;
 using ex::Ex_FlatButton;
 using ex::Ex_SkinButton;
@@ -216,20 +217,25 @@ TEST(ButtonStates, EventsDrawTheirStatesAndOnlyHoverAndLeavingFade) {
     passive.focusable(0);
     EXPECT_EQ(button.fields.transitionPeriod, 60);
     EXPECT_EQ(button.fields.focusable, 1);
-    EXPECT_EQ(button.visualState(), ex::buttonState::kNormal);
+    EXPECT_EQ(button.visualState(), ex::ButtonState::kNormal);
     struct Step {
         Ex_FlatButton* target;
         int code;
-        int state;
+        ButtonState state;
         int frames;
     };
     const Step steps[] = {
-        {&button, ex::event::kMouseEntered, 1, 4}, {&button, ex::event::kLeftDown, 2, 0},
-        {&button, ex::event::kLeftUp, 1, 0},       {&button, ex::event::kFocusGained, 3, 0},
-        {&button, ex::event::kFocusLost, 0, 4},    {&button, ex::event::kLeftDown, 2, 0},
-        {&button, ex::event::kMouseLeft, 0, 4},    {&button, ex::event::kRedraw, 0, 0},
-        {&passive, ex::event::kLeftDown, 0, 0},    {&passive, ex::event::kMouseEntered, 1, 4},
-        {&passive, ex::event::kLeftUp, 1, 0},
+        {&button, ex::event::kMouseEntered, ButtonState::kHover, 4},
+        {&button, ex::event::kLeftDown, ButtonState::kPressed, 0},
+        {&button, ex::event::kLeftUp, ButtonState::kHover, 0},
+        {&button, ex::event::kFocusGained, ButtonState::kFocused, 0},
+        {&button, ex::event::kFocusLost, ButtonState::kNormal, 4},
+        {&button, ex::event::kLeftDown, ButtonState::kPressed, 0},
+        {&button, ex::event::kMouseLeft, ButtonState::kNormal, 4},
+        {&button, ex::event::kRedraw, ButtonState::kNormal, 0},
+        {&passive, ex::event::kLeftDown, ButtonState::kNormal, 0},
+        {&passive, ex::event::kMouseEntered, ButtonState::kHover, 4},
+        {&passive, ex::event::kLeftUp, ButtonState::kHover, 0},
     };
     for (const Step& step : steps) {
         step.target->sendEvent(step.code, 0, 0);
@@ -253,7 +259,7 @@ TEST(ButtonHover, CrossFadesInFourFramesThenAPressShowsStateTwoAtOnceShiftedByOn
     const DWORD normal = w.pixel(px, py);
 
     w.mouse(WM_MOUSEMOVE, 60, 35);
-    EXPECT_EQ(button.visualState(), ex::buttonState::kHover);
+    EXPECT_EQ(button.visualState(), ex::ButtonState::kHover);
     EXPECT_EQ(button.fields.transitionFrames, 4);
     ASSERT_TRUE(ex::transitionRunning(button)) << "the hover change fades";
     EXPECT_EQ(w.pixel(px, py), normal) << "nothing of the new look before the first frame";
@@ -283,7 +289,7 @@ TEST(ButtonHover, CrossFadesInFourFramesThenAPressShowsStateTwoAtOnceShiftedByOn
 
     // The caption's pixels: where the button differs from a captionless twin
     // drawn in the same state (same size, same window background).
-    const auto captionBox = [&](int state) {
+    const auto captionBox = [&](ButtonState state) {
         blank.draw(&blank, state);
         const std::vector<ARGB> face = surfacePixels(blank);
         Box box;
@@ -293,15 +299,15 @@ TEST(ButtonHover, CrossFadesInFourFramesThenAPressShowsStateTwoAtOnceShiftedByOn
                     box.add(x, y);
         return box;
     };
-    const Box hoverText = captionBox(ex::buttonState::kHover);
+    const Box hoverText = captionBox(ex::ButtonState::kHover);
     ASSERT_FALSE(hoverText.empty());
 
     w.mouse(WM_LBUTTONDOWN, 60, 35);
     EXPECT_EQ(w.host.focusElement, &button);
-    EXPECT_EQ(button.visualState(), ex::buttonState::kPressed);
+    EXPECT_EQ(button.visualState(), ex::ButtonState::kPressed);
     EXPECT_FALSE(ex::transitionRunning(button)) << "shown at once";
     EXPECT_NE(w.pixel(px, py), hover) << "the back buffer has the pressed look already";
-    const Box pressedText = captionBox(ex::buttonState::kPressed);
+    const Box pressedText = captionBox(ex::ButtonState::kPressed);
     EXPECT_EQ(pressedText.left, hoverText.left + 1);
     EXPECT_EQ(pressedText.top, hoverText.top + 1);
     EXPECT_EQ(pressedText.right, hoverText.right + 1);
@@ -311,8 +317,8 @@ TEST(ButtonHover, CrossFadesInFourFramesThenAPressShowsStateTwoAtOnceShiftedByOn
     button.setHandler(ex::event::kClicked, [&](const ex::HandlerArgs&) { ++clicks; });
     w.mouse(WM_LBUTTONUP, 60, 35);
     EXPECT_EQ(clicks, 1);
-    EXPECT_EQ(button.visualState(), ex::buttonState::kHover);
-    const Box releasedText = captionBox(ex::buttonState::kHover);
+    EXPECT_EQ(button.visualState(), ex::ButtonState::kHover);
+    const Box releasedText = captionBox(ex::ButtonState::kHover);
     EXPECT_EQ(releasedText.left, hoverText.left);
     EXPECT_EQ(releasedText.top, hoverText.top);
 }
@@ -348,13 +354,13 @@ TEST(ButtonFocus, OnlyTheCaretOwnerShowsTheDashedRectangle) {
     ASSERT_NE(button.create(w.window, 10, 10, 90, 30, "Focus"), nullptr);
     ASSERT_NE(other.create(w.window, 10, 60, 90, 30, "Other"), nullptr);
 
-    w.host.setFocusElement(&button, false);
-    ASSERT_EQ(button.visualState(), ex::buttonState::kFocused);
+    w.host.setFocusElement(&button, ex::FocusCues::kHidden);
+    ASSERT_EQ(button.visualState(), ex::ButtonState::kFocused);
     const std::vector<ARGB> withoutCaret = surfacePixels(button);
-    w.host.setFocusElement(&other, false);
-    w.host.setFocusElement(&button, true);
+    w.host.setFocusElement(&other, ex::FocusCues::kHidden);
+    w.host.setFocusElement(&button, ex::FocusCues::kShown);
     ASSERT_EQ(w.host.caretOwner, &button);
-    ASSERT_EQ(button.visualState(), ex::buttonState::kFocused);
+    ASSERT_EQ(button.visualState(), ex::ButtonState::kFocused);
 
     // The rectangle (2, 2, width - 4, height - 5): its outline runs on
     // x 2 and 87, y 2 and 26; nothing else may change.
@@ -404,8 +410,8 @@ TEST(ButtonIcon, DrawnAtItsLayoutPlaceAndShiftedWhenPressed) {
     EXPECT_LE(normal.right, 39);
     EXPECT_LE(normal.bottom, 29);
 
-    withIcon.draw(&withIcon, ex::buttonState::kPressed);
-    without.draw(&without, ex::buttonState::kPressed);
+    withIcon.draw(&withIcon, ex::ButtonState::kPressed);
+    without.draw(&without, ex::ButtonState::kPressed);
     const Box pressed = iconBox();
     EXPECT_EQ(pressed.left, normal.left + 1);
     EXPECT_EQ(pressed.top, normal.top + 1);
@@ -491,10 +497,10 @@ TEST(SkinButton, FaceIsTheNineGridOfTheSkinCellOfItsState) {
     ex::Element<Ex_SkinButton> button;
     ASSERT_NE(button.create(w.window, 10, 10, 60, 28, ""), nullptr);
     EXPECT_EQ(button.fields.kind, ex::kind::kSkinButton);
-    ASSERT_NE(ex::skinButtonCell(0), nullptr);
+    ASSERT_NE(ex::skinButtonCell(ButtonState::kNormal), nullptr);
 
     std::vector<std::vector<ARGB>> cells;
-    for (int state : {0, 1, 2}) {
+    for (ButtonState state : {ButtonState::kNormal, ButtonState::kHover, ButtonState::kPressed}) {
         qn::test::Canvas expected(60, 28);
         ex::drawNineGrid(expected.g(), ex::skinButtonCell(state), {0, 0, 60, 28}, {5, 5, 3, 15});
         cells.push_back(expected.pixels());
@@ -502,12 +508,13 @@ TEST(SkinButton, FaceIsTheNineGridOfTheSkinCellOfItsState) {
     ASSERT_NE(cells[0], cells[1]);
     ASSERT_NE(cells[1], cells[2]);
     ASSERT_NE(cells[0], cells[2]);
-    const int cellOfState[] = {0, 1, 2, 1};
-    for (int state = 0; state < 4; ++state) {
+    const std::pair<ButtonState, size_t> cellOfState[] = {
+        {ButtonState::kNormal, 0}, {ButtonState::kHover, 1}, {ButtonState::kPressed, 2}, {ButtonState::kFocused, 1}};
+    for (auto [state, cell] : cellOfState) {
         button.draw(&button, state);
-        EXPECT_EQ(surfacePixels(button), cells[static_cast<size_t>(cellOfState[state])]) << "state " << state;
+        EXPECT_EQ(surfacePixels(button), cells[cell]) << "state " << static_cast<int>(state);
     }
-    button.draw(&button, ex::buttonState::kInactive);
+    button.draw(&button, ex::ButtonState::kInactive);
     EXPECT_EQ(surfacePixels(button), cells[0]);
 }
 
@@ -540,9 +547,9 @@ TEST(SkinButton, FocusGlowTravelsClockwiseAndPausesWhileATransitionRuns) {
         return box;
     };
 
-    w.host.setFocusElement(&button, true);
+    w.host.setFocusElement(&button, ex::FocusCues::kShown);
     ASSERT_TRUE(button.hasFocusGlow());
-    EXPECT_EQ(button.visualState(), ex::buttonState::kNormal) << "the focused face is not drawn";
+    EXPECT_EQ(button.visualState(), ex::ButtonState::kNormal) << "the focused face is not drawn";
     EXPECT_EQ(button.glowPosition().X, 6.0f);
     EXPECT_EQ(button.glowPosition().Y, 0.0f);
     EXPECT_EQ(button.glowDirection(), ex::glow::kRight);
@@ -587,7 +594,7 @@ TEST(SkinButton, FocusGlowTravelsClockwiseAndPausesWhileATransitionRuns) {
 
     ex::Element<ex::Ex_FlatButton> other;
     ASSERT_NE(other.create(w.window, 100, 20, 60, 28, "Other"), nullptr);
-    w.host.setFocusElement(&other, false);
+    w.host.setFocusElement(&other, ex::FocusCues::kHidden);
     EXPECT_FALSE(button.hasFocusGlow());
     EXPECT_FALSE(KillTimer(w.window, timer)) << "stopped with the focus";
 }
@@ -598,7 +605,7 @@ TEST(SkinButton, GlowStepTurnsAtEveryCorner) {
     ASSERT_TRUE(w.attached);
     ex::Element<Ex_SkinButton> button;
     ASSERT_NE(button.create(w.window, 0, 0, 30, 20, ""), nullptr);
-    w.host.setFocusElement(&button, false);
+    w.host.setFocusElement(&button, ex::FocusCues::kHidden);
     struct Expect {
         float x, y;
         int direction;

@@ -12,34 +12,59 @@
 
 namespace {
 
+using ex::ButtonState;
 using ex::Ex_CaptionButton;
+using ex::MaximizeGlyph;
 using ex::SpriteCell;
 using qn::test::HostedWindow;
 
 TEST(CaptionSpriteCell, ColumnsByTypeStateAndZoom) {
+    constexpr ButtonState normal = ButtonState::kNormal;
+    constexpr ButtonState hover = ButtonState::kHover;
+    constexpr ButtonState pressed = ButtonState::kPressed;
+    constexpr MaximizeGlyph maximize = MaximizeGlyph::kMaximize;
+    constexpr MaximizeGlyph restore = MaximizeGlyph::kRestore;
     struct Case {
-        int type, state;
-        bool zoomed;
+        int type;
+        ButtonState state;
+        MaximizeGlyph glyph;
         int x, width;
     };
     const Case cases[] = {
-        {4, 0, false, 0, 39},    {4, 1, false, 40, 39},    {4, 2, false, 80, 39},    {4, 3, false, 0, 39},
-        {4, -1, false, 0, 39},   {4, 0, true, 0, 39},      {8, 0, false, 120, 28},   {8, 1, false, 149, 28},
-        {8, 2, false, 178, 28},  {8, 0, true, 207, 28},    {8, 1, true, 236, 28},    {8, 2, true, 265, 28},
-        {16, 0, false, 294, 28}, {16, 1, false, 323, 28},  {16, 2, true, 352, 28},   {32, 0, false, 381, 28},
-        {64, 1, false, 497, 28}, {128, 2, false, 613, 28}, {256, 0, false, 642, 28}, {256, 2, false, 700, 28},
+        {4, normal, maximize, 0, 39},
+        {4, hover, maximize, 40, 39},
+        {4, pressed, maximize, 80, 39},
+        {4, ButtonState::kFocused, maximize, 0, 39},
+        {4, ButtonState::kInactive, maximize, 0, 39},
+        {4, normal, restore, 0, 39},
+        {8, normal, maximize, 120, 28},
+        {8, hover, maximize, 149, 28},
+        {8, pressed, maximize, 178, 28},
+        {8, normal, restore, 207, 28},
+        {8, hover, restore, 236, 28},
+        {8, pressed, restore, 265, 28},
+        {16, normal, maximize, 294, 28},
+        {16, hover, maximize, 323, 28},
+        {16, pressed, restore, 352, 28},
+        {32, normal, maximize, 381, 28},
+        {64, hover, maximize, 497, 28},
+        {128, pressed, maximize, 613, 28},
+        {256, normal, maximize, 642, 28},
+        {256, pressed, maximize, 700, 28},
     };
     for (const Case& c : cases) {
-        const std::optional<SpriteCell> cell = ex::captionSpriteCell(c.type, c.state, c.zoomed);
-        ASSERT_TRUE(cell.has_value()) << c.type << "/" << c.state;
-        EXPECT_EQ(cell->x, c.x) << c.type << "/" << c.state << " zoomed " << c.zoomed;
-        EXPECT_EQ(cell->width, c.width) << c.type << "/" << c.state;
+        const int state = static_cast<int>(c.state);
+        const std::optional<SpriteCell> cell = ex::captionSpriteCell(c.type, c.state, c.glyph);
+        ASSERT_TRUE(cell.has_value()) << c.type << "/" << state;
+        EXPECT_EQ(cell->x, c.x) << c.type << "/" << state << " restore " << (c.glyph == restore);
+        EXPECT_EQ(cell->width, c.width) << c.type << "/" << state;
         EXPECT_EQ(cell->y, 2);
         EXPECT_EQ(cell->height, 19);
         EXPECT_LE(cell->x + cell->width, 729) << "inside the 729-pixel sheet";
     }
     for (auto [type, state] : {std::pair{4, 4}, {8, -2}, {2, 0}, {0, 0}, {512, 1}}) {
-        EXPECT_FALSE(ex::captionSpriteCell(type, state, false).has_value()) << type << "/" << state;
+        EXPECT_FALSE(ex::captionSpriteCell(type, static_cast<ButtonState>(state), maximize).has_value())
+            << type << "/" << state;
     }
 }
 
@@ -117,14 +142,15 @@ TEST(CaptionButtonEvents, PointerEventsDrawTheirStatesWithTheirFrames) {
     ASSERT_NE(button.create(w.window, 155, 7, 39, 20, ex::caption::kClose), nullptr);
     struct Step {
         int code;
-        int state;
+        ButtonState state;
         int frames;
     };
     // Each step is sent as the dispatcher sends it; the button records the
     // state it drew and the frames of the transition it started.
     const Step steps[] = {
-        {ex::event::kMouseEntered, 1, 3}, {ex::event::kLeftDown, 2, 0}, {ex::event::kLeftUp, 1, 0},
-        {ex::event::kMouseLeft, 0, 4},    {ex::event::kLeftDown, 2, 0}, {ex::event::kRedraw, 0, 0},
+        {ex::event::kMouseEntered, ButtonState::kHover, 3}, {ex::event::kLeftDown, ButtonState::kPressed, 0},
+        {ex::event::kLeftUp, ButtonState::kHover, 0},       {ex::event::kMouseLeft, ButtonState::kNormal, 4},
+        {ex::event::kLeftDown, ButtonState::kPressed, 0},   {ex::event::kRedraw, ButtonState::kNormal, 0},
     };
     for (const Step& step : steps) {
         button.sendEvent(step.code, 0, 0);
@@ -139,7 +165,7 @@ TEST(CaptionButtonEvents, PointerEventsDrawTheirStatesWithTheirFrames) {
     EXPECT_EQ(button.sendEvent(ex::event::kMayBePressed, 0, 0), 0) << "pressable though never focused";
     button.destroy();
     EXPECT_EQ(button.buttonType, 0);
-    EXPECT_EQ(button.drawnState, 0);
+    EXPECT_EQ(button.drawnState, ButtonState::kNormal);
 }
 
 // A button the size of its cell shows the cell pixel for pixel.

@@ -12,6 +12,7 @@
 
 namespace {
 
+using ex::ButtonState;
 using ex::Ex_CheckBox;
 using qn::test::HostedWindow;
 
@@ -75,14 +76,17 @@ int opaqueCellPixelsShown(const Ex_CheckBox& box, int cellX) {
 TEST(CheckBoxCell, HoverAndPressedUseTheHotCellsAndFocusLooksNormal) {
     struct Case {
         bool checked;
-        int state, x;
+        ButtonState state;
+        int x;
     };
     const Case cases[] = {
-        {false, 0, 0}, {false, 1, 17}, {false, 2, 17}, {false, 3, 0}, {false, -1, 0},
-        {true, 0, 34}, {true, 1, 51},  {true, 2, 51},  {true, 3, 34}, {true, -1, 34},
+        {false, ButtonState::kNormal, 0},   {false, ButtonState::kHover, 17},   {false, ButtonState::kPressed, 17},
+        {false, ButtonState::kFocused, 0},  {false, ButtonState::kInactive, 0}, {true, ButtonState::kNormal, 34},
+        {true, ButtonState::kHover, 51},    {true, ButtonState::kPressed, 51},  {true, ButtonState::kFocused, 34},
+        {true, ButtonState::kInactive, 34},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ex::checkBoxCellX(c.checked, c.state), c.x) << c.checked << "/" << c.state;
+        EXPECT_EQ(ex::checkBoxCellX(c.checked, c.state), c.x) << c.checked << "/" << static_cast<int>(c.state);
 }
 
 TEST(CheckBoxGlyph, ShowsTheSpriteCellOfItsCheckedAndVisualState) {
@@ -94,10 +98,12 @@ TEST(CheckBoxGlyph, ShowsTheSpriteCellOfItsCheckedAndVisualState) {
     EXPECT_EQ(box.fields.kind, ex::kind::kCheckBox);
     for (int checked : {0, 1}) {
         box.checked(checked);
-        for (int state : {0, 1, 2, 3}) {
+        for (ButtonState state :
+             {ButtonState::kNormal, ButtonState::kHover, ButtonState::kPressed, ButtonState::kFocused}) {
             box.draw(&box, state);
             const int cellX = ex::checkBoxCellX(checked != 0, state);
-            EXPECT_GT(opaqueCellPixelsShown(box, cellX), 50) << "checked " << checked << ", state " << state;
+            EXPECT_GT(opaqueCellPixelsShown(box, cellX), 50)
+                << "checked " << checked << ", state " << static_cast<int>(state);
             // And not the neighbouring cells, which would pass as well if
             // they looked alike.
             for (int other : {0, 17, 34, 51}) {
@@ -125,7 +131,7 @@ TEST(CheckBoxClick, AClickAnywhereTogglesBeforeTheHandlerRuns) {
 
     click(16, 20);  // on the glyph
     EXPECT_EQ(box.checked(), 1);
-    EXPECT_GT(opaqueCellPixelsShown(box, ex::checkBoxCellX(true, ex::buttonState::kHover)), 0) << "redrawn checked";
+    EXPECT_GT(opaqueCellPixelsShown(box, ex::checkBoxCellX(true, ex::ButtonState::kHover)), 0) << "redrawn checked";
     click(190, 20);  // far right, past the text
     EXPECT_EQ(box.checked(), 0);
     w.send(WM_KEYDOWN, VK_SPACE, 0);  // it has the focus from the clicks
@@ -170,12 +176,12 @@ TEST(CheckBoxCaption, StaysPutWhenPressedAndIsFramedWhileFocused) {
     ASSERT_NE(box.create(w.window, 10, 10, 200, 28, "Agree"), nullptr);
     ASSERT_NE(narrow.create(w.window, 10, 50, 80, 28, "A rather long caption"), nullptr);
 
-    box.draw(&box, ex::buttonState::kHover);
+    box.draw(&box, ex::ButtonState::kHover);
     const std::vector<ARGB> hover = surfacePixels(box);
-    box.draw(&box, ex::buttonState::kPressed);
+    box.draw(&box, ex::ButtonState::kPressed);
     EXPECT_EQ(surfacePixels(box), hover) << "same cell, caption not shifted";
 
-    box.draw(&box, ex::buttonState::kNormal);
+    box.draw(&box, ex::ButtonState::kNormal);
     const std::vector<ARGB> normal = surfacePixels(box);
     Box text;
     for (int y = 0; y < 28; ++y)
@@ -188,8 +194,8 @@ TEST(CheckBoxCaption, StaysPutWhenPressedAndIsFramedWhileFocused) {
 
     // Focused (by mouse as well as by keyboard) the caption gets a frame 2
     // pixels out to the left and top; the cell is the normal one.
-    w.host.setFocusElement(&box, false);
-    ASSERT_EQ(box.visualState(), ex::buttonState::kFocused);
+    w.host.setFocusElement(&box, ex::FocusCues::kHidden);
+    ASSERT_EQ(box.visualState(), ex::ButtonState::kFocused);
     const Box frame = differences(box, normal);
     ASSERT_FALSE(frame.empty());
     EXPECT_EQ(frame.left, 22);
@@ -199,9 +205,9 @@ TEST(CheckBoxCaption, StaysPutWhenPressedAndIsFramedWhileFocused) {
 
     // A caption running past width - 8 has its frame cut 2 pixels before the
     // right edge: the frame's last column is width - 3.
-    narrow.draw(&narrow, ex::buttonState::kNormal);
+    narrow.draw(&narrow, ex::ButtonState::kNormal);
     const std::vector<ARGB> unfocused = surfacePixels(narrow);
-    w.host.setFocusElement(&narrow, true);
+    w.host.setFocusElement(&narrow, ex::FocusCues::kShown);
     const Box cut = differences(narrow, unfocused);
     EXPECT_EQ(cut.left, 22);
     EXPECT_EQ(cut.right, 80 - 3);

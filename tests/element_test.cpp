@@ -442,7 +442,7 @@ TEST(ElementProperties, DisablingTheFocusElementTakesTheFocusAndPostsItsEvents) 
     HostedWindow w;
     ProbeElement e;
     e.create(w.window, rectOf(0, 0, 10, 10), 2, {.visible = 1});
-    w.host.setFocusElement(&e, false);
+    w.host.setFocusElement(&e, ex::FocusCues::kHidden);
     ASSERT_EQ(w.host.focusElement, &e);
     e.events.clear();
     e.disabled(1);
@@ -454,7 +454,7 @@ TEST(ElementProperties, DisablingTheFocusElementTakesTheFocusAndPostsItsEvents) 
 
     // The caret goes with the focus.
     e.disabled(0);
-    w.host.setFocusElement(&e, true);
+    w.host.setFocusElement(&e, ex::FocusCues::kShown);
     ASSERT_EQ(w.host.caretOwner, &e);
     e.disabled(1);
     EXPECT_EQ(w.host.focusElement, nullptr);

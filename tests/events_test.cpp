@@ -377,7 +377,7 @@ protected:
 };
 
 TEST_F(KeyRouting, TabWalksTopLevelElementsSkippingChildrenAndWraps) {
-    w.host.setFocusElement(&inner1, false);
+    w.host.setFocusElement(&inner1, ex::FocusCues::kHidden);
     ASSERT_EQ(w.host.focusElement, &inner1);
     tab();
     EXPECT_EQ(w.host.focusElement, &b) << "from inside the container to its next eligible sibling";
@@ -403,7 +403,7 @@ TEST_F(KeyRouting, TabChangesNothingWithoutAnEligibleElement) {
         e->fields.focusable = 0;
     tab();
     EXPECT_EQ(w.host.focusElement, nullptr);
-    w.host.setFocusElement(&inner2, false);
+    w.host.setFocusElement(&inner2, ex::FocusCues::kHidden);
     tab();
     EXPECT_EQ(w.host.focusElement, &inner2);
 }
@@ -411,7 +411,7 @@ TEST_F(KeyRouting, TabChangesNothingWithoutAnEligibleElement) {
 TEST_F(KeyRouting, EnterAndSpaceClickTheFocusElement) {
     std::vector<ElementHandle> clicked;
     w.host.callbacks.onElementClick = [&](HWND, ElementHandle e, WPARAM, LPARAM, int) { clicked.push_back(e); };
-    w.host.setFocusElement(&b, false);
+    w.host.setFocusElement(&b, ex::FocusCues::kHidden);
     w.send(WM_KEYDOWN, VK_RETURN);
     w.send(WM_KEYDOWN, VK_SPACE);
     w.send(WM_KEYDOWN, 'A');

@@ -69,7 +69,7 @@ TEST_F(Pages, NothingInAHiddenPageReceivesTheFocus) {
     page2.visible(0);
     focus(&c);
     EXPECT_EQ(w.host.focusElement, nullptr) << "by message 0x2800";
-    w.host.setFocusElement(&d, true);
+    w.host.setFocusElement(&d, ex::FocusCues::kShown);
     EXPECT_EQ(w.host.focusElement, nullptr) << "by the window operation";
     page2.visible(1);
     focus(&c);
@@ -96,7 +96,7 @@ TEST_F(Pages, KeysAndAccessKeysClickNothingInAHiddenPage) {
 
 TEST_F(Pages, ADisabledWindowKeepsNoFocusAndAnswersNoKeyAndGetsTheFocusBack) {
     w.send(ex::msg::kRegisterAccessKey, reinterpret_cast<WPARAM>(&b), 'S');
-    w.host.setFocusElement(&b, true);
+    w.host.setFocusElement(&b, ex::FocusCues::kShown);
     b.events.clear();
 
     EnableWindow(w.window, FALSE);
@@ -128,7 +128,7 @@ TEST(FocusAnimation, AFocusedSkinButtonStopsItsGlowWhenItsPageIsHidden) {
     page.create(w.window, 0, 0, 200, 100, 1);
     ex::Element<ex::Ex_SkinButton> button;
     button.create(page.handle(), 10, 10, 80, 30, "下一步");
-    w.host.setFocusElement(&button, true);
+    w.host.setFocusElement(&button, ex::FocusCues::kShown);
     ASSERT_TRUE(button.hasFocusGlow());
 
     page.visible(0);
@@ -205,7 +205,7 @@ TEST_F(KeyboardNavigation, TabAndShiftTabWalkTheStopsAndWrap) {
 }
 
 TEST_F(KeyboardNavigation, AHiddenFocusPassesToTheNextStop) {
-    w.host.setFocusElement(&rowLeft, true);
+    w.host.setFocusElement(&rowLeft, ex::FocusCues::kShown);
     rowLeft.visible(0);
     EXPECT_EQ(w.host.focusElement, &rowRight);
     EXPECT_TRUE(rowLeft.received(event::kFocusLost));
@@ -220,11 +220,11 @@ TEST_F(KeyboardNavigation, AHiddenFocusPassesToTheNextStop) {
 
 TEST_F(KeyboardNavigation, WithoutItTabStaysAmongTopLevelElements) {
     w.host.setKeyboardNavigation(false);
-    w.host.setFocusElement(&rowLeft, true);
+    w.host.setFocusElement(&rowLeft, ex::FocusCues::kShown);
     tab();
     EXPECT_EQ(w.host.focusElement, &withPart) << "from inside the page to its next top-level sibling";
     rowLeft.visible(0);
-    w.host.setFocusElement(&rowRight, true);
+    w.host.setFocusElement(&rowRight, ex::FocusCues::kShown);
     rowRight.visible(0);
     EXPECT_EQ(w.host.focusElement, nullptr) << "a hidden focus goes to nothing";
 }
@@ -254,14 +254,14 @@ protected:
 TEST_F(DefaultButtons, EnterGoesToThePageMainButtonUnlessAButtonOrLinkHasTheFocus) {
     press(VK_RETURN);
     EXPECT_EQ(clicks(main1), 1u) << "no focus";
-    w.host.setFocusElement(&box, true);
+    w.host.setFocusElement(&box, ex::FocusCues::kShown);
     press(VK_RETURN);
     EXPECT_EQ(clicks(main1), 2u) << "a check box";
     EXPECT_EQ(clicks(box), 0u);
     press(VK_SPACE);
     EXPECT_EQ(clicks(box), 1u) << "Space ticks the box itself";
     for (ProbeElement* own : {&button, &link}) {
-        w.host.setFocusElement(own, true);
+        w.host.setFocusElement(own, ex::FocusCues::kShown);
         press(VK_RETURN);
         EXPECT_EQ(clicks(*own), 1u) << "a button or link answers Enter itself";
     }
@@ -269,7 +269,7 @@ TEST_F(DefaultButtons, EnterGoesToThePageMainButtonUnlessAButtonOrLinkHasTheFocu
 
     main1.disabled(1);
     qn::test::pumpMessages();
-    w.host.setFocusElement(&box, true);
+    w.host.setFocusElement(&box, ex::FocusCues::kShown);
     press(VK_RETURN);
     EXPECT_EQ(clicks(main1) + clicks(box), 2u + 1u) << "a disabled main button: Enter does nothing";
 
@@ -296,7 +296,7 @@ TEST(OneLineTextBox, ReachedByTabAOneLineBoxSelectsItsTextAndLeavesEnterToTheWin
     w.send(WM_KEYDOWN, VK_RETURN);
     EXPECT_EQ(main.eventsOf(event::kClicked).size(), 1u) << "Enter in a one-line box presses the main button";
 
-    w.host.setFocusElement(&notes, true);
+    w.host.setFocusElement(&notes, ex::FocusCues::kShown);
     EXPECT_EQ(notes.selectedText(), "") << "a multi-line box keeps its caret";
     w.send(WM_KEYDOWN, VK_RETURN);
     EXPECT_EQ(main.eventsOf(event::kClicked).size(), 1u) << "Enter makes a line break there";

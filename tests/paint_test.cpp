@@ -76,7 +76,7 @@ TEST(Compose, ElementsOnlyTouchingTheAreaAreSkipped) {
     };
     for (const auto& c : cases) {
         e.events.clear();
-        ex::composeArea(w.window, c.area, w.host, w.host.graphics(), false);
+        ex::composeArea(w.window, c.area, w.host, w.host.graphics(), ex::Presentation::kBufferOnly);
         EXPECT_EQ(e.received(ex::event::kDimmedWhenDisabled), c.drawn) << c.area.x << "," << c.area.y;
     }
 }
@@ -195,10 +195,10 @@ TEST(Compose, APartOfTheWindowIsDrawnWhereBothItAndTheHostsClipReach) {
         e.paint(kBlue);
         // Red on the surface, not shown until the part is recomposed.
         ex::PaintContext context;
-        ASSERT_EQ(ex::beginDraw(&e, context, std::nullopt, 0), 1);
+        ASSERT_EQ(ex::beginDraw(&e, context, std::nullopt, ex::Commit::kDrawOver), 1);
         GdipGraphicsClear(context.graphics, kRed);
         ex::endDraw(&e, context);
-        ex::composeArea(w.window, part, w.host, w.host.graphics(), false);
+        ex::composeArea(w.window, part, w.host, w.host.graphics(), ex::Presentation::kBufferOnly);
         EXPECT_EQ(rgb(w.pixel(10, 10)), 0x0000FFu) << "left of the part";
         EXPECT_EQ(rgb(w.pixel(30, 10)), 0xFF0000u) << "the part in the first square";
         EXPECT_EQ(rgb(w.pixel(75, 10)), kWhite) << "the part between the squares";
@@ -328,7 +328,7 @@ TEST(Paint, BeginDrawWithoutCommitDrawsOnTopAndShowsNothing) {
     e.transitionFrames(4);
 
     ex::PaintContext context;
-    ASSERT_EQ(ex::beginDraw(&e, context, rectOf(0, 0, 10, 20), 0), 1);
+    ASSERT_EQ(ex::beginDraw(&e, context, rectOf(0, 0, 10, 20), ex::Commit::kDrawOver), 1);
     EXPECT_EQ(context.window, w.window);
     EXPECT_EQ(context.hostValues.host, &w.host);
     EXPECT_EQ(context.hostValues.surface, e.fields.surface.get());
@@ -345,7 +345,7 @@ TEST(Paint, BeginDrawWithoutCommitDrawsOnTopAndShowsNothing) {
     EXPECT_EQ(rgb(w.pixel(25, 15)), 0xFF0000u) << "not cleared";
 
     ProbeElement unhosted;
-    EXPECT_EQ(ex::beginDraw(&unhosted, context, std::nullopt, 1), 0);
+    EXPECT_EQ(ex::beginDraw(&unhosted, context, std::nullopt, ex::Commit::kClearAndShow), 0);
 }
 
 TEST(Paint, ACommittedDrawStartsFromATransparentSurfaceWithinTheClipLeftOnIt) {
@@ -360,7 +360,7 @@ TEST(Paint, ACommittedDrawStartsFromATransparentSurfaceWithinTheClipLeftOnIt) {
         if (clipLeft)
             GdipSetClipRect(e.fields.surfaceGraphics.get(), 0, 0, 20, 20, Gdiplus::CombineModeReplace);
         ex::PaintContext context;
-        ASSERT_EQ(ex::beginDraw(&e, context, std::nullopt, 1), 1);
+        ASSERT_EQ(ex::beginDraw(&e, context, std::nullopt, ex::Commit::kClearAndShow), 1);
         ex::endDraw(&e, context);
         ARGB inside = 1;
         ARGB outside = 1;

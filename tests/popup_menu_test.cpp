@@ -177,7 +177,7 @@ TEST(EditMenu, AChosenEntryReachesTheRightClickedElementAsCommand) {
     ProbeElement probe;
     other.create(owner.window, rectOf(0, 0, 10, 10), 9, {.visible = 1});
     probe.create(owner.window, rectOf(20, 20, 100, 30), 9, {.visible = 1});
-    owner.host.setFocusElement(&other, false);
+    owner.host.setFocusElement(&other, ex::FocusCues::kHidden);
     // Like a text box: the right button's release opens the edit menu.
     probe.setHandler(event::kRightUp, [](const ex::HandlerArgs& args) {
         ex::showEditMenu(args.element, {300, 200}, {});

@@ -85,7 +85,7 @@ struct BoxFixture {
         box.setChangeHandler([this](ex::ElementHandle first, ex::ElementHandle second) {
             changes.push_back({first, second});
         });
-        w.host.setFocusElement(&box, false);
+        w.host.setFocusElement(&box, ex::FocusCues::kHidden);
         KillTimer(w.window, ex::elementTimerId(&box));
     }
     void type(const std::string& text) {
@@ -103,10 +103,10 @@ struct BoxFixture {
     }
     // Window x of the left and right edge of character `index` of a line, and
     // the y of the line's middle, from the box's own caret placement.
-    int charLeft(int line, int index) { return windowX(box.caretRectAt(line, index - 1, false).x); }
-    int charRight(int line, int index) { return windowX(box.caretRectAt(line, index, false).x); }
+    int charLeft(int line, int index) { return windowX(box.caretRectAt(line, index - 1, ex::CaretScroll::kNone).x); }
+    int charRight(int line, int index) { return windowX(box.caretRectAt(line, index, ex::CaretScroll::kNone).x); }
     int lineMiddle(int line) {
-        const ex::ElementRect c = box.caretRectAt(line, -1, false);
+        const ex::ElementRect c = box.caretRectAt(line, -1, ex::CaretScroll::kNone);
         return static_cast<int>(box.fields.rect.y + c.y + c.height / 2);
     }
     int windowX(float elementX) const { return static_cast<int>(box.fields.rect.x + elementX); }
@@ -467,7 +467,7 @@ TEST(TextBoxChanges, AHandlerThatSetsTheTextIsNotCalledAgainForItsOwnChange) {
         std::string text = f.box.text();
         std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
         if (calls < 50)
-            f.box.text(text, true);
+            f.box.text(text, ex::CaretPlace::kEnd);
         --depth;
     });
     f.type("a");
@@ -484,7 +484,7 @@ TEST(TextBoxChanges, AHandlerThatSetsTheTextIsNotCalledAgainForItsOwnChange) {
 
 TEST(TextBoxSetText, CaretToEndAndToTheStart) {
     BoxFixture f(multiLine("old"), 200, 100);
-    EXPECT_EQ(f.box.text("ab\r\ncde", true), "ab\r\ncde");
+    EXPECT_EQ(f.box.text("ab\r\ncde", ex::CaretPlace::kEnd), "ab\r\ncde");
     EXPECT_EQ(f.caret(), std::make_pair(2, 3));
     EXPECT_EQ(f.anchor(), std::make_pair(2, 3));
     f.type("x");
@@ -495,7 +495,7 @@ TEST(TextBoxSetText, CaretToEndAndToTheStart) {
     EXPECT_EQ(f.box.text(), "y12\r\n34");
     // A single-line box keeps the first line of what it is given.
     BoxFixture single;
-    single.box.text("one\r\ntwo", true);
+    single.box.text("one\r\ntwo", ex::CaretPlace::kEnd);
     EXPECT_EQ(single.box.text(), "one");
     EXPECT_EQ(single.caret(), std::make_pair(1, 3));
 }
@@ -815,12 +815,12 @@ TEST(TextBoxCaret, DestroyingOneBoxLeavesTheSystemCaretToTheOthers) {
             HostedWindow& home = ownWindow ? *other : w;
             ex::Element<Ex_TextBox> gone;
             ASSERT_NE(gone.create(home.window, 10, 60, 200, 26), nullptr);
-            home.host.setFocusElement(&gone, false);
+            home.host.setFocusElement(&gone, ex::FocusCues::kHidden);
             KillTimer(home.window, ex::elementTimerId(&gone));
             home.send(WM_CHAR, 'x', 0);
             ASSERT_EQ(gone.text(), "x");
         }
-        w.host.setFocusElement(&kept, false);
+        w.host.setFocusElement(&kept, ex::FocusCues::kHidden);
         KillTimer(w.window, ex::elementTimerId(&kept));
         kept.caretLine = kept.anchorLine = 1;
         kept.caretColumn = kept.anchorColumn = 3;
@@ -872,7 +872,7 @@ TEST(TextBoxInputMethod, AResultIsInsertedOnceWhateverItMixes) {
         {
             ex::Element<Ex_TextBox> box;
             box.create(window, 10, 10, 200, 26);
-            host.setFocusElement(&box, false);
+            host.setFocusElement(&box, ex::FocusCues::kHidden);
             KillTimer(window, ex::elementTimerId(&box));
             box.imeResult = [&c](HWND) { return c.gbk; };
             SendMessageW(window, WM_IME_COMPOSITION, 0, GCS_RESULTSTR);
@@ -891,18 +891,18 @@ TEST(TextBoxFocus, NonTextTypesDetachTheInputMethodWhileFocused) {
     password.create(w.window, 10, 50, 100, 26, {.inputType = textinput::kPassword});
     const auto attached = [&] { return static_cast<bool>(ex::InputContext(w.window)); };
     ASSERT_TRUE(attached());
-    w.host.setFocusElement(&normal, false);
+    w.host.setFocusElement(&normal, ex::FocusCues::kHidden);
     EXPECT_TRUE(attached());
-    w.host.setFocusElement(&password, false);
+    w.host.setFocusElement(&password, ex::FocusCues::kHidden);
     EXPECT_FALSE(attached());
-    w.host.setFocusElement(&normal, false);
+    w.host.setFocusElement(&normal, ex::FocusCues::kHidden);
     EXPECT_TRUE(attached()) << "given back when the focus leaves";
     // Losing the focus collapses the selection onto the caret.
     normal.text("abc");
-    w.host.setFocusElement(&normal, false);
+    w.host.setFocusElement(&normal, ex::FocusCues::kHidden);
     normal.anchorColumn = 0;
     normal.caretColumn = 3;
-    w.host.setFocusElement(&password, false);
+    w.host.setFocusElement(&password, ex::FocusCues::kHidden);
     EXPECT_EQ(normal.anchorColumn, 3);
     // A focused password box that goes away gives the input method back too.
     password.destroy();
@@ -1012,7 +1012,7 @@ TEST(TextBoxContextMenu, ChosenEntriesActOnTheRightClickedBox) {
     // Another box has the focus: the menu's command still reaches this one.
     ex::Element<Ex_TextBox> other;
     other.create(f.w.window, 20, 100, 100, 26);
-    f.w.host.setFocusElement(&other, false);
+    f.w.host.setFocusElement(&other, ex::FocusCues::kHidden);
     f.box.anchorColumn = 0;
     f.box.caretColumn = 6;
     putOnClipboard("before");

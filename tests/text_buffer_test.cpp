@@ -17,6 +17,9 @@ namespace {
 
 using ex::Ex_TextBuffer;
 
+constexpr ex::LineBreaks kMulti = ex::LineBreaks::kMultiLine;
+constexpr ex::LineBreaks kSingle = ex::LineBreaks::kSingleLine;
+
 // "中" in GBK: one character, two bytes.
 const std::string kZhong = "\xD6\xD0";
 
@@ -46,42 +49,42 @@ std::vector<int> lineStarts(const Ex_TextBuffer& buffer) {
 }
 
 Ex_TextBuffer bufferOf(const std::string& text,
-                       bool multiLine,
+                       ex::LineBreaks lines,
                        int inputType = ex::textinput::kNormal,
                        const std::string& mask = "*") {
     Ex_TextBuffer buffer;
-    buffer.setText(text, multiLine, inputType, mask);
+    buffer.setText(text, lines, inputType, mask);
     return buffer;
 }
 
 TEST(TextBufferSetText, NormalisesLineBreaksAndBuildsTheLineTable) {
     struct Case {
         std::string input;
-        bool multiLine;
+        ex::LineBreaks lines;
         std::string bytes;
         std::vector<int> starts;
     };
     const Case cases[] = {
-        {"a\nb", true, "ab", {1}},                  // a stray LF goes
-        {"a\r\nb", true, "a\r\nb", {1, 4}},         // a pair stays and breaks the line
-        {"a\n\nb", true, "ab", {1}},                // so does a run of them
-        {"\na", true, "a", {1}},                    // an LF as the first byte is stray too
-        {"a\r\n\n\nb", true, "a\r\nb", {1, 4}},     // LFs after a pair's LF are stray
-        {"a\rb", true, "a\rb", {1}},                // a lone CR is an ordinary byte
-        {"a\r\r\nb", true, "a\r\r\nb", {1, 5}},     // ... also right before a pair
-        {"a\r\n", true, "a\r\n", {1, 4}},           // a trailing pair leaves an empty last line
-        {"\r\n\r\n", true, "\r\n\r\n", {1, 3, 5}},  // only line breaks
-        {"", true, "", {1}},                        // empty: one empty line
-        {"x\r\ny", false, "x", {1}},                // single line: up to the first pair
-        {"a\nb\r\nc", false, "ab", {1}},            // ... after which stray LFs still go
-        {"x\r", false, "x\r", {1}},                 // a lone CR is kept in one line too
-        {"", false, "", {1}},                       //
-        {"\r\nrest", false, "", {1}},               // a leading pair leaves nothing
-        {kZhong + "\r\n" + kZhong, true, kZhong + "\r\n" + kZhong, {1, 5}},
+        {"a\nb", kMulti, "ab", {1}},                  // a stray LF goes
+        {"a\r\nb", kMulti, "a\r\nb", {1, 4}},         // a pair stays and breaks the line
+        {"a\n\nb", kMulti, "ab", {1}},                // so does a run of them
+        {"\na", kMulti, "a", {1}},                    // an LF as the first byte is stray too
+        {"a\r\n\n\nb", kMulti, "a\r\nb", {1, 4}},     // LFs after a pair's LF are stray
+        {"a\rb", kMulti, "a\rb", {1}},                // a lone CR is an ordinary byte
+        {"a\r\r\nb", kMulti, "a\r\r\nb", {1, 5}},     // ... also right before a pair
+        {"a\r\n", kMulti, "a\r\n", {1, 4}},           // a trailing pair leaves an empty last line
+        {"\r\n\r\n", kMulti, "\r\n\r\n", {1, 3, 5}},  // only line breaks
+        {"", kMulti, "", {1}},                        // empty: one empty line
+        {"x\r\ny", kSingle, "x", {1}},                // single line: up to the first pair
+        {"a\nb\r\nc", kSingle, "ab", {1}},            // ... after which stray LFs still go
+        {"x\r", kSingle, "x\r", {1}},                 // a lone CR is kept in one line too
+        {"", kSingle, "", {1}},                       //
+        {"\r\nrest", kSingle, "", {1}},               // a leading pair leaves nothing
+        {kZhong + "\r\n" + kZhong, kMulti, kZhong + "\r\n" + kZhong, {1, 5}},
     };
     for (const Case& c : cases) {
-        const Ex_TextBuffer buffer = bufferOf(c.input, c.multiLine);
-        const std::string what = printable(c.input) + (c.multiLine ? " multi-line" : " single-line");
+        const Ex_TextBuffer buffer = bufferOf(c.input, c.lines);
+        const std::string what = printable(c.input) + (c.lines == kMulti ? " multi-line" : " single-line");
         EXPECT_EQ(printable(buffer.rawBytes()), printable(c.bytes)) << what;
         EXPECT_EQ(buffer.byteLength(), static_cast<int>(c.bytes.size())) << what;
         EXPECT_EQ(lineStarts(buffer), c.starts) << what;
@@ -90,10 +93,10 @@ TEST(TextBufferSetText, NormalisesLineBreaksAndBuildsTheLineTable) {
 }
 
 TEST(TextBufferLineText, TextsDisplayFormsMasksAndInvalidLines) {
-    const Ex_TextBuffer lines = bufferOf("a b\r\n\r\nlast\r\n", true);
+    const Ex_TextBuffer lines = bufferOf("a b\r\n\r\nlast\r\n", kMulti);
     ASSERT_EQ(lines.lineCount(), 4);
     EXPECT_EQ(lines.lineText(1), "a b");
-    EXPECT_EQ(lines.lineText(1, std::nullopt, true), "a\tb");
+    EXPECT_EQ(lines.lineText(1, std::nullopt, ex::LineForm::kShown), "a\tb");
     EXPECT_EQ(lines.lineText(2), "");
     EXPECT_EQ(lines.lineText(3), "last");
     EXPECT_EQ(lines.lineText(4), "") << "the empty line after a trailing pair";
@@ -122,13 +125,13 @@ TEST(TextBufferLineText, TextsDisplayFormsMasksAndInvalidLines) {
         {"", "*", ""},
     };
     for (const MaskCase& m : masks) {
-        const Ex_TextBuffer password = bufferOf(m.text, false, ex::textinput::kPassword, m.mask);
-        EXPECT_EQ(password.lineText(1, std::nullopt, true), m.shown) << printable(m.text);
+        const Ex_TextBuffer password = bufferOf(m.text, kSingle, ex::textinput::kPassword, m.mask);
+        EXPECT_EQ(password.lineText(1, std::nullopt, ex::LineForm::kShown), m.shown) << printable(m.text);
         EXPECT_EQ(password.lineText(1), m.text) << "the text itself is not masked";
     }
     // Only the password type masks; read-only, integer and decimal show spaces as tabs.
     for (int type : {ex::textinput::kReadOnly, ex::textinput::kInteger, ex::textinput::kDecimal}) {
-        EXPECT_EQ(bufferOf("1 2", false, type).lineText(1, std::nullopt, true), "1\t2") << type;
+        EXPECT_EQ(bufferOf("1 2", kSingle, type).lineText(1, std::nullopt, ex::LineForm::kShown), "1\t2") << type;
     }
 }
 
@@ -166,7 +169,7 @@ TEST(TextBufferColumns, CharacterCountsAndColumnToByteOffsets) {
 }
 
 TEST(TextBufferEdits, RangesRemovalsAndInsertionsRenormalise) {
-    const Ex_TextBuffer abc = bufferOf("abcdef", true);
+    const Ex_TextBuffer abc = bufferOf("abcdef", kMulti);
     EXPECT_EQ(abc.range(5, 2), "bcd");
     EXPECT_EQ(abc.range(2, 5), "bcd");
     EXPECT_EQ(abc.range(3, 3), "");
@@ -176,7 +179,7 @@ TEST(TextBufferEdits, RangesRemovalsAndInsertionsRenormalise) {
     struct Case {
         const char* what;
         std::string before;
-        bool multiLine;
+        ex::LineBreaks lines;
         bool insert;
         int a;
         int b;  // removal: the other end
@@ -185,39 +188,39 @@ TEST(TextBufferEdits, RangesRemovalsAndInsertionsRenormalise) {
         int lineCount;
     };
     const Case cases[] = {
-        {"removing a line break joins the lines", "ab\r\ncd", true, false, 3, 5, "", "abcd", 1},
-        {"removing only the CR leaves a stray LF, which goes", "a\r\nb", true, false, 2, 3, "", "ab", 1},
-        {"positions in either order", "abcdef", true, false, 5, 2, "", "aef", 1},
-        {"removing everything", "ab\r\ncd", true, false, 1, 7, "", "", 1},
-        {"inserting a break", "ab", true, true, 2, 0, "X\r\nY", "aX\r\nYb", 2},
-        {"single line keeps what stands before the first break", "ab", false, true, 2, 0, "X\r\nY", "aX", 1},
-        {"an inserted stray LF goes", "ab", true, true, 2, 0, "\n", "ab", 1},
-        {"inserting between CR and LF strands the LF", "ab\r\ncd", true, true, 4, 0, "X", "ab\rXcd", 1},
-        {"a CR before a pair's CR stays a byte", "a\r\nb", true, true, 2, 0, "\r", "a\r\r\nb", 2},
-        {"at the very end", "ab", true, true, 3, 0, "\r\n", "ab\r\n", 2},
-        {"past the end is the end", "ab", true, true, 40, 0, "!", "ab!", 1},
+        {"removing a line break joins the lines", "ab\r\ncd", kMulti, false, 3, 5, "", "abcd", 1},
+        {"removing only the CR leaves a stray LF, which goes", "a\r\nb", kMulti, false, 2, 3, "", "ab", 1},
+        {"positions in either order", "abcdef", kMulti, false, 5, 2, "", "aef", 1},
+        {"removing everything", "ab\r\ncd", kMulti, false, 1, 7, "", "", 1},
+        {"inserting a break", "ab", kMulti, true, 2, 0, "X\r\nY", "aX\r\nYb", 2},
+        {"single line keeps what stands before the first break", "ab", kSingle, true, 2, 0, "X\r\nY", "aX", 1},
+        {"an inserted stray LF goes", "ab", kMulti, true, 2, 0, "\n", "ab", 1},
+        {"inserting between CR and LF strands the LF", "ab\r\ncd", kMulti, true, 4, 0, "X", "ab\rXcd", 1},
+        {"a CR before a pair's CR stays a byte", "a\r\nb", kMulti, true, 2, 0, "\r", "a\r\r\nb", 2},
+        {"at the very end", "ab", kMulti, true, 3, 0, "\r\n", "ab\r\n", 2},
+        {"past the end is the end", "ab", kMulti, true, 40, 0, "!", "ab!", 1},
     };
     for (const Case& c : cases) {
-        Ex_TextBuffer buffer = bufferOf(c.before, c.multiLine);
+        Ex_TextBuffer buffer = bufferOf(c.before, c.lines);
         if (c.insert) {
-            buffer.insertAt(c.a, c.text, c.multiLine);
+            buffer.insertAt(c.a, c.text, c.lines);
         } else {
-            buffer.removeRange(c.a, c.b, c.multiLine);
+            buffer.removeRange(c.a, c.b, c.lines);
         }
         EXPECT_EQ(printable(buffer.rawBytes()), printable(c.after)) << c.what;
         EXPECT_EQ(buffer.lineCount(), c.lineCount) << c.what;
     }
 
     // Edits keep the buffer's input type and mask.
-    Ex_TextBuffer password = bufferOf("ab", false, ex::textinput::kPassword, "#");
-    password.insertAt(2, kZhong, false);
-    EXPECT_EQ(password.lineText(1, std::nullopt, true), "###");
+    Ex_TextBuffer password = bufferOf("ab", kSingle, ex::textinput::kPassword, "#");
+    password.insertAt(2, kZhong, kSingle);
+    EXPECT_EQ(password.lineText(1, std::nullopt, ex::LineForm::kShown), "###");
     EXPECT_EQ(password.inputType(), ex::textinput::kPassword);
 
     // Copies are deep.
-    Ex_TextBuffer original = bufferOf("one\r\ntwo", true);
+    Ex_TextBuffer original = bufferOf("one\r\ntwo", kMulti);
     Ex_TextBuffer copy = original;
-    original.insertAt(1, "x", true);
+    original.insertAt(1, "x", kMulti);
     EXPECT_EQ(copy.text(), "one\r\ntwo");
     EXPECT_EQ(copy.lineStart(2), 6);
 }
@@ -266,7 +269,7 @@ TEST(TextBufferLayout, LineRectanglesAndContentSizeForEachScrollBarSetting) {
         {ex::textscroll::kVertical, 60, 0, {16.5f, 16.5f, 33, 16.5f}, {0, 16, 32, 65}, 60, 81},
     };
     for (const Case& c : cases) {
-        Ex_TextBuffer buffer = bufferOf("a b\r\n\r\n0123456789\r\nfail", true);
+        Ex_TextBuffer buffer = bufferOf("a b\r\n\r\n0123456789\r\nfail", kMulti);
         FakeMeasurer measurer;
         buffer.layout(measurer, layoutRect, c.scrollBars);
         const std::string what = "scroll bars " + std::to_string(c.scrollBars);
@@ -294,7 +297,7 @@ TEST(TextBufferLayout, LineRectanglesAndContentSizeForEachScrollBarSetting) {
     }
 
     // An empty buffer measures only the reference glyph.
-    Ex_TextBuffer empty = bufferOf("", true);
+    Ex_TextBuffer empty = bufferOf("", kMulti);
     FakeMeasurer measurer;
     empty.layout(measurer, layoutRect, ex::textscroll::kVertical);
     EXPECT_EQ(measurer.texts->size(), 1u);
@@ -304,9 +307,9 @@ TEST(TextBufferLayout, LineRectanglesAndContentSizeForEachScrollBarSetting) {
     EXPECT_EQ(empty.lineRect(1).height, 0);
 
     // setText keeps the sizes of the last layout and clears the line rectangles.
-    Ex_TextBuffer measured = bufferOf("abc", true);
+    Ex_TextBuffer measured = bufferOf("abc", kMulti);
     measured.layout(FakeMeasurer{}, layoutRect, 0);
-    measured.setText("abcdef", true, 0, "*");
+    measured.setText("abcdef", kMulti, 0, "*");
     EXPECT_EQ(measured.contentWidth(), 22);
     EXPECT_EQ(measured.lineHeight(), 16);
     EXPECT_EQ(measured.lineRect(1).height, 0);
@@ -404,12 +407,13 @@ std::string randomBytes(std::mt19937& random, int maxLength) {
 }
 
 TEST(TextBufferRandomised, ThousandsOfEditsKeepTheInvariantsAndMatchTheModel) {
-    for (const bool multiLine : {true, false}) {
+    for (const ex::LineBreaks lines : {kMulti, kSingle}) {
+        const bool multiLine = lines == kMulti;
         const unsigned seed = multiLine ? 20240611u : 11060242u;
         std::mt19937 random(seed);
         Ex_TextBuffer buffer;
         std::string model;
-        buffer.setText("", multiLine, 0, "*");
+        buffer.setText("", lines, 0, "*");
         for (int step = 0; step < 4000; ++step) {
             const int length = buffer.byteLength();
             // Mostly valid positions, now and then some outside the buffer.
@@ -421,7 +425,7 @@ TEST(TextBufferRandomised, ThousandsOfEditsKeepTheInvariantsAndMatchTheModel) {
             switch (random() % 4) {
                 case 0: {
                     const std::string text = randomBytes(random, 12);
-                    buffer.setText(text, multiLine, 0, "*");
+                    buffer.setText(text, lines, 0, "*");
                     model = modelNormalise(text, multiLine);
                     op = "setText " + printable(text);
                     break;
@@ -432,7 +436,7 @@ TEST(TextBufferRandomised, ThousandsOfEditsKeepTheInvariantsAndMatchTheModel) {
                     const std::string text = randomBytes(random, 4);
                     const auto cut = static_cast<size_t>(clamp(at) - 1);
                     model = modelNormalise(model.substr(0, cut) + text + model.substr(cut), multiLine);
-                    buffer.insertAt(at, text, multiLine);
+                    buffer.insertAt(at, text, lines);
                     op = "insertAt " + std::to_string(at) + " " + printable(text);
                     break;
                 }
@@ -444,7 +448,7 @@ TEST(TextBufferRandomised, ThousandsOfEditsKeepTheInvariantsAndMatchTheModel) {
                     const std::string removed = model.substr(lo, hi - lo);
                     ASSERT_EQ(buffer.range(a, b), removed) << "step " << step;
                     model = modelNormalise(model.substr(0, lo) + model.substr(hi), multiLine);
-                    buffer.removeRange(a, b, multiLine);
+                    buffer.removeRange(a, b, lines);
                     op = "removeRange " + std::to_string(a) + " " + std::to_string(b);
                     break;
                 }

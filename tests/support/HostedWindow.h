@@ -40,7 +40,7 @@ public:
     // Redraws the whole surface in one ARGB colour, committing the change.
     void paint(ARGB colour) {
         ex::PaintContext context;
-        if (!ex::beginDraw(this, context, std::nullopt, 1))
+        if (!ex::beginDraw(this, context, std::nullopt, ex::Commit::kClearAndShow))
             return;
         GdipGraphicsClear(context.graphics, colour);
         ex::endDraw(this, context);
@@ -107,7 +107,7 @@ public:
     LRESULT mouse(UINT message, int x, int y, WPARAM wParam = 0) { return send(message, wParam, MAKELPARAM(x, y)); }
     void recomposeAll() {
         ex::composeArea(window, {0, 0, static_cast<float>(host.size.cx), static_cast<float>(host.size.cy)}, host,
-                        host.graphics(), false);
+                        host.graphics(), ex::Presentation::kBufferOnly);
     }
 
     ex::Ex_Window host;

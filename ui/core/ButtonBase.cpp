@@ -57,15 +57,15 @@ FontPtr notTheDefaultFont(FontPtr font) {
 
 }  // namespace
 
-const ButtonStateColours& buttonStateColours(int state) {
+const ButtonStateColours& buttonStateColours(ButtonState state) {
     switch (state) {
-        case buttonState::kHover:
+        case ButtonState::kHover:
             return kHoverColours;
-        case buttonState::kPressed:
+        case ButtonState::kPressed:
             return kPressedColours;
-        case buttonState::kFocused:
+        case ButtonState::kFocused:
             return kFocusedColours;
-        case buttonState::kInactive:
+        case ButtonState::kInactive:
             return kInactiveColours;
         default:
             return kNormalColours;
@@ -176,7 +176,7 @@ void Ex_ButtonBase::prepareCreate(std::string_view caption, const ButtonOptions&
     } else {
         rounded_ = 0;
     }
-    visualState_ = buttonState::kNormal;
+    visualState_ = ButtonState::kNormal;
 }
 
 ElementHandle Ex_ButtonBase::create(ElementParent parent,
@@ -208,11 +208,11 @@ int Ex_ButtonBase::preEventHook(ElementHandle, int, intptr_t, intptr_t) {
     return kNotHandled;
 }
 
-int Ex_ButtonBase::drawBackgroundHook(PaintContext&, int) {
+int Ex_ButtonBase::drawBackgroundHook(PaintContext&, ButtonState) {
     return 0;
 }
 
-int Ex_ButtonBase::adjustContentHook(PaintContext&, int, ElementRect&, ElementRect&) {
+int Ex_ButtonBase::adjustContentHook(PaintContext&, ButtonState, ElementRect&, ElementRect&) {
     return 0;
 }
 
@@ -235,23 +235,23 @@ int Ex_ButtonBase::eventProc(ElementHandle element, int code, intptr_t p1, intpt
             break;
         case event::kLeftDown:
             if (fields.focusable == 1)
-                draw(element, buttonState::kPressed);
+                draw(element, ButtonState::kPressed);
             break;
         case event::kLeftUp:
             if (fields.focusable == 1)
-                draw(element, buttonState::kHover);
+                draw(element, ButtonState::kHover);
             break;
         case event::kFocusGained:
-            draw(element, buttonState::kFocused);
+            draw(element, ButtonState::kFocused);
             break;
         case event::kMouseEntered:
             fields.transitionFrames = kHoverFrames;
-            draw(element, buttonState::kHover);
+            draw(element, ButtonState::kHover);
             break;
         case event::kFocusLost:
         case event::kMouseLeft:
             fields.transitionFrames = kHoverFrames;
-            draw(element, buttonState::kNormal);
+            draw(element, ButtonState::kNormal);
             break;
         case event::kAboutToBeRendered:
             // Flat buttons only: the gradient and auto-contrast follow the
@@ -396,7 +396,7 @@ int Ex_ButtonBase::gap(std::optional<int> value) {
 
 // ---- Drawing ----------------------------------------------------------------
 
-void Ex_ButtonBase::paintFlatBackground(PaintContext& context, int state) {
+void Ex_ButtonBase::paintFlatBackground(PaintContext& context, ButtonState state) {
     GpGraphics* graphics = context.graphics;
     const ButtonStateColours& table = buttonStateColours(state);
     const auto colour = [&](int i) { return argbColor(table.colour[i], table.alpha[i]); };
@@ -436,12 +436,12 @@ ARGB Ex_ButtonBase::captionColour() {
     return isBackgroundDark(fields.window, fields.rect) ? (alpha | 0x00FFFFFFu) : alpha;
 }
 
-void Ex_ButtonBase::draw(ElementHandle element, std::optional<int> state, bool commit) {
+void Ex_ButtonBase::draw(ElementHandle element, std::optional<ButtonState> state, Commit commit) {
     visualState_ = state.value_or(visualState_);
-    const int drawn = visualState_;
+    const ButtonState drawn = visualState_;
     const ElementRect area{0, 0, fields.rect.width, fields.rect.height};
     PaintContext context;
-    if (!beginDraw(element, context, area, commit ? 1 : 0))
+    if (!beginDraw(element, context, area, commit))
         return;
     GpGraphics* graphics = context.graphics;
     if (!graphics) {
@@ -465,14 +465,14 @@ void Ex_ButtonBase::draw(ElementHandle element, std::optional<int> state, bool c
     }
     ButtonContent placed = layoutButtonContent(layoutMode_, content, iconWidth, iconHeight, measured.width,
                                                measured.height, offsetX_, offsetY_, gap_);
-    if (drawn == buttonState::kPressed) {
+    if (drawn == ButtonState::kPressed) {
         adjustRect(placed.icon, 1, 1);
         adjustRect(placed.caption, 1, 1);
     }
     const int noFocusRect = adjustContentHook(context, drawn, placed.caption, placed.icon);
 
     if (icon_)
-        drawImageCentered(graphics, icon_.get(), placed.icon, true);
+        drawImageCentered(graphics, icon_.get(), placed.icon, ImageAnchor::kCentre);
     if (!caption_.empty()) {
         // The caption rectangle is as wide as the measured characters, but
         // GDI+ starts the line a padding in from the left. Windows clips the

@@ -77,7 +77,7 @@ struct ButtonStateColours {
     std::array<COLORREF, 6> colour;
     std::array<int, 6> alpha;
 };
-const ButtonStateColours& buttonStateColours(int state);
+const ButtonStateColours& buttonStateColours(ButtonState state);
 
 // Icon and caption rectangles of a button, in surface coordinates.
 struct ButtonContent {
@@ -152,16 +152,17 @@ public:
     // Releases the button's own font; the shared default font stays.
     void releaseFont();
 
-    int visualState() const { return visualState_; }
+    ButtonState visualState() const { return visualState_; }
 
-    // Redraws the surface in `state` (default: the current visualState) and,
-    // with commit, shows it; without, draws on top of what is there.
-    virtual void draw(ElementHandle element, std::optional<int> state = std::nullopt, bool commit = true);
+    // Redraws the surface in `state` (default: the current visualState).
+    virtual void draw(ElementHandle element,
+                      std::optional<ButtonState> state = std::nullopt,
+                      Commit commit = Commit::kClearAndShow);
 
     // 1 when the hook painted the background itself.
-    virtual int drawBackgroundHook(PaintContext& context, int state);
+    virtual int drawBackgroundHook(PaintContext& context, ButtonState state);
     // May move both rectangles; 1 when no dashed focus rectangle is wanted.
-    virtual int adjustContentHook(PaintContext& context, int state, ElementRect& caption, ElementRect& icon);
+    virtual int adjustContentHook(PaintContext& context, ButtonState state, ElementRect& caption, ElementRect& icon);
     // Sees every event first; anything but kNotHandled is the class's answer.
     virtual int preEventHook(ElementHandle element, int code, intptr_t p1, intptr_t p2);
 
@@ -170,10 +171,10 @@ private:
     void registerAccessKey();
     void setCaption(std::wstring value);
     void replaceFont(FontPtr font);
-    void paintFlatBackground(PaintContext& context, int state);
+    void paintFlatBackground(PaintContext& context, ButtonState state);
     ARGB captionColour();
 
-    int visualState_ = buttonState::kNormal;
+    ButtonState visualState_ = ButtonState::kNormal;
     std::wstring caption_;
     FontPtr ownFont_;         // empty while the button uses the default font
     GpFont* font_ = nullptr;  // ownFont_ or the engine's defaultFont

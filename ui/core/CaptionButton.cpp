@@ -9,21 +9,24 @@ namespace ex {
 namespace {
 
 constexpr int kTransitionPeriodMs = 60;
+// Cross-fade frames of the hover look coming and going.
+constexpr int kEnterFrames = 3;
+constexpr int kLeaveFrames = 4;
 
 }  // namespace
 
-std::optional<SpriteCell> captionSpriteCell(int buttonType, int state, bool zoomed) {
+std::optional<SpriteCell> captionSpriteCell(int buttonType, ButtonState state, MaximizeGlyph glyph) {
     int column = 0;
     switch (state) {
-        case 0:
-        case 3:
-        case -1:
+        case ButtonState::kNormal:
+        case ButtonState::kFocused:
+        case ButtonState::kInactive:
             column = 0;
             break;
-        case 1:
+        case ButtonState::kHover:
             column = 1;
             break;
-        case 2:
+        case ButtonState::kPressed:
             column = 2;
             break;
         default:
@@ -34,7 +37,7 @@ std::optional<SpriteCell> captionSpriteCell(int buttonType, int state, bool zoom
     int first = 0;
     switch (buttonType) {
         case caption::kMaximize:
-            first = zoomed ? 207 : 120;
+            first = glyph == MaximizeGlyph::kRestore ? 207 : 120;
             break;
         case caption::kMinimize:
             first = 294;
@@ -74,15 +77,16 @@ ElementHandle Ex_CaptionButton::create(ElementParent parent,
                                .transitionKind = 0});
 }
 
-void Ex_CaptionButton::draw(ElementHandle element, int state, bool force, int frames) {
-    if (state == drawnState && !force)
+void Ex_CaptionButton::draw(ElementHandle element, ButtonState state, Repaint repaint, int frames) {
+    if (state == drawnState && repaint == Repaint::kIfChanged)
         return;
     fields.transitionFrames = frames;
     PaintContext context;
-    if (!beginDraw(element, context, std::nullopt, 1))
+    if (!beginDraw(element, context, std::nullopt, Commit::kClearAndShow))
         return;
     GpBitmap* sprite = engine().captionSprite;
-    const auto cell = captionSpriteCell(buttonType, state, IsZoomed(fields.window) != FALSE);
+    const MaximizeGlyph glyph = IsZoomed(fields.window) ? MaximizeGlyph::kRestore : MaximizeGlyph::kMaximize;
+    const auto cell = captionSpriteCell(buttonType, state, glyph);
     if (sprite && cell) {
         GdipDrawImageRectRect(context.graphics, sprite, 0, 0, fields.rect.width, fields.rect.height,
                               static_cast<REAL>(cell->x), static_cast<REAL>(cell->y), static_cast<REAL>(cell->width),
@@ -116,22 +120,22 @@ int Ex_CaptionButton::eventProc(ElementHandle element, int code, intptr_t, intpt
     switch (code) {
         case event::kDestroyed:
             buttonType = 0;
-            drawnState = 0;
+            drawnState = ButtonState::kNormal;
             break;
         case event::kRedraw:
-            draw(element, 0, true, 0);
+            draw(element, ButtonState::kNormal, Repaint::kAlways, 0);
             break;
         case event::kLeftDown:
-            draw(element, 2, false, 0);
+            draw(element, ButtonState::kPressed, Repaint::kIfChanged, 0);
             break;
         case event::kLeftUp:
-            draw(element, 1, false, 0);
+            draw(element, ButtonState::kHover, Repaint::kIfChanged, 0);
             break;
         case event::kMouseEntered:
-            draw(element, 1, false, 3);
+            draw(element, ButtonState::kHover, Repaint::kIfChanged, kEnterFrames);
             break;
         case event::kMouseLeft:
-            draw(element, 0, false, 4);
+            draw(element, ButtonState::kNormal, Repaint::kIfChanged, kLeaveFrames);
             break;
         case event::kClicked:
             click();
@@ -140,7 +144,7 @@ int Ex_CaptionButton::eventProc(ElementHandle element, int code, intptr_t, intpt
             return 0;
         case event::kMoved:
             if (buttonType == caption::kMaximize)
-                draw(element, 0, true, 0);
+                draw(element, ButtonState::kNormal, Repaint::kAlways, 0);
             break;
         default:
             break;

@@ -4,8 +4,8 @@
 // when clicked, posts the matching command to its window. The window host
 // creates and places them.
 //
-// Drawing states: 0 normal, 1 hover, 2 pressed; 3 and -1 look like 0. Hover
-// changes cross-fade through the element transition (60 ms a frame).
+// Drawing states: normal, hover, pressed; focused and inactive look normal.
+// Hover changes cross-fade through the element transition (60 ms a frame).
 #pragma once
 
 #include "ui/core/Element.h"
@@ -23,9 +23,15 @@ struct SpriteCell {
     int height = 0;
 };
 
+// Which glyph the maximise button shows: restore while its window is zoomed.
+enum class MaximizeGlyph { kMaximize, kRestore };
+
 // The cell for a button type and drawing state; nullopt for a type or state
-// that has no cell (nothing is drawn). `zoomed` picks the restore glyph.
-std::optional<SpriteCell> captionSpriteCell(int buttonType, int state, bool zoomed);
+// that has no cell (nothing is drawn).
+std::optional<SpriteCell> captionSpriteCell(int buttonType, ButtonState state, MaximizeGlyph glyph);
+
+// Whether draw() paints a state that is drawn already.
+enum class Repaint { kIfChanged, kAlways };
 
 class Ex_CaptionButton : public Ex_Element {
 public:
@@ -42,12 +48,11 @@ public:
     long accessibleRole() override;
     std::wstring accessibleName() override;
     std::wstring accessibleDefaultAction() override;
-    // Redraws in `state` unless that is already drawn and `force` is false;
-    // `frames` above 0 cross-fade from the previous picture.
-    virtual void draw(ElementHandle element, int state, bool force, int frames);
+    // Redraws in `state`; `frames` above 0 cross-fade from the previous picture.
+    virtual void draw(ElementHandle element, ButtonState state, Repaint repaint, int frames);
 
     int buttonType = 0;
-    int drawnState = 0;
+    ButtonState drawnState = ButtonState::kNormal;
 
 private:
     void click();

@@ -392,11 +392,17 @@ void Ex_Element::notifyMoved(bool redraw) {
 
 std::string Ex_Element::text(std::optional<std::string> value, bool alsoToolTip) {
     if (value) {
-        fields.text = *value;
         if (alsoToolTip)
-            setToolTip(fields.text);
+            setToolTipText(*value);
+        else
+            fields.text = *value;
     }
     return fields.text;
+}
+
+void Ex_Element::setToolTipText(const std::string& value) {
+    fields.text = value;
+    setToolTip(fields.text);
 }
 
 void Ex_Element::setToolTip(const std::string& text) {
@@ -501,7 +507,7 @@ void Ex_Element::transitionTick(HWND, UINT, UINT_PTR timerId, DWORD) {
     if (!host)
         return;
     ++fields.transitionFrame;
-    composeArea(fields.window, fields.rect, *host, host->graphics(), true);
+    composeArea(fields.window, fields.rect, *host, host->graphics(), Presentation::kPresent);
     if (fields.transitionFrame < fields.transitionFrames)
         return;
     KillTimer(fields.window, timerId);

@@ -190,6 +190,10 @@ public:
     void move(const MoveArgs& args);
     std::string text(std::optional<std::string> value = {}, bool alsoToolTip = false);
     void setToolTip(const std::string& text);
+    // Sets the element's text and shows it as the element's tool tip (an
+    // empty text removes the tip). Controls hide text() with a text of their
+    // own; this reaches the element's under every one of them.
+    void setToolTipText(const std::string& value);
     void setHandler(int code, EventHandler handler);
     ElementHandle ref() { return this; }
     int alpha(std::optional<int> value = {}, std::optional<bool> redraw = {});

@@ -110,14 +110,14 @@ inline constexpr int kSlideRight = 3;
 inline constexpr int kSlideLeft = 4;
 }  // namespace transition
 
-// What a push button or a check box last drew (its visualState).
-namespace buttonState {
-inline constexpr int kNormal = 0;
-inline constexpr int kHover = 1;
-inline constexpr int kPressed = 2;
-inline constexpr int kFocused = 3;
-inline constexpr int kInactive = -1;
-}  // namespace buttonState
+// What a push button, a check box or a caption button draws (its visualState).
+enum class ButtonState {
+    kInactive = -1,
+    kNormal = 0,
+    kHover = 1,
+    kPressed = 2,
+    kFocused = 3,
+};
 
 // Where a push button puts its icon and its caption (layoutMode).
 namespace buttonLayout {

@@ -91,7 +91,7 @@ bool Ex_MenuItem::focused() const {
 
 void Ex_MenuItem::draw(ElementHandle element, int state) {
     PaintContext context;
-    if (!beginDraw(element, context, std::nullopt, 1))
+    if (!beginDraw(element, context, std::nullopt, Commit::kClearAndShow))
         return;
     GpGraphics* graphics = context.graphics;
     const float width = fields.rect.width;
@@ -123,7 +123,7 @@ void Ex_MenuItem::draw(ElementHandle element, int state) {
             fillArrow(graphics, width, height);
         GpImage* icon = itemRecord.state == menu::kStateChecked ? checkMarkImage() : icon_.get();
         if (icon)
-            drawImageCentered(graphics, icon, {2, 1, 20, 20}, true);
+            drawImageCentered(graphics, icon, {2, 1, 20, 20}, ImageAnchor::kCentre);
     }
     endDraw(element, context);
     drawnState = state;

@@ -174,8 +174,8 @@ void paintSlide(Ex_Element& element, GpGraphics* graphics) {
             fresh = offset(old, r.width, 0);
             break;
     }
-    drawImageCentered(graphics, f.transitionSnapshot.get(), old, true);
-    drawImageCentered(graphics, f.surface.get(), fresh, true);
+    drawImageCentered(graphics, f.transitionSnapshot.get(), old, ImageAnchor::kCentre);
+    drawImageCentered(graphics, f.surface.get(), fresh, ImageAnchor::kCentre);
 }
 
 void paintDefaultTransition(Ex_HostRecord& host, Ex_Element& element, const RectF& clip, GpGraphics* graphics) {
@@ -206,7 +206,7 @@ bool transitionRunning(const Ex_Element& element) {
            f.transitionSnapshot != nullptr;
 }
 
-int beginDraw(ElementHandle element, PaintContext& context, std::optional<ElementRect> area, int commit) {
+int beginDraw(ElementHandle element, PaintContext& context, std::optional<ElementRect> area, Commit commit) {
     // One bracket at a time: a context still open belongs to a draw whose
     // endDraw never came.
     QN_ASSERT(context.drawing == nullptr, "beginDraw while an earlier bracket is still open");
@@ -223,14 +223,14 @@ int beginDraw(ElementHandle element, PaintContext& context, std::optional<Elemen
     context.hostValues = {&host, host.windowDC.get(), host.memDC(), host.graphics(), f.surface.get()};
     context.commit = commit;
 
-    if (commit == 1) {
+    if (commit == Commit::kClearAndShow) {
         f.transitionSnapshot.reset();
         if (!host.paintSuspended && f.transitionFrames != 0 && f.transitionPeriod != 0) {
             // Show the end state of whatever was running, then start over from
             // the picture as it is now.
             KillTimer(f.window, transitionTimerId(element));
             f.transitionFrame = f.transitionFrames;
-            composeArea(f.window, f.rect, host, host.graphics(), true);
+            composeArea(f.window, f.rect, host, host.graphics(), Presentation::kPresent);
             GpBitmap* snapshot = nullptr;
             if (f.surface) {
                 GdipCloneBitmapArea(drawn.x, drawn.y, drawn.width, drawn.height, PixelFormat32bppARGB, f.surface.get(),
@@ -265,7 +265,7 @@ void endDraw(ElementHandle element, PaintContext& context) {
         return;
     element->beforeEndDraw(context);
     ElementFields& f = element->fields;
-    if (context.commit == 0 || f.updatesEnabled == 0 || f.visible == 0 || !f.window)
+    if (context.commit == Commit::kDrawOver || f.updatesEnabled == 0 || f.visible == 0 || !f.window)
         return;
     if (context.graphics)
         GdipFlush(context.graphics, Gdiplus::FlushIntentionSync);
@@ -296,7 +296,11 @@ std::optional<RECT> wholePixels(const ElementRect& area) {
 
 }  // namespace
 
-void composeArea(HWND window, const ElementRect& area, Ex_HostRecord& host, GpGraphics* graphics, bool presentIt) {
+void composeArea(HWND window,
+                 const ElementRect& area,
+                 Ex_HostRecord& host,
+                 GpGraphics* graphics,
+                 Presentation presentation) {
     if (host.paintSuspended || !graphics)
         return;
     // An area on whole pixels of a graphics without a clip of its own is
@@ -322,7 +326,7 @@ void composeArea(HWND window, const ElementRect& area, Ex_HostRecord& host, GpGr
         drawList(host, host.firstElement, area, graphics);
     }
     GdipResetClip(graphics);
-    if (presentIt)
+    if (presentation == Presentation::kPresent)
         present(window, host, area);
 }
 
@@ -490,7 +494,7 @@ void drawImageAlpha(GpGraphics* graphics, GpImage* image, const ElementRect& rec
                           Gdiplus::UnitPixel, attributes, nullptr, nullptr);
 }
 
-void drawImageCentered(GpGraphics* graphics, GpImage* image, const ElementRect& rect, bool centered) {
+void drawImageCentered(GpGraphics* graphics, GpImage* image, const ElementRect& rect, ImageAnchor anchor) {
     if (!graphics || !image)
         return;
     UINT width = 0;
@@ -499,6 +503,7 @@ void drawImageCentered(GpGraphics* graphics, GpImage* image, const ElementRect& 
     GdipGetImageHeight(image, &height);
     const float w = static_cast<float>(width);
     const float h = static_cast<float>(height);
+    const bool centered = anchor == ImageAnchor::kCentre;
     const float x = centered ? std::round(rect.x - (w - rect.width) / 2) : std::trunc(rect.x);
     const float y = centered ? std::round(rect.y - (h - rect.height) / 2) : std::trunc(rect.y);
     GdipDrawImageRect(graphics, image, x, y, w, h);

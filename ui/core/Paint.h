@@ -12,11 +12,23 @@
 
 namespace ex {
 
+// What a redraw does with the element's surface: clears the area first and
+// shows the result, or draws on top of what is there and shows nothing (a
+// class adding to what its base class drew).
+enum class Commit { kDrawOver, kClearAndShow };
+
+// Whether a composed area also goes to the screen or stays in the back buffer.
+enum class Presentation { kBufferOnly, kPresent };
+
+// Where drawImageCentered puts an image of its natural size: centred on the
+// rectangle (position rounded) or at its top-left corner (truncated).
+enum class ImageAnchor { kCentre, kTopLeft };
+
 struct PaintContext {
     HWND window = nullptr;
     GpGraphics* graphics = nullptr;  // the element's surfaceGraphics: draw here
     ElementRect area;                // surface coordinates
-    int commit = 0;                  // 1: clear the area first and show the result; 0: draw on top, show nothing
+    Commit commit = Commit::kDrawOver;
     // The element between a successful beginDraw and its endDraw.
     ElementHandle drawing = nullptr;
     struct HostValues {
@@ -43,10 +55,14 @@ struct TransitionFrameInfo {
 };
 
 // 1 when the context is ready; 0 when the element has no window or no host.
-int beginDraw(ElementHandle element, PaintContext& context, std::optional<ElementRect> area, int commit);
+int beginDraw(ElementHandle element, PaintContext& context, std::optional<ElementRect> area, Commit commit);
 void endDraw(ElementHandle element, PaintContext& context);
 
-void composeArea(HWND window, const ElementRect& area, Ex_HostRecord& host, GpGraphics* graphics, bool present);
+void composeArea(HWND window,
+                 const ElementRect& area,
+                 Ex_HostRecord& host,
+                 GpGraphics* graphics,
+                 Presentation presentation);
 void drawList(Ex_HostRecord& host, ElementHandle first, const ElementRect& area, GpGraphics* graphics);
 // Shows `area` of the back buffer. A layered window is given the whole buffer
 // with `area` as the rectangle that changed (an empty area: all of it).
@@ -63,9 +79,8 @@ RECT changedPixels(const ElementRect& area, SIZE size);
 
 // Opacities below 255 go through a colour matrix; 255 draws plainly.
 void drawImageAlpha(GpGraphics* graphics, GpImage* image, const ElementRect& rect, int alpha);
-// At the image's natural size, centred on `rect` (position rounded) or at its
-// top-left corner (truncated).
-void drawImageCentered(GpGraphics* graphics, GpImage* image, const ElementRect& rect, bool centered);
+// At the image's natural size, placed on `rect` by `anchor`.
+void drawImageCentered(GpGraphics* graphics, GpImage* image, const ElementRect& rect, ImageAnchor anchor);
 
 // The process-wide scratch surface that cross-fades compose through. Hosts
 // grow it to cover every window they attach or resize.

@@ -36,14 +36,14 @@ const SkinCells& skinCells() {
 
 }  // namespace
 
-GpBitmap* skinButtonCell(int state) {
+GpBitmap* skinButtonCell(ButtonState state) {
     size_t cell = 0;
     switch (state) {
-        case buttonState::kHover:
-        case buttonState::kFocused:
+        case ButtonState::kHover:
+        case ButtonState::kFocused:
             cell = 1;
             break;
-        case buttonState::kPressed:
+        case ButtonState::kPressed:
             cell = 2;
             break;
         default:
@@ -94,7 +94,7 @@ int Ex_SkinButton::preEventHook(ElementHandle element, int code, intptr_t, intpt
             if (hasFocusGlow_ && fields.surfaceGraphics) {
                 GdipGraphicsClear(fields.surfaceGraphics.get(), 0);
                 glowStep();
-                draw(element, std::nullopt, false);
+                draw(element, std::nullopt, Commit::kDrawOver);
             }
             return kNotHandled;
         case event::kTransitionStarted:
@@ -110,7 +110,7 @@ int Ex_SkinButton::preEventHook(ElementHandle element, int code, intptr_t, intpt
     }
 }
 
-int Ex_SkinButton::drawBackgroundHook(PaintContext& context, int state) {
+int Ex_SkinButton::drawBackgroundHook(PaintContext& context, ButtonState state) {
     GpGraphics* graphics = context.graphics;
     const ElementRect area{0, 0, fields.rect.width, fields.rect.height};
     drawNineGrid(graphics, skinButtonCell(state), area, kCellCentre);
@@ -133,7 +133,7 @@ int Ex_SkinButton::drawBackgroundHook(PaintContext& context, int state) {
 
 // The skin's border is thicker at the bottom than the flat face's; content
 // sits a little higher (and, with the icon at the left edge, further in).
-int Ex_SkinButton::adjustContentHook(PaintContext&, int, ElementRect& caption, ElementRect& icon) {
+int Ex_SkinButton::adjustContentHook(PaintContext&, ButtonState, ElementRect& caption, ElementRect& icon) {
     switch (layoutMode()) {
         case buttonLayout::kIconLeftOfCaption:
         case buttonLayout::kIconAtLeftEdge: {

@@ -33,12 +33,12 @@ inline constexpr int kUp = 4;     // along the left edge
 
 // The skin cell drawn for a visual state (states outside 0..3 look normal);
 // nullptr when the program supplied no push-button skin.
-GpBitmap* skinButtonCell(int state);
+GpBitmap* skinButtonCell(ButtonState state);
 
 class Ex_SkinButton : public Ex_ButtonBase {
 public:
-    int drawBackgroundHook(PaintContext& context, int state) override;
-    int adjustContentHook(PaintContext& context, int state, ElementRect& caption, ElementRect& icon) override;
+    int drawBackgroundHook(PaintContext& context, ButtonState state) override;
+    int adjustContentHook(PaintContext& context, ButtonState state, ElementRect& caption, ElementRect& icon) override;
     int preEventHook(ElementHandle element, int code, intptr_t p1, intptr_t p2) override;
 
     // Moves the spot 6 pixels along its edge, turning clockwise at a corner.

@@ -160,7 +160,8 @@ void openMenuWindow(Ex_Window& host, HWND window, SIZE size, bool contextMode, b
     // Changes such as disabling an entry post their repaint, which a
     // sub-menu's opening effect would drop while it suspends painting:
     // compose what the window shows now.
-    composeArea(window, {0, 0, static_cast<float>(size.cx), static_cast<float>(size.cy)}, host, host.graphics(), false);
+    composeArea(window, {0, 0, static_cast<float>(size.cx), static_cast<float>(size.cy)}, host, host.graphics(),
+                Presentation::kBufferOnly);
     const int effect = contextMode ? opening::kPlain : (flipped ? kFlippedSubMenuEffect : kSubMenuEffect);
     host.showWindowAnimated(effect, popupmenu::kOpeningMs);
     SetForegroundWindow(window);

@@ -128,7 +128,7 @@ void Ex_ProgressBar::paintHook(PaintContext&, const ElementRect&, int) {}
 void Ex_ProgressBar::paint(ElementHandle element) {
     PaintContext context;
     const ElementRect area{0, 0, fields.rect.width, fields.rect.height};
-    if (!beginDraw(element, context, area, 1))
+    if (!beginDraw(element, context, area, Commit::kClearAndShow))
         return;
     drawBar(context, area);
     endDraw(element, context);

@@ -344,14 +344,14 @@ void Ex_ScrollBar::paint(ElementHandle element, ScrollPaintMode mode, intptr_t, 
             // Nothing the pointer could change is different from what is drawn.
             return;
         }
-        if (!beginDraw(element, context, std::nullopt, 1))
+        if (!beginDraw(element, context, std::nullopt, Commit::kClearAndShow))
             return;
         drawArrows(context.graphics, part);
         fillRoundedRect(context.graphics, trackRect, 6, black(40));
         drawRoundedRect(context.graphics, trackRect, 6, black(30), Gdiplus::DashStyleSolid);
         thumbFill = 110;
         thumbOutline = 80;
-    } else if (!beginDraw(element, context, std::nullopt, 1)) {
+    } else if (!beginDraw(element, context, std::nullopt, Commit::kClearAndShow)) {
         return;
     }
 

@@ -76,7 +76,7 @@ void Ex_TextBox::applyOptions(const TextBoxOptions& options) {
 
     multiLine = options.multiLine.value_or(0) ? 1 : 0;
     inputType = options.inputType.value_or(textinput::kNormal);
-    buffer.setText(options.text.value_or(std::string()), multiLine != 0, inputType, maskChar);
+    buffer.setText(options.text.value_or(std::string()), lineBreaks(), inputType, maskChar);
     scrollBars = multiLine ? options.scrollBars.value_or(textscroll::kBoth) : 0;
 
     // A wrapped line (vertical bar only) must not show a partial visual line.
@@ -134,24 +134,24 @@ int Ex_TextBox::eventProc(ElementHandle element, int code, intptr_t p1, intptr_t
             // setTextColour and backgroundColour ask for a redraw; without
             // this the new colours would show only after the next edit.
             if (fields.self)
-                paint(this, false);
+                paint(this, TextLayout::kKeep);
             break;
         case event::kSetText: {
             const auto* value = reinterpret_cast<const std::string*>(p1);
-            onSetText(value ? *value : std::string(), p2 == 1);
+            onSetText(value ? *value : std::string(), p2 == 1 ? CaretPlace::kEnd : CaretPlace::kStart);
             break;
         }
         case event::kGetText:
             return buffer.byteLength();
         case event::kKeyDown:
-            return onKeyDown(static_cast<int>(p1), p2, false);
+            return onKeyDown(static_cast<int>(p1), p2, KeyFrom::kKeyboard);
         case event::kChar:
             onTyping(static_cast<int>(p1));
             break;
         case event::kImeComposition:
             return onImeComposition(p2);
         case event::kCommand:
-            return onKeyDown(static_cast<int>(LOWORD(static_cast<WPARAM>(p1))), p2, true);
+            return onKeyDown(static_cast<int>(LOWORD(static_cast<WPARAM>(p1))), p2, KeyFrom::kMenu);
         case event::kTimer:
             onCaretBlink();
             break;
@@ -162,7 +162,7 @@ int Ex_TextBox::eventProc(ElementHandle element, int code, intptr_t p1, intptr_t
             onLeftDown(p1, p2);
             break;
         case event::kLeftUp:
-            drawCaret(this, true, true);
+            drawCaret(this, {.shown = true, .place = true});
             break;
         case event::kRightUp:
             showContextMenu(p2);
@@ -177,7 +177,7 @@ int Ex_TextBox::eventProc(ElementHandle element, int code, intptr_t p1, intptr_t
             onFocusLost();
             break;
         case event::kResized:
-            paint(this, true);
+            paint(this, TextLayout::kRedo);
             break;
         case event::kOpacityChanged:
             if (scrollBars & textscroll::kVertical)
@@ -206,8 +206,8 @@ void Ex_TextBox::onCreated() {
         bar(verticalBar, scrollbar::kVertical, textscroll::kVertical, &Ex_TextBox::setScrollY);
         bar(horizontalBar, scrollbar::kHorizontal, textscroll::kHorizontal, &Ex_TextBox::setScrollX);
     }
-    paint(this, true);
-    caretRect = caretRectAt(1, -1, false);
+    paint(this, TextLayout::kRedo);
+    caretRect = caretRectAt(1, -1, CaretScroll::kNone);
 }
 
 void Ex_TextBox::onDestroyed() {
@@ -216,7 +216,7 @@ void Ex_TextBox::onDestroyed() {
     if (savedImeContext && fields.window)
         ImmAssociateContext(fields.window, savedImeContext);
     savedImeContext = nullptr;
-    buffer.setText("", multiLine != 0, inputType, maskChar);
+    buffer.setText("", lineBreaks(), inputType, maskChar);
     stringFormat.reset();
     releaseFont();
     scrollY = scrollX = anchorLine = caretLine = anchorColumn = caretColumn = 0;
@@ -264,33 +264,33 @@ void Ex_TextBox::notifyChanged() {
     notifyingBoxes.erase(std::find(notifyingBoxes.begin(), notifyingBoxes.end(), this));
 }
 
-std::string Ex_TextBox::text(std::optional<std::string> value, bool caretToEnd) {
+std::string Ex_TextBox::text(std::optional<std::string> value, CaretPlace caret) {
     if (value) {
         const std::string copy = *value;
-        sendEvent(event::kSetText, reinterpret_cast<intptr_t>(&copy), caretToEnd ? 1 : 0);
+        sendEvent(event::kSetText, reinterpret_cast<intptr_t>(&copy), caret == CaretPlace::kEnd ? 1 : 0);
         return *value;
     }
     sendEvent(event::kGetText, 0, 0);
     return buffer.text();
 }
 
-void Ex_TextBox::onSetText(const std::string& value, bool caretToEnd) {
-    buffer.setText(value, multiLine != 0, inputType, maskChar);
+void Ex_TextBox::onSetText(const std::string& value, CaretPlace caret) {
+    buffer.setText(value, lineBreaks(), inputType, maskChar);
     scrollY = scrollX = anchorColumn = caretColumn = 0;
     anchorLine = caretLine = 1;
     layoutBuffer();
-    updateScrollBars(false, true);
-    paint(this, false);
-    if (caretToEnd) {
+    updateScrollBars({.setRanges = true});
+    paint(this, TextLayout::kKeep);
+    if (caret == CaretPlace::kEnd) {
         caretLine = anchorLine = buffer.lineCount();
         caretColumn = anchorColumn = buffer.lineLength(caretLine);
         scrollY = static_cast<int>(viewport.y) - (buffer.contentHeight() - static_cast<int>(viewport.height));
-        caretRect = caretRectAt(caretLine, caretColumn - 1, true);
+        caretRect = caretRectAt(caretLine, caretColumn - 1, CaretScroll::kIntoView);
         // The view scrolled after the repaint above; show where it went.
         if (scrollX != 0 || scrollY != 0)
-            paint(this, false);
+            paint(this, TextLayout::kKeep);
     } else {
-        caretRect = caretRectAt(1, -1, false);
+        caretRect = caretRectAt(1, -1, CaretScroll::kNone);
     }
     placedCaretRect = caretRect;
     if (!hasFocus())
@@ -324,14 +324,14 @@ void Ex_TextBox::setScrollY(int position) {
     const int old = scrollY;
     scrollY = -position;
     caretRect.y += static_cast<float>(scrollY - old);
-    paint(this, false);
+    paint(this, TextLayout::kKeep);
 }
 
 void Ex_TextBox::setScrollX(int position) {
     const int old = scrollX;
     scrollX = -position;
     caretRect.x += static_cast<float>(scrollX - old);
-    paint(this, false);
+    paint(this, TextLayout::kKeep);
 }
 
 void Ex_TextBox::onFocusGained() {
@@ -343,7 +343,7 @@ void Ex_TextBox::onFocusGained() {
     if (!multiLine && host && host->caretOwner == this) {
         onCommandKey(editCommand::kSelectAll);
     } else {
-        paint(this, false);
+        paint(this, TextLayout::kKeep);
     }
     if (inputType >= textinput::kReadOnly && inputType <= textinput::kDecimal && !savedImeContext) {
         // Read-only, password and number boxes take no composed text: the
@@ -363,13 +363,13 @@ void Ex_TextBox::onFocusLost() {
     KillTimer(fields.window, elementTimerId(this));
     anchorColumn = caretColumn;
     anchorLine = caretLine;
-    drawCaret(this, false, false);
-    paint(this, false);
+    drawCaret(this, {});
+    paint(this, TextLayout::kKeep);
 }
 
 void Ex_TextBox::onCaretBlink() {
     // Odd: the caret is not drawn now, so this tick draws it.
-    drawCaret(this, caretPhase % 2 != 0, false);
+    drawCaret(this, {.shown = caretPhase % 2 != 0});
 }
 
 void Ex_TextBox::selectWord() {
@@ -409,10 +409,10 @@ void Ex_TextBox::onLeftDown(intptr_t p1, intptr_t p2) {
         }
         wordSelected = 0;
     }
-    caretRect = caretRectAt(caretLine, caretColumn - 1, true);
+    caretRect = caretRectAt(caretLine, caretColumn - 1, CaretScroll::kIntoView);
     placedCaretRect = caretRect;
-    paint(this, false);
-    drawCaret(this, true, true);
+    paint(this, TextLayout::kKeep);
+    drawCaret(this, {.shown = true, .place = true});
 }
 
 void Ex_TextBox::onMouseMove(intptr_t p1, intptr_t p2) {
@@ -428,9 +428,9 @@ void Ex_TextBox::onMouseMove(intptr_t p1, intptr_t p2) {
     if (elementX < 0 && scrollX < 0)
         scrollX = std::min(0, scrollX - elementX);
     caretColumn = hitTest(x, y, caretLine);
-    caretRect = caretRectAt(caretLine, caretColumn - 1, true);
+    caretRect = caretRectAt(caretLine, caretColumn - 1, CaretScroll::kIntoView);
     if (!selectionEmpty())
-        paint(this, false);
+        paint(this, TextLayout::kKeep);
 }
 
 void Ex_TextBox::onWheel(intptr_t p1) {
@@ -443,8 +443,8 @@ void Ex_TextBox::onWheel(intptr_t p1) {
     scrollY = std::max(std::min(scrollY, 0), std::min(lowest, 0));
     // The thumb follows, or the next drag would jump back to where it was.
     verticalBar.positionOf(-scrollY);
-    caretRect = caretRectAt(caretLine, caretColumn - 1, false);
-    paint(this, false);
+    caretRect = caretRectAt(caretLine, caretColumn - 1, CaretScroll::kNone);
+    paint(this, TextLayout::kKeep);
 }
 
 long Ex_TextBox::accessibleRole() {
@@ -461,7 +461,7 @@ bool Ex_TextBox::setAccessibleValue(std::wstring_view value) {
     if (isReadOnly())
         return false;
     // As if the user had replaced the whole text: the change handler hears it.
-    text(toAnsi(value), true);
+    text(toAnsi(value), CaretPlace::kEnd);
     return true;
 }
 

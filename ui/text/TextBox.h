@@ -97,6 +97,34 @@ using TickSource = std::function<DWORD()>;
 using ImeResultSource = std::function<std::string(HWND window)>;
 std::string imeCompositionResult(HWND window);
 
+// Whether paint lays the text out again first or keeps the layout it has.
+enum class TextLayout { kKeep, kRedo };
+// Whether caretRectAt scrolls the view to bring the caret closer.
+enum class CaretScroll { kNone, kIntoView };
+// Where setting the whole text leaves the caret.
+enum class CaretPlace { kStart, kEnd };
+// Where a key reached the box from: the keyboard, or the edit menu (whose
+// entries act as their Ctrl+key does).
+enum class KeyFrom { kKeyboard, kMenu };
+// Whether a deletion tells the change handler now, or leaves it to what the
+// caller goes on to do (an insertion that replaces the selection).
+enum class ChangeNotice { kNow, kLater };
+
+// What updateScrollBars does: `place` moves the bars to the viewport's edges
+// (taking their room from it), `setRanges` fits their ranges to the content.
+struct ScrollBarUpdate {
+    bool place = false;
+    bool setRanges = false;
+};
+
+// What drawCaret does: `shown` draws the caret, otherwise the column is
+// recomposed to erase it; `place` with `shown` also moves the system caret
+// there (the input method's window follows it) and restarts the blink.
+struct CaretDraw {
+    bool shown = false;
+    bool place = false;
+};
+
 class Ex_TextBox : public Ex_Element {
 public:
     ElementHandle create(ElementParent parent, int x, int y, int width, int height, const TextBoxOptions& options = {});
@@ -113,7 +141,7 @@ public:
     void setScrollX(int position);
 
     // Layout and drawing (TextBoxLayout.cpp).
-    virtual void paint(ElementHandle element, bool relayout);
+    virtual void paint(ElementHandle element, TextLayout layout);
     virtual void drawLines(PaintContext& context);
     virtual void drawLine(int line, const ElementRect& lineRect, PaintContext& context);
     // The line whose rectangle holds y (text coordinates), searching from
@@ -122,27 +150,27 @@ public:
     // The column under a point in window coordinates; `line` receives its line.
     int hitTest(int x, int y, int& line);
     // The caret rectangle (element coordinates) right of character `index` of
-    // the line (-1 = the line start). With ensureVisible the view scrolls to
-    // bring it closer; bottomMargin adds the height of a just-inserted block.
-    ElementRect caretRectAt(int line, int index, bool ensureVisible, int bottomMargin = 0);
-    void updateScrollBars(bool placeBars, bool setRanges);
+    // the line (-1 = the line start), scrolling as `scroll` says; bottomMargin
+    // adds the height of a just-inserted block.
+    ElementRect caretRectAt(int line, int index, CaretScroll scroll, int bottomMargin = 0);
+    void updateScrollBars(const ScrollBarUpdate& update);
     // Draws the caret on the window's back buffer and presents that column, or
-    // recomposes the column to erase it. place = 1 also moves the system caret.
-    void drawCaret(ElementHandle element, bool show, bool place);
+    // recomposes the column to erase it.
+    void drawCaret(ElementHandle element, const CaretDraw& caret);
 
     // Editing (TextBoxEditing.cpp). onKeyDown answers 0 when it used the key.
-    int onKeyDown(int key, intptr_t p2, bool fromMenu);
+    int onKeyDown(int key, intptr_t p2, KeyFrom from);
     void insertText(std::string_view text);
     // True when the caller must not go on deleting (something was removed,
     // or the box is read-only).
-    bool deleteSelection(bool quiet);
+    bool deleteSelection(ChangeNotice notice);
 
     std::string selectedText() const;
     int bytePosition(int line, int column) const;
-    // The whole text; sets it when given (caret at the start, or at the end
-    // with caretToEnd). Hides Ex_Element::text: a text box's text is its
-    // buffer, not the element caption.
-    std::string text(std::optional<std::string> value = std::nullopt, bool caretToEnd = false);
+    // The whole text; sets it when given, the caret at `caret`. Hides
+    // Ex_Element::text: a text box's text is its buffer, not the element
+    // caption.
+    std::string text(std::optional<std::string> value = std::nullopt, CaretPlace caret = CaretPlace::kStart);
     int isEmptyText(std::string_view text) const { return text.empty() ? 0 : 1; }
     void setTextColour(ARGB colour);
     ARGB backgroundColour(std::optional<ARGB> value = std::nullopt);
@@ -199,7 +227,7 @@ private:
     // Makes the thread's system caret this box's, in its window and of its
     // font's height, unless it already is.
     void ensureSystemCaret();
-    void onSetText(const std::string& value, bool caretToEnd);
+    void onSetText(const std::string& value, CaretPlace caret);
     void onFocusGained();
     void onFocusLost();
     void onCaretBlink();
@@ -226,6 +254,7 @@ private:
     void clampPositions();
     bool selectionEmpty() const { return anchorLine == caretLine && anchorColumn == caretColumn; }
     bool isPassword() const { return inputType == textinput::kPassword; }
+    LineBreaks lineBreaks() const { return multiLine ? LineBreaks::kMultiLine : LineBreaks::kSingleLine; }
     bool isReadOnly() const { return inputType == textinput::kReadOnly; }
     Ex_HostRecord* liveHost() const;
 };

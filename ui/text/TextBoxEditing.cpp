@@ -110,11 +110,11 @@ void Ex_TextBox::clampPositions() {
 }
 
 void Ex_TextBox::placeCaret() {
-    caretRect = caretRectAt(caretLine, caretColumn - 1, true);
+    caretRect = caretRectAt(caretLine, caretColumn - 1, CaretScroll::kIntoView);
     placedCaretRect = caretRect;
-    updateScrollBars(false, true);
-    paint(this, false);
-    drawCaret(this, hasFocus() == 1, true);
+    updateScrollBars({.setRanges = true});
+    paint(this, TextLayout::kKeep);
+    drawCaret(this, {.shown = hasFocus() == 1, .place = true});
 }
 
 void Ex_TextBox::onTyping(int code) {
@@ -178,8 +178,8 @@ void Ex_TextBox::insertText(std::string_view text) {
     // by the buffer, which would cut the box's own text after the caret too.
     if (!multiLine)
         kept.resize(std::min(kept.size(), kept.find(kLineBreak)));
-    deleteSelection(true);
-    buffer.insertAt(bytePosition(caretLine, caretColumn), kept, multiLine != 0);
+    deleteSelection(ChangeNotice::kLater);
+    buffer.insertAt(bytePosition(caretLine, caretColumn), kept, lineBreaks());
     const size_t firstBreak = kept.find(kLineBreak);
     if (!multiLine) {
         caretLine = 1;
@@ -200,15 +200,15 @@ void Ex_TextBox::insertText(std::string_view text) {
     if (caretLine == buffer.lineCount())
         scrollY = -(buffer.contentHeight() - static_cast<int>(viewport.height));
     const int margin = multiLine ? measuredHeight(kept) : 0;
-    caretRect = caretRectAt(caretLine, caretColumn - 1, true, margin);
+    caretRect = caretRectAt(caretLine, caretColumn - 1, CaretScroll::kIntoView, margin);
     placedCaretRect = caretRect;
-    updateScrollBars(false, true);
-    paint(this, false);
-    drawCaret(this, hasFocus() == 1, true);
+    updateScrollBars({.setRanges = true});
+    paint(this, TextLayout::kKeep);
+    drawCaret(this, {.shown = hasFocus() == 1, .place = true});
     notifyChanged();
 }
 
-bool Ex_TextBox::deleteSelection(bool quiet) {
+bool Ex_TextBox::deleteSelection(ChangeNotice notice) {
     if (isReadOnly())
         return true;
     if (selectionEmpty())
@@ -225,11 +225,11 @@ bool Ex_TextBox::deleteSelection(bool quiet) {
         caretColumn = anchorColumn;
         caretRect = placedCaretRect;
     }
-    buffer.removeRange(a, b, multiLine != 0);
+    buffer.removeRange(a, b, lineBreaks());
     clampPositions();
     layoutBuffer();
     placeCaret();
-    if (!quiet)
+    if (notice == ChangeNotice::kNow)
         notifyChanged();
     return true;
 }
@@ -244,9 +244,9 @@ int Ex_TextBox::onCommandKey(int key) {
             caretLine = buffer.lineCount();
             caretColumn = buffer.lineLength(caretLine);
             scrollY = static_cast<int>(viewport.y) - (buffer.contentHeight() - static_cast<int>(viewport.height));
-            caretRect = caretRectAt(caretLine, caretColumn - 1, true);
+            caretRect = caretRectAt(caretLine, caretColumn - 1, CaretScroll::kIntoView);
             placedCaretRect = caretRect;
-            paint(this, false);
+            paint(this, TextLayout::kKeep);
             return 0;
         case editCommand::kCopy:
             if (const std::string selected = selectedText(); !selected.empty())
@@ -261,7 +261,7 @@ int Ex_TextBox::onCommandKey(int key) {
                 return kNotHandled;
             if (const std::string selected = selectedText(); !selected.empty()) {
                 putOnClipboard(fields.window, selected);
-                deleteSelection(false);
+                deleteSelection(ChangeNotice::kNow);
             }
             return 0;
         default:
@@ -311,12 +311,12 @@ bool Ex_TextBox::moveCaret(int key, bool extend) {
     return true;
 }
 
-int Ex_TextBox::onKeyDown(int key, intptr_t, bool fromMenu) {
-    if (fromMenu || keyHeld(VK_CONTROL))
+int Ex_TextBox::onKeyDown(int key, intptr_t, KeyFrom from) {
+    if (from == KeyFrom::kMenu || keyHeld(VK_CONTROL))
         return onCommandKey(key);
     switch (key) {
         case VK_BACK: {
-            if (deleteSelection(false))
+            if (deleteSelection(ChangeNotice::kNow))
                 return 0;
             anchorColumn = caretColumn;
             anchorLine = caretLine;
@@ -330,7 +330,7 @@ int Ex_TextBox::onKeyDown(int key, intptr_t, bool fromMenu) {
             } else {
                 caretColumn = 0;
             }
-            deleteSelection(false);
+            deleteSelection(ChangeNotice::kNow);
             return 0;
         }
         case VK_RETURN:
@@ -340,7 +340,7 @@ int Ex_TextBox::onKeyDown(int key, intptr_t, bool fromMenu) {
             insertText(kLineBreak);
             return 0;
         case VK_DELETE:
-            deleteSelection(false);
+            deleteSelection(ChangeNotice::kNow);
             return 0;
         case VK_SPACE:
             return 0;

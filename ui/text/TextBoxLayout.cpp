@@ -141,9 +141,9 @@ int Ex_TextBox::measuredHeight(std::string_view text) {
     return static_cast<int>(bounds.Height);
 }
 
-void Ex_TextBox::paint(ElementHandle element, bool relayout) {
+void Ex_TextBox::paint(ElementHandle element, TextLayout layout) {
     PaintContext context;
-    if (!beginDraw(element, context, std::nullopt, 1))
+    if (!beginDraw(element, context, std::nullopt, Commit::kClearAndShow))
         return;
     GpGraphics* graphics = context.graphics;
     const float width = fields.rect.width;
@@ -170,10 +170,10 @@ void Ex_TextBox::paint(ElementHandle element, bool relayout) {
     viewport = textRect;
 
     paintHook(context, viewport, 1);
-    updateScrollBars(true, false);
-    if (relayout) {
+    updateScrollBars({.place = true});
+    if (layout == TextLayout::kRedo) {
         layoutBuffer();
-        updateScrollBars(false, true);
+        updateScrollBars({.setRanges = true});
     }
     drawLines(context);
     if (fields.host && fields.host->caretOwner == this)
@@ -203,7 +203,7 @@ void Ex_TextBox::drawLine(int line, const ElementRect& r, PaintContext& context)
     const ElementRect d{r.x + static_cast<float>(scrollX) + trunc(viewport.x),
                         r.y + static_cast<float>(scrollY) + trunc(viewport.y), r.width - static_cast<float>(scrollX),
                         r.height - static_cast<float>(scrollY)};
-    std::wstring shown = toWide(buffer.lineText(line, std::nullopt, true));
+    std::wstring shown = toWide(buffer.lineText(line, std::nullopt, LineForm::kShown));
     if (shown.empty())
         shown = L" ";
     const RectF layout = toRectF(d);
@@ -300,7 +300,7 @@ int Ex_TextBox::hitTest(int x, int y, int& line) {
                        r.width - static_cast<float>(scrollX), r.height - static_cast<float>(scrollY)};
     if (scrollBars == textscroll::kVertical)
         layout.height = 0;
-    std::wstring shown = toWide(buffer.lineText(line, std::nullopt, true));
+    std::wstring shown = toWide(buffer.lineText(line, std::nullopt, LineForm::kShown));
     if (shown.empty())
         shown = L"\t";
     const int characters = static_cast<int>(shown.size());
@@ -345,10 +345,10 @@ int Ex_TextBox::hitTest(int x, int y, int& line) {
     return std::clamp(column, 0, buffer.lineLength(line));
 }
 
-ElementRect Ex_TextBox::caretRectAt(int line, int index, bool ensureVisible, int bottomMargin) {
+ElementRect Ex_TextBox::caretRectAt(int line, int index, CaretScroll scroll, int bottomMargin) {
     GpGraphics* graphics = fields.surfaceGraphics.get();
     const ElementRect lineBox = buffer.lineRect(line);
-    const std::wstring shown = toWide(buffer.lineText(line, std::nullopt, true));
+    const std::wstring shown = toWide(buffer.lineText(line, std::nullopt, LineForm::kShown));
     const int characters = static_cast<int>(shown.size());
     int character = index;
     if (character >= characters)
@@ -376,7 +376,7 @@ ElementRect Ex_TextBox::caretRectAt(int line, int index, bool ensureVisible, int
     c.y = box.y + trunc(viewport.y - 2) + static_cast<float>(scrollY);
     c.width = 1;
     c.height = static_cast<float>(buffer.lineHeight() + (multiLine ? 1 : 0));
-    if (!ensureVisible)
+    if (scroll == CaretScroll::kNone)
         return c;
 
     if (c.y < viewport.y - 2) {
@@ -406,14 +406,14 @@ ElementRect Ex_TextBox::caretRectAt(int line, int index, bool ensureVisible, int
         horizontalBar.positionOf(-scrollX);
     if (scrollBars & textscroll::kVertical)
         verticalBar.positionOf(-scrollY);
-    return caretRectAt(line, index, false);
+    return caretRectAt(line, index, CaretScroll::kNone);
 }
 
-void Ex_TextBox::updateScrollBars(bool placeBars, bool setRanges) {
+void Ex_TextBox::updateScrollBars(const ScrollBarUpdate& update) {
     if (!multiLine)
         return;
     const ElementRect e = fields.rect;
-    if (placeBars) {
+    if (update.place) {
         if (scrollBars & textscroll::kVertical) {
             viewport.width -= scrollbar::kThickness;
             const float barHeight = viewport.height - ((scrollBars & textscroll::kHorizontal) ? 10.0f : 0.0f);
@@ -430,14 +430,14 @@ void Ex_TextBox::updateScrollBars(bool placeBars, bool setRanges) {
                                 .height = static_cast<float>(scrollbar::kThickness)});
         }
     }
-    if (setRanges) {
+    if (update.setRanges) {
         verticalBar.maximumOf(buffer.contentHeight() - static_cast<int>(viewport.height));
         verticalBar.smallStepOf(buffer.lineHeight());
         horizontalBar.maximumOf(buffer.contentWidth() - static_cast<int>(viewport.width));
     }
 }
 
-void Ex_TextBox::drawCaret(ElementHandle, bool show, bool place) {
+void Ex_TextBox::drawCaret(ElementHandle, const CaretDraw& caret) {
     Ex_HostRecord* host = liveHost();
     if (!host || host->paintSuspended)
         return;
@@ -451,7 +451,8 @@ void Ex_TextBox::drawCaret(ElementHandle, bool show, bool place) {
     if (!inside)
         return;
     const ElementRect e = fields.rect;
-    if (place && show) {
+    const bool show = caret.shown;
+    if (caret.place && show) {
         // The system caret is never shown; it tells the input method where
         // its window goes.
         ensureSystemCaret();
@@ -465,7 +466,7 @@ void Ex_TextBox::drawCaret(ElementHandle, bool show, bool place) {
                      trunc(e.y + caretRect.y + caretRect.height - 1));
         present(fields.window, *host, column);
     } else {
-        composeArea(fields.window, column, *host, host->graphics(), true);
+        composeArea(fields.window, column, *host, host->graphics(), Presentation::kPresent);
     }
 }
 

@@ -49,7 +49,8 @@ std::string withoutStrayLineFeeds(std::string_view text) {
     return out;
 }
 
-void Ex_TextBuffer::setText(std::string_view text, bool multiLine, int inputType, std::string_view maskChar) {
+void Ex_TextBuffer::setText(std::string_view text, LineBreaks lines, int inputType, std::string_view maskChar) {
+    const bool multiLine = lines == LineBreaks::kMultiLine;
     if (!multiLine) {
         if (const size_t lineEnd = text.find("\r\n"); lineEnd != std::string_view::npos)
             text = text.substr(0, lineEnd);
@@ -94,7 +95,7 @@ void Ex_TextBuffer::layout(const LineMeasurer& measure, const ElementRect& layou
         // An empty line is measured as the space it is drawn as: GDI+ gives
         // an empty text no height, and in a wrapping box (vertical bar only,
         // which uses measured heights) blank lines would vanish.
-        std::wstring shown = toWide(lineText(line, std::nullopt, true));
+        std::wstring shown = toWide(lineText(line, std::nullopt, LineForm::kShown));
         if (shown.empty())
             shown = L" ";
         std::optional<MeasuredSize> size = measure(shown, box);
@@ -109,7 +110,7 @@ void Ex_TextBuffer::layout(const LineMeasurer& measure, const ElementRect& layou
     }
 }
 
-std::string Ex_TextBuffer::lineText(int line, std::optional<int> count, bool display) const {
+std::string Ex_TextBuffer::lineText(int line, std::optional<int> count, LineForm form) const {
     if (!isValidLine(line))
         return {};
     const int start = lineStart(line);
@@ -117,7 +118,7 @@ std::string Ex_TextBuffer::lineText(int line, std::optional<int> count, bool dis
     const int length = line < lineCount() ? lineStart(line + 1) - start - 2 : available;
     const int n = std::clamp(count.value_or(length), 0, available);
     std::string text = bytes_.substr(static_cast<size_t>(start - 1), static_cast<size_t>(n));
-    if (!display)
+    if (form == LineForm::kStored)
         return text;
     if (inputType_ == textinput::kPassword) {
         std::string masked;
@@ -141,20 +142,20 @@ std::string Ex_TextBuffer::range(int posA, int posB) const {
     return bytes_.substr(static_cast<size_t>(lo - 1), static_cast<size_t>(hi - lo));
 }
 
-void Ex_TextBuffer::removeRange(int posA, int posB, bool multiLine) {
+void Ex_TextBuffer::removeRange(int posA, int posB, LineBreaks lines) {
     const int lo = clampPosition(std::min(posA, posB));
     const int hi = clampPosition(std::max(posA, posB));
     std::string next = bytes_.substr(0, static_cast<size_t>(lo - 1));
     next += std::string_view(bytes_).substr(static_cast<size_t>(hi - 1));
-    setText(next, multiLine, inputType_, maskChar_);
+    setText(next, lines, inputType_, maskChar_);
 }
 
-void Ex_TextBuffer::insertAt(int pos, std::string_view text, bool multiLine) {
+void Ex_TextBuffer::insertAt(int pos, std::string_view text, LineBreaks lines) {
     const auto at = static_cast<size_t>(clampPosition(pos) - 1);
     std::string next = bytes_.substr(0, at);
     next += text;
     next += std::string_view(bytes_).substr(at);
-    setText(next, multiLine, inputType_, maskChar_);
+    setText(next, lines, inputType_, maskChar_);
 }
 
 ElementRect Ex_TextBuffer::lineRect(int line) const {

@@ -69,13 +69,19 @@ int columnToByteOffset(std::string_view text, int column);
 // The bytes with every LF that does not follow a CR removed.
 std::string withoutStrayLineFeeds(std::string_view text);
 
+// Whether a text holds several lines (CR LF breaks them) or only the one
+// before its first break.
+enum class LineBreaks { kSingleLine, kMultiLine };
+// Which form of a line lineText answers: its bytes as stored, or as shown.
+enum class LineForm { kStored, kShown };
+
 class Ex_TextBuffer {
 public:
     Ex_TextBuffer() = default;
 
     // Rebuilds bytes and line table from `text`; the measured sizes stay as
     // they were until the next layout().
-    void setText(std::string_view text, bool multiLine, int inputType, std::string_view maskChar);
+    void setText(std::string_view text, LineBreaks lines, int inputType, std::string_view maskChar);
 
     // Measures every line's display form. scrollBars is the text box's
     // setting: bit 0 (horizontal bar) lifts both limits of the layout box and
@@ -86,13 +92,13 @@ public:
     void layout(const LineMeasurer& measure, const ElementRect& layoutRect, int scrollBars);
 
     // The line's bytes without its CR LF; the first `count` bytes when given.
-    // The display form shows spaces as tabs, or, in a password buffer, one
-    // mask text per character. Empty for an invalid line.
-    std::string lineText(int line, std::optional<int> count = std::nullopt, bool display = false) const;
+    // The shown form has spaces as tabs, or, in a password buffer, one mask
+    // text per character. Empty for an invalid line.
+    std::string lineText(int line, std::optional<int> count = std::nullopt, LineForm form = LineForm::kStored) const;
     // The bytes between two positions, in either order.
     std::string range(int posA, int posB) const;
-    void removeRange(int posA, int posB, bool multiLine);
-    void insertAt(int pos, std::string_view text, bool multiLine);
+    void removeRange(int posA, int posB, LineBreaks lines);
+    void insertAt(int pos, std::string_view text, LineBreaks lines);
 
     std::string text() const { return bytes_; }
     const std::string& rawBytes() const { return bytes_; }

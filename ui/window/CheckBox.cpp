@@ -34,8 +34,8 @@ const CheckBoxArtwork& artwork() {
 
 }  // namespace
 
-int checkBoxCellX(bool checked, int state) {
-    const bool hot = state == buttonState::kHover || state == buttonState::kPressed;
+int checkBoxCellX(bool checked, ButtonState state) {
+    const bool hot = state == ButtonState::kHover || state == ButtonState::kPressed;
     return (checked ? 2 * kCell : 0) + (hot ? kCell : 0);
 }
 
@@ -76,24 +76,24 @@ int Ex_CheckBox::preEventHook(ElementHandle, int code, intptr_t, intptr_t) {
     return kNotHandled;
 }
 
-int Ex_CheckBox::drawBackgroundHook(PaintContext&, int) {
+int Ex_CheckBox::drawBackgroundHook(PaintContext&, ButtonState) {
     return 1;  // no button face
 }
 
-int Ex_CheckBox::adjustContentHook(PaintContext& context, int state, ElementRect& caption, ElementRect&) {
+int Ex_CheckBox::adjustContentHook(PaintContext& context, ButtonState state, ElementRect& caption, ElementRect&) {
     GpGraphics* graphics = context.graphics;
     const float width = fields.rect.width;
     const ElementRect glyph{kGlyphLeft, 4, kGlyphWidth, fields.rect.height - 8};
     caption.x = kCaptionLeft;
     // The base shifts pressed content down; a check box's caption stays put.
-    if (state == buttonState::kPressed)
+    if (state == ButtonState::kPressed)
         caption.y -= 1;
 
     RectF saved{};
     GdipGetVisibleClipBounds(graphics, &saved);
     clipToRect(graphics, glyph, Gdiplus::CombineModeReplace);
     const size_t cell = static_cast<size_t>(checkBoxCellX(checked_ != 0, state) / kCell);
-    drawImageCentered(graphics, artwork().cells[cell].get(), glyph, true);
+    drawImageCentered(graphics, artwork().cells[cell].get(), glyph, ImageAnchor::kCentre);
     GdipFlush(graphics, Gdiplus::FlushIntentionFlush);
     GdipSetClipRect(graphics, saved.X, saved.Y, saved.Width, saved.Height, Gdiplus::CombineModeReplace);
 

@@ -26,7 +26,7 @@ namespace ex {
 
 // Left edge of the sprite cell for a checked state and a visual state: hover
 // and pressed use the hot cells; focused looks normal.
-int checkBoxCellX(bool checked, int state);
+int checkBoxCellX(bool checked, ButtonState state);
 
 // The shared glyph sprite, decoded on first use; nullptr when the program
 // supplied none or it does not decode.
@@ -38,8 +38,8 @@ public:
     // the same value does nothing.
     int checked(std::optional<int> value = std::nullopt);
 
-    int drawBackgroundHook(PaintContext& context, int state) override;
-    int adjustContentHook(PaintContext& context, int state, ElementRect& caption, ElementRect& icon) override;
+    int drawBackgroundHook(PaintContext& context, ButtonState state) override;
+    int adjustContentHook(PaintContext& context, ButtonState state, ElementRect& caption, ElementRect& icon) override;
     int preEventHook(ElementHandle element, int code, intptr_t p1, intptr_t p2) override;
     long accessibleRole() override;
     long accessibleStates() override;

@@ -280,7 +280,7 @@ void Ex_Label::draw() {
     if (textTransitionPending)
         transitionFrames(textTransitionFrames, textTransitionPeriod);
     PaintContext context;
-    if (!beginDraw(this, context, std::nullopt, 1))
+    if (!beginDraw(this, context, std::nullopt, Commit::kClearAndShow))
         return;
     GpGraphics* graphics = context.graphics;
     const float width = fields.rect.width;

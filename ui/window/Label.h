@@ -9,7 +9,7 @@
 // in surface coordinates (0, 0 = the element's top-left corner). Colours are
 // GDI+ ARGB values (build them with ex::argbColor). The shown text is kept as
 // UTF-16; text()/textW() below are the label's own and hide the element's
-// tool-tip text, which stays reachable as Ex_Element::text.
+// tool-tip text, which setToolTipText sets.
 //
 // Fonts: a label given no font arguments borrows the engine's default font and
 // never deletes it; any other font is the label's own.

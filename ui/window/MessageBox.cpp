@@ -385,7 +385,7 @@ int showMessageBox(std::string_view text, const MessageBoxOptions& options) {
     // The default button is the left-most, the last one made, as in the
     // system's boxes: it has the focus, so Enter and Space press it.
     if (!record.buttons.empty())
-        record.host.setFocusElement(record.buttons.back().get(), true);
+        record.host.setFocusElement(record.buttons.back().get(), FocusCues::kShown);
     // Like the system's boxes, this one keeps its owner from taking input
     // while it is open: the opening effect pumps messages, and a click
     // arriving there would otherwise run the owner's handlers again.

@@ -139,7 +139,7 @@ ElementRect Ex_GroupBox::captionRect() const {
 
 void Ex_GroupBox::draw() {
     PaintContext context;
-    if (!beginDraw(this, context, std::nullopt, 1))
+    if (!beginDraw(this, context, std::nullopt, Commit::kClearAndShow))
         return;
     GpGraphics* graphics = context.graphics;
     const float width = fields.rect.width;

@@ -259,7 +259,7 @@ void Ex_Picture::paintImage(GpGraphics* graphics, GpImage* image, float width, f
             drawImagePart(graphics, image, RectF(0, 0, imageW, imageH));
             break;
         case scale::kCentre:
-            drawImageCentered(graphics, image, whole, true);
+            drawImageCentered(graphics, image, whole, ImageAnchor::kCentre);
             break;
         case scale::kNineSlice:
             if (IsRectEmpty(&sliceRect)) {
@@ -295,7 +295,7 @@ void Ex_Picture::draw() {
         return;
     }
     PaintContext context;
-    if (!beginDraw(this, context, std::nullopt, 1))
+    if (!beginDraw(this, context, std::nullopt, Commit::kClearAndShow))
         return;
     if (currentFrame > frameCount || !playing_)
         currentFrame = 1;

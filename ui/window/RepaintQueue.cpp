@@ -42,7 +42,7 @@ void Ex_RepaintQueue::add(const ElementRect& rect, int mode) {
     if (!host)
         return;
     if (mode == repaint::kImmediate) {
-        composeArea(window, rect, *host, graphics, true);
+        composeArea(window, rect, *host, graphics, Presentation::kPresent);
     } else if (mode == repaint::kFront) {
         items.push_front({rect, mode});
     } else {
@@ -63,7 +63,7 @@ void Ex_RepaintQueue::process() {
     while (!items.empty()) {
         const RepaintItem item = items.front();
         items.pop_front();
-        composeArea(window, item.rect, *host, graphics, !layered);
+        composeArea(window, item.rect, *host, graphics, layered ? Presentation::kBufferOnly : Presentation::kPresent);
         if (item.rect.width > 0 && item.rect.height > 0)  // an empty area changed nothing
             changed = changed ? boundsOf(*changed, item.rect) : item.rect;
     }

@@ -64,6 +64,10 @@ struct DecodedSkin {
 };
 DecodedSkin decodeSkin(std::span<const unsigned char> bytes);
 
+// Whether a control given the focus shows its focus cues (a dashed frame, a
+// button's running light), as it does when the keyboard moved the focus.
+enum class FocusCues { kHidden, kShown };
+
 struct AttachOptions {
     std::span<const unsigned char> skinImage;  // encoded image bytes; empty for none
     std::optional<int> backgroundColour;       // Windows RGB; -1 when absent
@@ -145,9 +149,9 @@ public:
     void redrawSkin(const SkinRedraw& args);
     void layoutCaption();
     void setShadowColour(int rgb) { shadowColour = rgb; }
-    // Gives `element` the focus (with the caret flag: as keyboard navigation
-    // does, which shows focus cues). Refused unless acceptsFocus.
-    void setFocusElement(ElementHandle element, bool caret);
+    // Gives `element` the focus, showing its focus cues as keyboard
+    // navigation does or not. Refused unless acceptsFocus.
+    void setFocusElement(ElementHandle element, FocusCues cues);
     // WM_ENABLE: a disabled window keeps no focus; enabled again, it gives the
     // focus back to the element that had it, if that can still take it.
     void onEnable(bool enabled);
@@ -328,7 +332,7 @@ private:
     std::unique_ptr<Ex_Element> ownedTitle_;
     struct SavedFocus {
         ElementHandle element = nullptr;
-        bool caret = false;
+        FocusCues cues = FocusCues::kHidden;
     };
     SavedFocus focusBeforeDisable_;
     bool keyboardNavigation_ = false;

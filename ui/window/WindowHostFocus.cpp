@@ -116,7 +116,7 @@ void Ex_Window::tabInReadingOrder(bool backwards) {
         const auto index = static_cast<size_t>(at - order.begin());
         next = backwards ? (index + count - 1) % count : (index + 1) % count;
     }
-    setFocusElement(order[next], true);
+    setFocusElement(order[next], FocusCues::kShown);
 }
 
 void Ex_Window::clickByKey(ElementHandle element) {
@@ -143,7 +143,7 @@ void Ex_Window::tabToNext() {
         if (candidate == focus)
             return;
         if (tabStop(candidate)) {
-            setFocusElement(candidate, true);
+            setFocusElement(candidate, FocusCues::kShown);
             return;
         }
     }
@@ -187,7 +187,7 @@ void Ex_Window::setAccelerator(ElementHandle element, int key) {
         accelerators.push_back({element, key});
 }
 
-void Ex_Window::setFocusElement(ElementHandle element, bool caret) {
+void Ex_Window::setFocusElement(ElementHandle element, FocusCues cues) {
     if (!acceptsFocus(element))
         return;
     if (element == focusElement)
@@ -200,7 +200,7 @@ void Ex_Window::setFocusElement(ElementHandle element, bool caret) {
     // The old focus element's class may have destroyed the new one.
     if (!isLive(element))
         return;
-    if (caret)
+    if (cues == FocusCues::kShown)
         caretOwner = element;
     element->sendEvent(event::kFocusGained, 0, reinterpret_cast<intptr_t>(previous));
 }
@@ -219,7 +219,7 @@ void Ex_Window::elementHidden(ElementHandle element) {
     const auto index = static_cast<size_t>(at - order.begin());
     // Moving it on sends the old focus its loss.
     if (order.size() > 1)
-        setFocusElement(order[(index + 1) % order.size()], true);
+        setFocusElement(order[(index + 1) % order.size()], FocusCues::kShown);
     if (focusElement == focus)
         Ex_HostRecord::elementHidden(element);
 }
@@ -229,7 +229,7 @@ void Ex_Window::onEnable(bool enabled) {
         ElementHandle focus = focusElement;
         if (!isLive(focus))
             return;
-        focusBeforeDisable_ = {focus, caretOwner == focus};
+        focusBeforeDisable_ = {focus, caretOwner == focus ? FocusCues::kShown : FocusCues::kHidden};
         focusElement = nullptr;
         caretOwner = nullptr;
         focus->sendEvent(event::kFocusLost, 0, 0);
@@ -239,7 +239,7 @@ void Ex_Window::onEnable(bool enabled) {
     focusBeforeDisable_ = {};
     // Whatever took the focus meanwhile keeps it.
     if (!focusElement && isLive(saved.element))
-        setFocusElement(saved.element, saved.caret);
+        setFocusElement(saved.element, saved.cues);
 }
 
 }  // namespace ex

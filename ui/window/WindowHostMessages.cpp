@@ -210,7 +210,7 @@ struct Ex_Window::MessageHandlers {
 
     static Answer focusElement(Ex_Window& host, const Message& m) {
         if (auto element = reinterpret_cast<ElementHandle>(m.lParam); host.isLive(element))
-            host.setFocusElement(element, false);
+            host.setFocusElement(element, FocusCues::kHidden);
         return kPassOn;
     }
 
@@ -335,8 +335,10 @@ void Ex_Window::repaintMoved(ElementHandle element) {
         return;
     const ElementRect now = element->fields.rect;
     const ElementRect before = element->fields.previousRect.value_or(now);
-    composeArea(window, before, *this, graphics(), !layered());
-    composeArea(window, now, *this, graphics(), !layered());
+    // A layered window is given the whole buffer once, after both.
+    const Presentation presentation = layered() ? Presentation::kBufferOnly : Presentation::kPresent;
+    composeArea(window, before, *this, graphics(), presentation);
+    composeArea(window, now, *this, graphics(), presentation);
     if (layered())
         present(window, *this, wholeWindow());
 }

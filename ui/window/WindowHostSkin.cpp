@@ -490,7 +490,7 @@ void Ex_Window::redrawSkin(const SkinRedraw& args) {
     // Composing into the back buffer is part of rendering, even while an
     // effect keeps the screen frozen; only presenting waits.
     paintSuspended = 0;
-    composeArea(window, wholeWindow(), *this, graphics(), false);
+    composeArea(window, wholeWindow(), *this, graphics(), Presentation::kBufferOnly);
     paintSuspended = outerSuspended;
     if (blurBehind == 1 && layered())
         enableBlur();

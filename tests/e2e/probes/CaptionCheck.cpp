@@ -285,7 +285,7 @@ std::optional<Run> buttonRun(ex::Ex_ButtonBase& button, GpGraphics* graphics) {
     context.graphics = scratch.graphics.get();
     context.area = {0, 0, rect.width, rect.height};
     if (context.graphics)
-        button.adjustContentHook(context, ex::buttonState::kNormal, placed.caption, placed.icon);
+        button.adjustContentHook(context, ex::ButtonState::kNormal, placed.caption, placed.icon);
     // As the paint draws it: from the caption's place to the content's right
     // edge, inside the content.
     ElementRect text = placed.caption;
@@ -308,7 +308,7 @@ TextBoxVerdict textBoxVerdict(ex::Ex_TextBox& box, GpGraphics* graphics) {
     TextBoxVerdict out;
     bool cut = false;
     for (int line = 1; line <= box.buffer.lineCount(); ++line) {
-        std::wstring shown = ex::toWide(box.buffer.lineText(line, std::nullopt, true));
+        std::wstring shown = ex::toWide(box.buffer.lineText(line, std::nullopt, ex::LineForm::kShown));
         if (shown.empty())
             shown = L" ";
         const ElementRect r = box.buffer.lineRect(line);
