@@ -3,6 +3,7 @@
 #include "base/Text.h"
 #include "base/UniqueHandle.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace quillnest {
@@ -76,26 +77,38 @@ bool writeRegistryDword(HKEY root, std::wstring_view key, std::wstring_view valu
     return writeValue(root, key, value, REG_DWORD, &stored, sizeof(stored));
 }
 
-std::vector<std::wstring> readRegistryList(HKEY root, std::wstring_view key, std::wstring_view value) {
+std::optional<std::vector<std::wstring>> readRegistryList(HKEY root, std::wstring_view key, std::wstring_view value) {
     ex::RegistryKey opened;
-    if (openKey(root, key, KEY_QUERY_VALUE, opened) != ERROR_SUCCESS)
-        return {};
+    const LSTATUS status = openKey(root, key, KEY_QUERY_VALUE, opened);
+    if (missing(status))
+        return std::vector<std::wstring>{};
+    if (status != ERROR_SUCCESS)
+        return std::nullopt;
     const std::wstring name(value);
     DWORD type = 0;
     DWORD size = 0;
-    if (RegQueryValueExW(opened.get(), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
-        type != REG_MULTI_SZ)
-        return {};
+    const LSTATUS queried = RegQueryValueExW(opened.get(), name.c_str(), nullptr, &type, nullptr, &size);
+    if (missing(queried))
+        return std::vector<std::wstring>{};
+    if (queried != ERROR_SUCCESS || type != REG_MULTI_SZ)
+        return std::nullopt;
     // Room for the two terminating NULs the stored list may lack.
     std::vector<wchar_t> data(size / sizeof(wchar_t) + 2, L'\0');
     DWORD read = static_cast<DWORD>((data.size() - 2) * sizeof(wchar_t));
     if (RegQueryValueExW(opened.get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &read) !=
             ERROR_SUCCESS ||
         type != REG_MULTI_SZ)
-        return {};
+        return std::nullopt;
+    // Every text the value holds, up to its stored length: an empty text in
+    // the middle does not end the list early.
     std::vector<std::wstring> texts;
-    for (const wchar_t* text = data.data(); *text; text += texts.back().size() + 1)
-        texts.emplace_back(text);
+    const std::wstring_view stored(data.data(), read / sizeof(wchar_t));
+    for (size_t start = 0; start < stored.size();) {
+        const size_t end = std::min(stored.find(L'\0', start), stored.size());
+        if (end > start)
+            texts.emplace_back(stored.substr(start, end - start));
+        start = end + 1;
+    }
     return texts;
 }
 

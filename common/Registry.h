@@ -28,9 +28,11 @@ std::optional<std::wstring> readRegistryText(HKEY root, std::wstring_view key, s
 bool writeRegistryText(HKEY root, std::wstring_view key, std::wstring_view value, std::wstring_view text);
 bool writeRegistryDword(HKEY root, std::wstring_view key, std::wstring_view value, std::uint32_t data);
 
-// The texts of a REG_MULTI_SZ value, in order; empty when the key or the
-// value is missing or holds something else.
-std::vector<std::wstring> readRegistryList(HKEY root, std::wstring_view key, std::wstring_view value);
+// The texts of a REG_MULTI_SZ value, in order; an empty list when the key or
+// the value does not exist. Nothing when either is there but the list cannot
+// be read (access denied, a value of another type, a failed read): a list
+// that promises to keep something must never be taken for an empty one.
+std::optional<std::vector<std::wstring>> readRegistryList(HKEY root, std::wstring_view key, std::wstring_view value);
 
 bool registryValueExists(HKEY root, std::wstring_view key, std::wstring_view value);
 bool registryKeyExists(HKEY root, std::wstring_view key);

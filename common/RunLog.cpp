@@ -1,5 +1,7 @@
 #include "common/RunLog.h"
 
+#include "common/OpenAsItself.h"
+
 #include <string>
 
 namespace quillnest {
@@ -15,8 +17,19 @@ std::string toUtf8(std::wstring_view text) {
 }
 
 bool RunLog::open(const std::wstring& path, bool append) {
-    file_.reset(CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
-                            append ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    // The record is written with the program's rights, and its path may run
+    // through a folder other users can write to: it is opened through no
+    // link and only as a plain file, so it cannot be turned into a pipe of
+    // theirs or a link to a file of the system's, and is emptied only once
+    // that is known.
+    OpenResult opened = openPlainFileForWriting(path, FILE_WRITE_DATA | FILE_APPEND_DATA, FILE_SHARE_READ);
+    file_ = std::move(opened.handle);
+    if (!file_)
+        return false;
+    const bool placed =
+        append ? SetFilePointerEx(file_.get(), {}, nullptr, FILE_END) != 0 : SetEndOfFile(file_.get()) != 0;
+    if (!placed)
+        file_.reset();
     return static_cast<bool>(file_);
 }
 

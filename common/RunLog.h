@@ -23,7 +23,10 @@ public:
 
     // Opens `path` for writing; `append` keeps what is there (the
     // uninstaller's temporary copy goes on where its original stopped).
-    // False when the file cannot be opened.
+    // False when the file cannot be opened, or is reached through a link or
+    // junction, or is no plain file on a disk (a pipe, a device, a folder):
+    // see openPlainFileForWriting (common/OpenAsItself.h). Others may read it
+    // meanwhile, nobody else may write to it.
     bool open(const std::wstring& path, bool append);
 
     // One line: the time since the run started, the result, the step and

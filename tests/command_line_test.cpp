@@ -2,8 +2,11 @@
 // lines: how a line splits, and which lines are runs, which are refused and
 // why.
 #include "base/Text.h"
+#include "base/UniqueHandle.h"
 #include "common/CommandLine.h"
 #include "common/RunLog.h"
+#include "tests/support/Links.h"
+#include "tests/support/Scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +174,37 @@ TEST(RunLog, LinesAreUtf8WithResultAndTime) {
 
     RunLog nowhere;
     EXPECT_FALSE(nowhere.open(L"Z:\\no such folder\\x\\y.log", false));
+}
+
+// The programs write their record with an administrator's rights, often into
+// a folder every user may write to: what another user placed under the
+// record's name (a link to a file of the system's, a link to another folder,
+// a pipe of theirs) is never written to or emptied.
+TEST(RunLog, ARecordNeverFollowsALinkOrReachesAPipe) {
+    qn::test::ScratchFolder shared(L"shared");
+    qn::test::ScratchFolder system(L"system");
+    const std::wstring precious = system / L"precious.dat";
+    qn::test::writeFile(precious, "the system's");
+    ASSERT_TRUE(qn::test::makeSymbolicLink(ex::toAnsi(shared / L"setup.log"), ex::toAnsi(precious), false));
+    ASSERT_TRUE(qn::test::makeSymbolicLink(ex::toAnsi(shared / L"logs"), ex::toAnsi(system.path()), true));
+    const std::wstring pipeName = L"\\\\.\\pipe\\qn-record-" + std::to_wstring(GetCurrentProcessId());
+    const ex::KernelHandle pipe(CreateNamedPipeW(pipeName.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_NOWAIT, 1,
+                                                 4096, 4096, 0, nullptr));
+    ASSERT_TRUE(pipe);
+    for (const bool append : {false, true}) {
+        for (const std::wstring& path : {shared / L"setup.log", shared / L"logs\\precious.dat",
+                                         shared / L"logs\\new.log", pipeName, shared.path()}) {
+            SCOPED_TRACE(ex::toAnsi(path));
+            RunLog log;
+            EXPECT_FALSE(log.open(path, append));
+            log.ok(L"written");
+        }
+    }
+    EXPECT_EQ(qn::test::readFile(precious), "the system's");
+    EXPECT_FALSE(qn::test::exists(system / L"new.log"));
+    // Never reached, the pipe still waits for its first client.
+    EXPECT_FALSE(ConnectNamedPipe(pipe.get(), nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PIPE_LISTENING));
 }
 
 }  // namespace

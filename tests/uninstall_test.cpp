@@ -13,6 +13,7 @@
 #include "common/MessagePump.h"
 #include "common/PathRules.h"
 #include "common/Registry.h"
+#include "common/RunLog.h"
 #include "resources/InstalledItems.h"
 #include "resources/Payload.h"
 #include "tests/support/FileTree.h"
@@ -24,12 +25,14 @@
 #include "uninst/PayloadEntries.h"
 #include "uninst/Processes.h"
 #include "uninst/Removal.h"
+#include "uninst/SilentUninstall.h"
 
 #include <gtest/gtest.h>
 #include <shellapi.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -543,6 +546,105 @@ TEST(Removal, FilesTheInstallationKeptStay) {
     EXPECT_FALSE(machine.uninstallKeyExists());
 }
 
+// A list of kept files that cannot be read may name any file of the folder:
+// all of them stay, the removal says so and is not complete, and the key
+// stays for another run once the list is mended.
+TEST(Removal, AKeptListThatCannotBeReadKeepsEveryFileOfTheFolder) {
+    struct Case {
+        const char* what;
+        DWORD type;
+        std::vector<BYTE> data;
+    };
+    const Case cases[] = {
+        {"a text", REG_SZ, {'d', 0, 0, 0}},
+        {"a number", REG_DWORD, {1, 0, 0, 0}},
+        {"a list of an odd length", REG_MULTI_SZ, {'d', 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InstalledMachine machine({false, false, true, false});
+        const auto filesIn = [](const std::set<std::wstring>& tree) {
+            std::set<std::wstring> files;
+            std::copy_if(tree.begin(), tree.end(), std::inserter(files, files.end()),
+                         [](const std::wstring& entry) { return !entry.ends_with(L'\\'); });
+            return files;
+        };
+        const std::set<std::wstring> installed = filesIn(listTree(machine.folder));
+        HKEY key = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(machine.registry.get(), toWide(items::kUninstallKey).c_str(), 0, KEY_SET_VALUE, &key),
+                  ERROR_SUCCESS);
+        RegSetValueExW(key, toWide(items::kKeptFiles).c_str(), 0, c.type, c.data.data(),
+                       static_cast<DWORD>(c.data.size()));
+        RegCloseKey(key);
+
+        const RemovalReport report = machine.remove();
+        EXPECT_TRUE(report.keptListUnreadable);
+        EXPECT_FALSE(report.complete());
+        EXPECT_EQ(filesIn(listTree(machine.folder)), installed);
+        EXPECT_TRUE(machine.uninstallKeyExists());
+        EXPECT_NE(finishedText(report, machine.folder).find("文件清单无法读取"), std::string::npos);
+    }
+}
+
+// The folder was checked, and then the removal may wait long (for the
+// application to end). Should the folder be a link by the time it begins, to
+// another program's folder with files of the payload's names, nothing is
+// removed, there or anywhere.
+TEST(Removal, AFolderReplacedByALinkAfterItsCheckLosesNothing) {
+    InstalledMachine machine;
+    ScratchFolder other(L"other");
+    ASSERT_EQ(quillnest::unpackArchiveBytes(quillnest::resources::payloadArchive(), ex::toAnsi(other.path())), 1);
+    const std::set<std::wstring> theirs = listTree(other.path());
+    const FolderCheck check = checkInstallFolder(machine.folder, machine.registry.get());
+    ASSERT_EQ(check.verdict, FolderVerdict::Installation);
+
+    ASSERT_TRUE(MoveFileW(machine.folder.c_str(), (machine.drive / L"moved").c_str()));
+    ASSERT_TRUE(qn::test::makeSymbolicLink(ex::toAnsi(machine.folder), ex::toAnsi(other.path()), true));
+    const RemovalReport report = removeInstallation(check.folder, payloadEntries(), machine.targets());
+
+    EXPECT_TRUE(report.folderChanged);
+    EXPECT_FALSE(report.complete());
+    EXPECT_EQ(listTree(other.path()), theirs);
+    EXPECT_TRUE(exists(machine.desktop / L"墨舟.lnk"));
+    EXPECT_TRUE(machine.runValue());
+    EXPECT_TRUE(machine.uninstallKeyExists());
+}
+
+// The folder the removal works in is held from its start to its end: nobody
+// can move it away and put something else in its place meanwhile.
+TEST(Removal, TheFolderCannotBeMovedAwayWhileTheRemovalRuns) {
+    InstalledMachine machine;
+    const std::wstring moved = machine.drive / L"moved";
+    int moves = 0;
+    const FolderCheck check = checkInstallFolder(machine.folder, machine.registry.get());
+    const RemovalReport report =
+        removeInstallation(check.folder, payloadEntries(), machine.targets(), [&](int, int, const std::wstring&) {
+            if (MoveFileW(machine.folder.c_str(), moved.c_str())) {
+                ++moves;
+                MoveFileW(moved.c_str(), machine.folder.c_str());
+            }
+        });
+    EXPECT_EQ(moves, 0);
+    EXPECT_TRUE(report.complete());
+    EXPECT_FALSE(exists(machine.folder));
+}
+
+// A payload file another program has open for writing (the application
+// saving into it) may change after its check: it is in use, and stays.
+TEST(Removal, AFileOpenForWritingIsNotTakenOnItsFingerprint) {
+    InstalledMachine machine;
+    const std::wstring words = machine / L"data\\词库.db";
+    const std::string before = readFile(words);
+    HANDLE writer = CreateFileW(words.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    const RemovalReport report = machine.remove();
+    CloseHandle(writer);
+    EXPECT_EQ(report.notRemoved, std::vector<std::wstring>{words});
+    EXPECT_EQ(readFile(words), before);
+    EXPECT_TRUE(machine.uninstallKeyExists());
+}
+
 TEST(Removal, ALockedFileIsNamedAndTheEntryStaysUntilAnotherRunFinishes) {
     InstalledMachine machine;
     const std::wstring locked = machine / L"data\\词库.db";
@@ -555,10 +657,9 @@ TEST(Removal, ALockedFileIsNamedAndTheEntryStaysUntilAnotherRunFinishes) {
     EXPECT_EQ(first.notRemoved, std::vector<std::wstring>{locked});
     EXPECT_FALSE(first.uninstallKeyRemoved);
     EXPECT_TRUE(machine.uninstallKeyExists());
-    // Everything else of the payload went, but the uninstaller and the
-    // application stay with the key, so that the uninstaller can run again.
-    EXPECT_EQ(listTree(machine.folder),
-              (std::set<std::wstring>{L"Quillnest.exe", L"uninst.exe", L"data\\", L"data\\词库.db"}));
+    // Everything else of the payload went, the application with it, but the
+    // uninstaller stays with the key, so that it can run again.
+    EXPECT_EQ(listTree(machine.folder), (std::set<std::wstring>{L"uninst.exe", L"data\\", L"data\\词库.db"}));
     EXPECT_FALSE(exists(machine.desktop / L"墨舟.lnk"));
     EXPECT_FALSE(exists(machine.group()));
     EXPECT_FALSE(machine.runValue());
@@ -571,26 +672,77 @@ TEST(Removal, ALockedFileIsNamedAndTheEntryStaysUntilAnotherRunFinishes) {
 }
 
 // The unattended original waits on the uninstaller's own file until this
-// moment: it must come once, after the rest and before the uninstaller goes,
-// and never for a removal that stops early.
-TEST(Removal, TheUninstallersOwnFilesAreAnnouncedBeforeTheyGo) {
+// moment: it must come once, when nothing but the uninstaller is left (the
+// application and the Uninstall key gone, so that their failure reaches the
+// caller), and never for a removal that stops early.
+TEST(Removal, TheHandOverComesWhenOnlyTheUninstallerIsLeft) {
     InstalledMachine machine;
+    // What of the payload is there, by name: the folder itself is held by
+    // the removal, and cannot be searched meanwhile.
     std::vector<std::set<std::wstring>> seen;
+    bool keyAtHandOver = true;
     const auto remove = [&] {
         const FolderCheck check = checkInstallFolder(machine.folder, machine.registry.get());
-        return removeInstallation(check.folder, payloadEntries(), machine.targets(), {},
-                                  [&] { seen.push_back(listTree(machine.folder)); });
+        return removeInstallation(check.folder, payloadEntries(), machine.targets(), {}, [&] {
+            std::set<std::wstring> there;
+            for (const PayloadEntry& entry : payloadEntries()) {
+                const std::wstring relative = entryPath(entry.name)->relative;
+                if (exists(machine / relative))
+                    there.insert(relative);
+            }
+            seen.push_back(there);
+            keyAtHandOver = machine.uninstallKeyExists();
+        });
     };
-    const std::wstring locked = machine / L"data\\词库.db";
+    const std::wstring locked = machine / L"Quillnest.exe";
     HANDLE lock = CreateFileW(locked.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(lock, INVALID_HANDLE_VALUE);
-    EXPECT_FALSE(remove().notRemoved.empty());
+    EXPECT_EQ(remove().notRemoved, std::vector<std::wstring>{locked});
     CloseHandle(lock);
-    EXPECT_TRUE(seen.empty()) << "announced although a file stayed";
+    EXPECT_TRUE(seen.empty()) << "handed over although the application stayed";
 
     EXPECT_TRUE(remove().notRemoved.empty());
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0], (std::set<std::wstring>{L"Quillnest.exe", L"uninst.exe"}));
+    EXPECT_EQ(seen[0], (std::set<std::wstring>{L"uninst.exe"}));
+    EXPECT_FALSE(keyAtHandOver) << "the key goes before the hand-over";
+    EXPECT_FALSE(exists(machine.folder));
+}
+
+// Whatever stops the removal, what is left can be removed again: the
+// uninstaller goes last, so an application that cannot be deleted keeps the
+// uninstaller and the key; and one whose file cannot be taken keeps the key.
+TEST(Removal, WhatIsLeftAfterAFailureCanAlwaysBeRemovedAgain) {
+    for (const wchar_t* held : {L"Quillnest.exe", L"uninst.exe"}) {
+        SCOPED_TRACE(ex::toAnsi(held));
+        InstalledMachine machine;
+        const std::wstring path = machine / held;
+        HANDLE lock = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+        const RemovalReport first = machine.remove();
+        CloseHandle(lock);
+        EXPECT_EQ(first.notRemoved, std::vector<std::wstring>{path});
+        EXPECT_TRUE(exists(machine / L"uninst.exe"));
+        EXPECT_TRUE(machine.uninstallKeyExists());
+        EXPECT_EQ(checkInstallFolder(machine.folder, machine.registry.get()).verdict, FolderVerdict::Installation);
+
+        const RemovalReport second = machine.remove();
+        EXPECT_TRUE(second.complete());
+        EXPECT_FALSE(exists(machine.folder));
+        EXPECT_FALSE(machine.uninstallKeyExists());
+    }
+}
+
+// With the application gone (deleted, quarantined), the rest of the
+// installation is still removed, its registration included.
+TEST(Removal, AnInstallationWithoutItsApplicationIsRemovedWhole) {
+    InstalledMachine machine;
+    ASSERT_TRUE(DeleteFileW((machine / L"Quillnest.exe").c_str()));
+    const RemovalReport report = machine.remove();
+    EXPECT_TRUE(report.complete());
+    EXPECT_FALSE(exists(machine.folder));
+    EXPECT_FALSE(exists(machine.desktop / L"墨舟.lnk"));
+    EXPECT_FALSE(exists(machine.group()));
+    EXPECT_FALSE(machine.runValue());
     EXPECT_FALSE(machine.uninstallKeyExists());
 }
 
@@ -710,6 +862,60 @@ TEST(ApplicationRunning, OnlyTheApplicationOfThisFolderCounts) {
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     EXPECT_FALSE(applicationRunning(runningFolder));
+}
+
+// ---------------------------------------------------------------- the unattended hand-over
+
+// The copy opens the record at once and without write sharing: the original
+// lets it go before the copy starts, and takes it up again when none did.
+TEST(SilentHandOver, TheRecordIsLetGoBeforeTheCopyStarts) {
+    ScratchFolder logs(L"logs");
+    const std::wstring file = logs / L"removal.log";
+    quillnest::RunLog original;
+    ASSERT_TRUE(original.open(file, false));
+    original.ok(L"the original");
+    bool copyOpened = false;
+    const std::optional<ex::KernelHandle> started =
+        startWithLogLetGo(original, file, [&]() -> std::optional<ex::KernelHandle> {
+            quillnest::RunLog copy;
+            copyOpened = copy.open(file, true);
+            copy.ok(L"the copy");
+            return std::nullopt;  // then it could not be started after all
+        });
+    EXPECT_FALSE(started);
+    EXPECT_TRUE(copyOpened) << "the copy found the record still held";
+    original.failed(L"the original again");
+    original.close();
+    const std::string record = readFile(file);
+    const size_t first = record.find("the original");
+    const size_t copy = record.find("the copy");
+    const size_t again = record.find("the original again");
+    EXPECT_TRUE(first < copy && copy < again && again != std::string::npos) << record;
+}
+
+const bool endsWithZero = qn::test::registerChildMode("ends-with-zero", [] { return 0; });
+
+// A copy that ends without ending the original first never reported a
+// result: its exit code (0 from a kill, say) is not passed on.
+TEST(SilentHandOver, ACopyThatEndsWithoutAResultIsNotTakenForOne) {
+    ScratchFolder logs(L"logs");
+    const std::wstring file = logs / L"removal.log";
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring commandLine = quoteArgument(self) + L" --child=ends-with-zero";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(
+        CreateProcessW(self, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+    const ex::KernelHandle thread(process.hThread);
+    const ex::KernelHandle copy(process.hProcess);
+    quillnest::RunLog log;
+    EXPECT_EQ(awaitCopyResult(copy.get(), log, file), SilentUninstallCode::NoResult);
+    log.close();
+    const std::string record = readFile(file);
+    EXPECT_NE(record.find("(its exit code 0) without reporting a result"), std::string::npos) << record;
+    EXPECT_NE(record.find("exit code 6"), std::string::npos) << record;
 }
 
 TEST(MessagePump, AQuitMetWhilePumpingOrWaitingStaysQueuedForTheLoopsFurtherOut) {

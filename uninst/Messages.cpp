@@ -3,6 +3,8 @@
 #include "base/Text.h"
 #include "common/PathRules.h"
 
+#include <algorithm>
+
 namespace quillnest::uninst {
 
 std::string displayPath(const std::wstring& path, const std::wstring& folder) {
@@ -39,12 +41,18 @@ std::string changedLine(const RemovalReport& report, const std::wstring& folder)
 }  // namespace
 
 std::string finishedText(const RemovalReport& report, const std::wstring& folder) {
-    if (report.notRemoved.empty()) {
-        if (report.folderRemoved)
-            return "墨舟 已从您的电脑中卸载。";
-        return "墨舟 已从您的电脑中卸载。\n您添加的文件保留在 " + ex::toAnsi(folder) + "。" +
-               changedLine(report, folder);
+    if (report.complete()) {
+        std::string text = "墨舟 已从您的电脑中卸载。";
+        const bool folderWaits = std::any_of(report.atRestart.begin(), report.atRestart.end(),
+                                             [&](const std::wstring& path) { return samePath(path, folder); });
+        if (!report.folderRemoved && !folderWaits)
+            text += "\n您添加的文件保留在 " + ex::toAnsi(folder) + "。";
+        if (!report.atRestart.empty())
+            text += "\n重新启动电脑后删除：" + namedItems(report.atRestart, folder) + "。";
+        return text + changedLine(report, folder);
     }
+    if (report.keptListUnreadable && report.notRemoved.empty())
+        return kKeptListUnreadableText;
     std::string text = "墨舟 没有完全卸载，无法删除：" + namedItems(report.notRemoved, folder);
     if (!report.uninstallKeyRemoved)
         text += "。\n请关闭正在使用它们的程序，然后再次运行卸载程序。";

@@ -30,6 +30,8 @@ inline constexpr char kRunningText[] =
 inline constexpr char kRefusedText[] =
     "卸载程序所在的文件夹不是已登记的 墨舟 安装目录，\n或者 墨舟 已经卸载。没有删除任何内容。";
 inline constexpr char kCopyFailedText[] = "卸载程序无法在临时文件夹中启动。\n没有删除任何内容。";
+inline constexpr char kKeptListUnreadableText[] =
+    "墨舟 没有完全卸载：安装时为您保留的文件清单无法读取，\n安装目录中的文件都已保留，请检查后再次运行卸载程序。";
 
 // How many items of a list are named in a message; the rest are counted.
 // They share one line, so that each list keeps to one line.

@@ -120,15 +120,41 @@ std::wstring fullPath(const std::wstring& path) {
 }
 
 void logRemoval(RunLog& log, const RemovalReport& report) {
+    if (report.folderChanged) {
+        log.failed(L"the folder is no longer the one checked (moved, or a link in its place); nothing removed");
+        return;
+    }
+    if (report.keptListUnreadable)
+        log.failed(
+            L"the list of the files the installation kept for the user (KeptFiles) cannot be read; every "
+            L"file of the folder it could name stays, and so does the Uninstall key");
     for (const std::wstring& path : report.changed)
         log.note(L"kept, changed since it was installed: " + path);
     for (const std::wstring& item : report.notRemoved)
         log.failed(L"could not be removed: " + item);
-    if (report.notRemoved.empty())
+    for (const std::wstring& path : report.atRestart)
+        log.note(L"still held by another program; deleted at the next restart: " + path);
+    if (report.complete() && report.atRestart.empty())
         log.note(report.folderRemoved ? L"the folder went too" : L"the folder stays with the files kept in it");
 }
 
+Code resultOf(const RemovalReport& report) {
+    if (report.folderChanged)
+        return Code::NotAnInstallation;
+    return report.complete() ? Code::Removed : Code::NotAllRemoved;
+}
+
 }  // namespace
+
+std::optional<ex::KernelHandle> startWithLogLetGo(RunLog& log,
+                                                  const std::wstring& logFile,
+                                                  const std::function<std::optional<ex::KernelHandle>()>& start) {
+    log.close();
+    std::optional<ex::KernelHandle> started = start();
+    if (!started && !logFile.empty())
+        log.open(logFile, true);
+    return started;
+}
 
 Code runSilentOriginal(const SilentRequest& request) {
     RunLog log;
@@ -147,19 +173,27 @@ Code runSilentOriginal(const SilentRequest& request) {
     std::vector<std::wstring> switches{L"/S"};
     if (!request.logFile.empty())
         switches.push_back(L"/LOG=" + fullPath(request.logFile));
-    std::optional<ProcessHandle> copy = startTemporaryCopy(folder, switches);
+    log.ok(L"handing over to a temporary copy, which goes on with this record");
+    std::optional<ProcessHandle> copy =
+        startWithLogLetGo(log, request.logFile, [&] { return startTemporaryCopy(folder, switches); });
     if (!copy) {
         log.failed(L"the temporary copy could not be started; nothing removed");
         return finish(log, Code::CopyNotStarted);
     }
-    log.ok(L"temporary copy started; it goes on with this record");
-    // The copy appends to the record from here on, and ends this process
-    // with the result before it removes this program's file.
-    log.close();
-    WaitForSingleObject(copy->get(), INFINITE);
-    DWORD code = static_cast<DWORD>(Code::NotAllRemoved);
-    GetExitCodeProcess(copy->get(), &code);
-    return static_cast<Code>(code);
+    return awaitCopyResult(copy->get(), log, request.logFile);
+}
+
+Code awaitCopyResult(HANDLE copy, RunLog& log, const std::wstring& logFile) {
+    // The copy ends this process with the result, before it removes this
+    // program's file. Still here after its end: it never gave one.
+    WaitForSingleObject(copy, INFINITE);
+    DWORD ended = 0;
+    GetExitCodeProcess(copy, &ended);
+    if (!logFile.empty())
+        log.open(logFile, true);
+    log.failed(L"the temporary copy ended (its exit code " + std::to_wstring(ended) +
+               L") without reporting a result: it was ended from outside; run the removal again");
+    return finish(log, Code::NoResult);
 }
 
 Code runSilentCopy(const std::wstring& folderArgument, const SilentRequest& request) {
@@ -182,11 +216,13 @@ Code runSilentCopy(const std::wstring& folderArgument, const SilentRequest& requ
                 log.note((stillThere(item) ? L"stays: " : L"gone: ") + item);
         },
         [&] {
-            log.ok(L"everything else removed; the original ends with 0 and lets its file go");
+            log.ok(
+                L"everything else removed, the application and the Uninstall key among them; the original ends "
+                L"with 0, then its own file and the folder go");
             original.handOver(Code::Removed);
         });
     logRemoval(log, report);
-    const Code code = report.notRemoved.empty() ? Code::Removed : Code::NotAllRemoved;
+    const Code code = resultOf(report);
     original.handOver(code);
     deleteCopyAtRestart(ownProgramPath());
     return finish(log, code);

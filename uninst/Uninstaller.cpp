@@ -121,9 +121,13 @@ int runCopy(const std::wstring& argument) {
                 pumpPendingMessages();
             });
         window.setBusy(false);
-        window.showFinished(report.notRemoved.empty());
-        tell(finishedText(report, check.folder), report.notRemoved.empty() ? kInformationStyle : kWarningStyle);
-        code = finish();
+        if (report.folderChanged) {
+            code = refuse();
+        } else {
+            window.showFinished(report.complete());
+            tell(finishedText(report, check.folder), report.complete() ? kInformationStyle : kWarningStyle);
+            code = finish();
+        }
     }
     deleteCopyAtRestart(self);
     return code;

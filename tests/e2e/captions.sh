@@ -230,31 +230,19 @@ measured "$UNINST_TITLE" "没有可卸载的"
 box_click "$BOX" 1  # 确认
 wait_exit "$STARTED_PID"
 
-# From the installation, with a file held open by another program (as in
-# uninstall.sh): the confirmation, the removal, and its end with the file and
-# the uninstaller kept.
+# From the installation, with the application running and a file held open
+# by another program (as in uninstall.sh): the confirmation, the running
+# program, then once it has ended the removal, and its end with the file and
+# the uninstaller kept; again, the whole removal and its end.
 cp "$uninst" "$E2E_DRIVE_D/Mine/uninst.exe"
+start_program "$E2E_DRIVE_D/Mine/Quillnest.exe"
+application=$STARTED_PID
+wait_for_windows '^墨舟$' 1
 hold_file 'D:\Mine\data\词库.db'
 start_uninstaller
 uninstaller_box
 measured "$UNINST_BOX_TITLE" "确定要卸载"
 measured "$UNINST_TITLE" "卸载 墨舟"
-box_click "$BOX" 2  # 是(&Y)
-wait_exit "$ORIGINAL"
-logged 未能完全卸载
-uninstaller_box
-measured "$UNINST_BOX_TITLE" "墨舟 没有完全卸载"
-box_click "$BOX" 1  # 确认
-uninstaller_gone
-release_file
-
-# Again, with the application running: the running program, then once it
-# has ended the whole removal and its end.
-start_program "$E2E_DRIVE_D/Mine/Quillnest.exe"
-application=$STARTED_PID
-wait_for_windows '^墨舟$' 1
-start_uninstaller
-uninstaller_box
 box_click "$BOX" 2  # 是(&Y)
 logged '墨舟 正在运行'
 uninstaller_box
@@ -270,6 +258,17 @@ wait_exit "$application"
 box_click "$BOX" 2  # 重试
 wait_exit "$ORIGINAL"
 measured "$UNINST_TITLE" "正在卸载 墨舟"
+logged 未能完全卸载
+uninstaller_box
+measured "$UNINST_BOX_TITLE" "墨舟 没有完全卸载"
+box_click "$BOX" 1  # 确认
+uninstaller_gone
+release_file
+
+start_uninstaller
+uninstaller_box
+box_click "$BOX" 2  # 是(&Y)
+wait_exit "$ORIGINAL"
 logged 卸载完成
 uninstaller_box
 measured "$UNINST_BOX_TITLE" "墨舟 已从您的电脑中卸载"

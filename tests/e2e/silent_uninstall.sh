@@ -3,7 +3,9 @@
 # unattended installation into "D:\Quillnest" to which the user added a
 # book of their own and in which they wrote on the sample chapter:
 #  1. "uninst.exe /S": no window shown at any moment, no question; the
-#     original waits for its temporary copy and ends with the copy's 0; what
+#     original waits for its temporary copy and is ended with 0 only once the
+#     application and the Uninstall key are gone, the uninstaller going after
+#     it; what
 #     the wizard's uninstaller removes is gone (every other payload file and
 #     folder, the shortcuts, the Uninstall key, the Run value), the user's
 #     file and the changed chapter stay byte for byte; the log, named
@@ -11,7 +13,10 @@
 #  2. while "Quillnest.exe" from the folder runs: code 3 once the wait is
 #     over (not before), nothing removed, the program still running;
 #  3. an unknown switch (code 1, the usage in the log) and a folder that
-#     is not an installation (code 2): nothing removed.
+#     is not an installation (code 2): nothing removed;
+#  4. with "Quillnest.exe" held open by another program: code 5, not 0; the
+#     application, the uninstaller and the Uninstall key stay, the rest of the
+#     payload goes, and the next run (1) finishes.
 #   silent_uninstall.sh INSTALLER_EXE
 . "$(dirname "${BASH_SOURCE[0]}")/lib/silent.bash"
 setup=${1:?path of the installer}
@@ -73,6 +78,24 @@ kill "$application"
 wait_exit "$application"
 while [ -n "$(windows_named '^墨舟$')" ]; do sleep 0.05; done
 
+# ----------------------------------- 4: the application cannot be deleted
+# Another program holds "Quillnest.exe" open: the original ends with 5, and
+# the uninstaller and the Uninstall key stay for another run.
+hold_file 'D:\Quillnest\Quillnest.exe'
+"$WINE" "$helper" exit-code Quillnest-uninst- 60 </dev/null >"$E2E_DIR/held-copy-code" 2>/dev/null &
+watcher=$!
+E2E_PIDS+=("$watcher")
+uninstall_unseen held-application 5 /S
+release_file
+# Its copy has ended before the next run starts its own.
+wait "$watcher" || true
+[ "$(tr -d '\r' <"$E2E_DIR/held-copy-code")" = 5 ] || fail "the temporary copy ended with '$(cat "$E2E_DIR/held-copy-code")'"
+log_has "$LOG" 'FAILED  could not be removed: D:\Quillnest\Quillnest.exe' 'exit code 5'
+! grep -q 'the original ends with 0' "$LOG" || fail "the original was ended with 0: $(cat "$LOG")"
+[ -f "$APP/Quillnest.exe" ] && [ -f "$UNINST" ] || fail "the application or the uninstaller went: $(tree "$APP")"
+reg_value "$QN_UNINSTALL_KEY" UninstallString >/dev/null || fail "the Uninstall key went with the application there"
+[ ! -e "$APP/data/词库.db" ] || fail "the rest of the payload stayed"
+
 # --------------------------------------------------------- 1: the removal
 "$WINE" "$helper" exit-code Quillnest-uninst- 60 </dev/null >"$E2E_DIR/copy-code" 2>/dev/null &
 watcher=$!
@@ -82,8 +105,10 @@ E2E_PIDS+=("$watcher")
 cd "$LOGS"
 LOG_ARGUMENT=removal.log uninstall_unseen removal 0 /S
 cd - >/dev/null
-# The original ended only once its copy had removed the payload.
-[ ! -e "$APP/data/词库.db" ] || fail "the original ended before its copy removed the payload"
+# The original ended only once its copy had removed the application and the
+# Uninstall key.
+[ ! -e "$APP/Quillnest.exe" ] || fail "the original ended before its copy removed the application"
+! reg_values "$QN_UNINSTALL_KEY" >/dev/null || fail "the original ended before its copy removed the Uninstall key"
 wait "$watcher" || true
 [ "$(tr -d '\r' <"$E2E_DIR/copy-code")" = 0 ] || fail "the temporary copy ended with '$(cat "$E2E_DIR/copy-code")'"
 [ "$(tree "$APP" | cut -f 1,2)" = "$(printf 'Book\td\nBook/我的作品\td\nBook/我的作品/我的书稿.txt\tf\nBook/示例作品\td\nBook/示例作品/第一章 渡口.txt\tf')" ] ||
@@ -94,12 +119,18 @@ cmp -s "$APP/$CHAPTER" "$E2E_DIR/chapter" || fail "the changed sample chapter is
 [ ! -e "$E2E_GROUP" ] || fail "the Start-menu group stayed"
 ! reg_values "$QN_UNINSTALL_KEY" >/dev/null || fail "the Uninstall key stayed"
 ! reg_value "$QN_RUN_KEY" 墨舟 >/dev/null || fail "the Run value stayed"
-log_has "$LOG" 'ok      installation found: D:\Quillnest' 'ok      temporary copy started' \
+log_has "$LOG" 'ok      installation found: D:\Quillnest' 'ok      handing over to a temporary copy' \
     'gone: D:\Quillnest\data\词库.db' 'gone: D:\Quillnest\墨舟.lnk' '\Desktop\墨舟.lnk' \
     'gone: HKEY_LOCAL_MACHINE\software\microsoft\windows\CurrentVersion\Run\墨舟' \
     "kept, changed since it was installed: D:\\Quillnest\\Book\\示例作品\\第一章 渡口.txt" \
-    'stays: D:\Quillnest\Book' 'ok      everything else removed; the original ends with 0' \
-    'gone: D:\Quillnest\uninst.exe' 'gone: D:\Quillnest\Quillnest.exe' \
-    'gone: HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Quillnest' 'exit code 0'
+    'stays: D:\Quillnest\Book' 'gone: D:\Quillnest\Quillnest.exe' \
+    'gone: HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Quillnest' \
+    'ok      everything else removed, the application and the Uninstall key among them; the original ends with 0' \
+    'gone: D:\Quillnest\uninst.exe' 'stays: D:\Quillnest' 'the folder stays with the files kept in it' 'exit code 0'
+# The key and the application went before the hand-over, the uninstaller after it.
+order=$(grep -nF -e 'gone: D:\Quillnest\Quillnest.exe' -e 'Uninstall\Quillnest' -e 'the original ends with 0' \
+    -e 'gone: D:\Quillnest\uninst.exe' "$LOG" | cut -d: -f1 | tr '\n' ' ')
+[ "$(printf '%s\n' $order | sort -n | tr '\n' ' ')" = "$order" ] && [ "$(printf '%s\n' $order | wc -l)" = 4 ] ||
+    fail "the steps around the hand-over are out of order: $(cat "$LOG")"
 ! grep -q FAILED "$LOG" || fail "a step failed: $(grep FAILED "$LOG")"
 echo "silent_uninstall: ok"

@@ -3,9 +3,10 @@
 # installer with every option ticked, a file of the user's own added in
 # "Book\我的作品\", the sample chapter written on and the word database grown:
 #   - "否" in its confirmation changes nothing and starts no copy;
-#   - with a file held open by another program, a confirmed run removes the
-#     rest but keeps that file, the Uninstall key, the uninstaller and the
-#     application, so that it can run again;
+#   - with "Quillnest.exe" gone (a virus scanner's quarantine) and a file held
+#     open by another program, a confirmed run removes the rest, the
+#     shortcuts and the Run value among them, but keeps that file, the
+#     Uninstall key and the uninstaller, so that it can run again;
 #   - from a folder the Uninstall key does not name it removes nothing;
 #   - once the file is let go, the command in UninstallString, confirmed with
 #     a click, removes every file of the payload, the shortcuts, the Uninstall
@@ -123,17 +124,23 @@ wait_exit "$ORIGINAL"
 [ "$(machine_state)" = "$before" ] || fail "否 changed something"
 [ "$(copies_now)" = "$copies_before" ] || fail "否 started a temporary copy"
 
-# ------------------------------------------------------------------ a file in use
+# ------------------------------------------------- the application quarantined, a file in use
+# A virus scanner took "Quillnest.exe" away; the registration still makes the
+# installation, and everything but the held file goes: the shortcuts and the
+# Run value that pointed at nothing too. The uninstaller and the Uninstall key
+# stay for another run.
+rm "$APP/Quillnest.exe"
 hold_file 'D:\Quillnest\data\词库.db'
 
 start_uninstaller
 the_box
 box_click "$BOX" 2  # 是(&Y)
 run_copy_to_end "$shots/uninstall-in-use.png"
-[ "$(tree "$APP" | cut -f 1)" = "$(printf 'Book\nBook/我的作品\nBook/我的作品/我的书稿.txt\nBook/示例作品\nBook/示例作品/第一章 渡口.txt\nQuillnest.exe\ndata\ndata/词库.db\nuninst.exe')" ] ||
+[ "$(tree "$APP" | cut -f 1)" = "$(printf 'Book\nBook/我的作品\nBook/我的作品/我的书稿.txt\nBook/示例作品\nBook/示例作品/第一章 渡口.txt\ndata\ndata/词库.db\nuninst.exe')" ] ||
     fail "after a file in use, left: $(tree "$APP")"
 reg_value "$QN_UNINSTALL_KEY" UninstallString >/dev/null || fail "the Uninstall key went while a file stayed"
 [ ! -e "$E2E_DESKTOP/墨舟.lnk" ] && [ ! -e "$E2E_GROUP" ] || fail "shortcuts stayed"
+! reg_value "$QN_RUN_KEY" 墨舟 >/dev/null || fail "the Run value stayed"
 
 # ------------------------------------------------------------------ not the registered folder, nothing removed
 mkdir -p "$E2E_DRIVE_D/Elsewhere"
