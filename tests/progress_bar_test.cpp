@@ -1,5 +1,6 @@
 // Ex_ProgressBar: fill arithmetic and the drawn bar on real pixels.
 #include "tests/support/HostedWindow.h"
+#include "tests/support/TestSupport.h"
 #include "ui/core/Color.h"
 #include "ui/core/GdiplusHandles.h"
 #include "ui/text/ProgressBar.h"
@@ -136,12 +137,16 @@ TEST(ProgressBarElement, RedrawsOnEveryValueAndTakesTheWindowsFrameStyle) {
     EXPECT_TRUE(barAt(159, 30));
     EXPECT_FALSE(barAt(160, 30));
 
-    // The same value again still redraws: wipe the surface, set 50 again.
+    // The same value again still redraws, where the fill ends: wipe the
+    // surface, set 50 again. Nothing else draws on a bar's surface, so the
+    // rest of its picture is left as it was.
     GdipGraphicsClear(bar.fields.surfaceGraphics.get(), 0);
     bar.valueOf(50);
     ARGB pixel = 0;
-    GdipBitmapGetPixel(bar.fields.surface.get(), 20, 10, &pixel);
+    GdipBitmapGetPixel(bar.fields.surface.get(), 149, 10, &pixel);
     EXPECT_NE(pixel, 0u);
+    GdipBitmapGetPixel(bar.fields.surface.get(), 20, 10, &pixel);
+    EXPECT_EQ(pixel, 0u);
 
     ex::Element<ex::Ex_ProgressBar> square;
     ASSERT_NE(square.create(w.window, 10, 50, 100, 20, {.value = 100, .rounded = 0}), nullptr);
@@ -150,4 +155,77 @@ TEST(ProgressBarElement, RedrawsOnEveryValueAndTakesTheWindowsFrameStyle) {
     EXPECT_EQ(square.fillLength, 96);
 }
 
+// Every value is made from two pictures drawn once, changing only the pixels
+// between the old end of the fill and the new one: the surface must hold
+// exactly what drawing the bar whole at that value gives, whichever way the
+// value went, and the window must be told only of that part.
+TEST(ProgressBarElement, EveryStepShowsExactlyTheWholeDrawingOfItsValue) {
+    const struct {
+        const char* what;
+        int width, height, vertical, rounded;
+    } shapes[] = {
+        {"rounded", 120, 24, 0, 7},
+        {"square", 120, 24, 0, 0},
+        {"vertical rounded", 20, 90, 1, 7},
+    };
+    // Up in steps, the same again, back down, jumps to both ends. Fills of 1
+    // and 2 pixels are left out: Wine's GDI+ clips the rounded bar's tiny
+    // region wider than the region (its corner pixels at 1, a row along the
+    // top of the whole bar at 2), while the steps follow the region's own
+    // rectangles, as Windows clips.
+    const int values[] = {0, 3, 4, 10, 11, 11, 50, 49, 20, 100, 99, 0, 100, 37, 100, 0, 63, 5};
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.what);
+        qn::test::HostedWindow w({}, 200, 150);
+        ASSERT_TRUE(w.attached);
+        ex::Element<ex::Ex_ProgressBar> bar;
+        ASSERT_NE(bar.create(w.window, 10, 20, shape.width, shape.height,
+                             {.vertical = shape.vertical, .rounded = shape.rounded}),
+                  nullptr);
+        for (int v : values) {
+            SCOPED_TRACE("value " + std::to_string(v));
+            ex::Element<ex::Ex_ProgressBar> reference;
+            reference.value = v;
+            reference.vertical = bar.vertical;
+            reference.rounded = bar.rounded;
+            reference.barColour = bar.barColour;
+            reference.barColour2 = bar.barColour2;
+            reference.borderColour = bar.borderColour;
+            reference.backColour = bar.backColour;
+            qn::test::Canvas canvas(shape.width, shape.height);
+            ex::PaintContext context;
+            context.graphics = canvas.g();
+            reference.drawBar(context, {0, 0, static_cast<float>(shape.width), static_cast<float>(shape.height)});
+
+            bar.valueOf(v);
+            EXPECT_EQ(bar.fillLength, reference.fillLength);
+            int differing = 0;
+            for (int y = 0; y < shape.height; ++y) {
+                for (int x = 0; x < shape.width; ++x) {
+                    ARGB pixel = 0;
+                    GdipBitmapGetPixel(bar.fields.surface.get(), x, y, &pixel);
+                    differing += pixel != canvas.at(x, y) ? 1 : 0;
+                }
+            }
+            EXPECT_EQ(differing, 0);
+        }
+    }
+}
+
+TEST(ProgressBarElement, AStepRepaintsOnlyWhereTheFillChanged) {
+    qn::test::HostedWindow w({}, 400, 100);
+    ASSERT_TRUE(w.attached);
+    ex::Element<ex::Ex_ProgressBar> bar;
+    ASSERT_NE(bar.create(w.window, 10, 20, 300, 20), nullptr);
+    bar.valueOf(10);
+    qn::test::pumpMessages();
+    // The window's picture is wiped to black; a step from 10 to 20 (fill 30
+    // to 59 pixels) brings back only the columns around the change.
+    GdipGraphicsClear(w.host.graphics(), 0xFF000000);
+    bar.valueOf(20);
+    qn::test::pumpMessages();
+    EXPECT_EQ(w.pixel(10 + 2 + 10, 30), 0xFF000000u) << "inside the old fill: not composed again";
+    EXPECT_EQ(w.pixel(10 + 2 + 150, 30), 0xFF000000u) << "beyond the new fill: not composed again";
+    EXPECT_NE(w.pixel(10 + 2 + 45, 30), 0xFF000000u) << "the new part of the fill";
+}
 }  // namespace

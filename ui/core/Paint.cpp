@@ -194,6 +194,20 @@ void paintDefaultTransition(Ex_HostRecord& host, Ex_Element& element, const Rect
     }
 }
 
+// The pixels of `area` when it lies on whole pixels; nothing otherwise.
+std::optional<RECT> wholePixels(const ElementRect& area) {
+    constexpr float kLimit = 1 << 24;
+    for (const float value : {area.x, area.y, area.width, area.height}) {
+        if (std::abs(value) > kLimit || value != std::trunc(value))
+            return std::nullopt;
+    }
+    if (area.width < 0 || area.height < 0)
+        return std::nullopt;
+    const auto left = static_cast<LONG>(area.x);
+    const auto top = static_cast<LONG>(area.y);
+    return RECT{left, top, left + static_cast<LONG>(area.width), top + static_cast<LONG>(area.height)};
+}
+
 }  // namespace
 
 bool transitionRunning(const Ex_Element& element) {
@@ -246,7 +260,8 @@ int beginDraw(ElementHandle element, PaintContext& context, std::optional<Elemen
             if (wholeSurface) {
                 if (!clearBitmap(f.surface.get(), graphics))
                     GdipGraphicsClear(graphics, 0);
-            } else {
+            } else if (const std::optional<RECT> part = wholePixels(drawn);
+                       !part || !clearBitmap(f.surface.get(), graphics, part)) {
                 GdipSetClipRect(graphics, drawn.x, drawn.y, drawn.width, drawn.height, Gdiplus::CombineModeReplace);
                 GdipGraphicsClear(graphics, 0);
                 GdipResetClip(graphics);
@@ -274,27 +289,17 @@ void endDraw(ElementHandle element, PaintContext& context) {
         dispatchEvent(element, event::kTransitionStarted, 0, 0);
         SetTimer(f.window, transitionTimerId(element), static_cast<UINT>(f.transitionPeriod), &transitionTimerProc);
     } else {
-        sendRectRecord(f.window, msg::kQueueRepaint, repaint::kAppend, f.rect);
+        // Only what was drawn changed on the screen.
+        const ElementRect& drawn = context.area;
+        const float left = std::max(drawn.x, 0.0f);
+        const float top = std::max(drawn.y, 0.0f);
+        const float right = std::min(drawn.x + drawn.width, f.rect.width);
+        const float bottom = std::min(drawn.y + drawn.height, f.rect.height);
+        const ElementRect shown{f.rect.x + left, f.rect.y + top, std::max(right - left, 0.0f),
+                                std::max(bottom - top, 0.0f)};
+        sendRectRecord(f.window, msg::kQueueRepaint, repaint::kAppend, shown);
     }
 }
-
-namespace {
-
-// The pixels of `area` when it lies on whole pixels; nothing otherwise.
-std::optional<RECT> wholePixels(const ElementRect& area) {
-    constexpr float kLimit = 1 << 24;
-    for (const float value : {area.x, area.y, area.width, area.height}) {
-        if (std::abs(value) > kLimit || value != std::trunc(value))
-            return std::nullopt;
-    }
-    if (area.width < 0 || area.height < 0)
-        return std::nullopt;
-    const auto left = static_cast<LONG>(area.x);
-    const auto top = static_cast<LONG>(area.y);
-    return RECT{left, top, left + static_cast<LONG>(area.width), top + static_cast<LONG>(area.height)};
-}
-
-}  // namespace
 
 void composeArea(HWND window,
                  const ElementRect& area,

@@ -153,14 +153,53 @@ bool blendBitmap(const DibSurface& target, GpBitmap* source, int x, int y, std::
     return true;
 }
 
-bool clearBitmap(GpBitmap* bitmap, GpGraphics* graphics) {
+bool copyBitmapPixels(GpBitmap* target, GpBitmap* source, std::span<const RECT> rects) {
+    const LockedArgb from(source, Gdiplus::ImageLockModeRead);
+    if (!from)
+        return false;
+    // Read as well: the pixels outside the rectangles stay as they are.
+    const LockedArgb to(target,
+                        static_cast<Gdiplus::ImageLockMode>(Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeWrite));
+    if (!to || to.width() != from.width() || to.height() != from.height())
+        return false;
+    const auto width = static_cast<LONG>(to.width());
+    const auto height = static_cast<LONG>(to.height());
+    for (const RECT& r : rects) {
+        const LONG left = std::max(r.left, 0L);
+        const LONG right = std::min(r.right, width);
+        if (right <= left)
+            continue;
+        for (LONG row = std::max(r.top, 0L); row < std::min(r.bottom, height); ++row) {
+            std::memcpy(to.row(row) + left * sizeof(std::uint32_t), from.row(row) + left * sizeof(std::uint32_t),
+                        static_cast<std::size_t>(right - left) * sizeof(std::uint32_t));
+        }
+    }
+    return true;
+}
+
+bool clearBitmap(GpBitmap* bitmap, GpGraphics* graphics, std::optional<RECT> part) {
     if (!bitmap || !graphics || !clearsEverything(graphics))
         return false;
-    const LockedArgb locked(bitmap, Gdiplus::ImageLockModeWrite);
+    if (!part) {
+        const LockedArgb locked(bitmap, Gdiplus::ImageLockModeWrite);
+        if (!locked)
+            return false;
+        for (UINT row = 0; row < locked.height(); ++row)
+            std::memset(locked.row(row), 0, std::size_t{locked.width()} * sizeof(std::uint32_t));
+        return true;
+    }
+    const LockedArgb locked(
+        bitmap, static_cast<Gdiplus::ImageLockMode>(Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeWrite));
     if (!locked)
         return false;
-    for (UINT row = 0; row < locked.height(); ++row)
-        std::memset(locked.row(row), 0, std::size_t{locked.width()} * sizeof(std::uint32_t));
+    const LONG left = std::max(part->left, 0L);
+    const LONG right = std::min(part->right, static_cast<LONG>(locked.width()));
+    for (LONG row = std::max(part->top, 0L); row < std::min(part->bottom, static_cast<LONG>(locked.height())); ++row) {
+        if (right > left) {
+            std::memset(locked.row(row) + left * sizeof(std::uint32_t), 0,
+                        static_cast<std::size_t>(right - left) * sizeof(std::uint32_t));
+        }
+    }
     return true;
 }
 

@@ -20,6 +20,7 @@
 #include "ui/core/GdiplusHandles.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -45,11 +46,18 @@ bool isUnclipped(GpGraphics* graphics);
 // ARGB bitmap whose pixels can be read; the caller then draws through GDI+.
 bool blendBitmap(const DibSurface& target, GpBitmap* source, int x, int y, std::span<const RECT> clip);
 
+// Copies the pixels inside `rects` (clipped to the bitmaps) from `source` to
+// the same places of `target`, two 32 bpp ARGB bitmaps of the same size: a
+// picture drawn once and kept goes back onto a surface without GDI+. False,
+// touching nothing, when either is of another format or size.
+bool copyBitmapPixels(GpBitmap* target, GpBitmap* source, std::span<const RECT> rects);
+
 // Makes every pixel of `bitmap`, a 32 bpp ARGB bitmap drawn on by `graphics`,
 // transparent (0), which is what GdipGraphicsClear(graphics, 0) gives while
 // `graphics` has neither a clip nor a transform; Wine's GDI+ takes a tenth of
-// a millisecond for that even on a small bitmap. False, touching nothing, in
+// a millisecond for that even on a small bitmap, and several times longer
+// under a clip. With `part`, only those pixels. False, touching nothing, in
 // any other case; the caller then clears through GDI+.
-bool clearBitmap(GpBitmap* bitmap, GpGraphics* graphics);
+bool clearBitmap(GpBitmap* bitmap, GpGraphics* graphics, std::optional<RECT> part = std::nullopt);
 
 }  // namespace ex

@@ -5,30 +5,67 @@
 #include "ui/core/Color.h"
 #include "ui/core/DrawingToolkit.h"
 #include "ui/core/EventCodes.h"
+#include "ui/core/SurfaceBlend.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace ex {
 namespace {
 
-// The rounded clip of the bar: a GDI round-rect region one pixel larger than
+// The rounded shape of the bar: a GDI round-rect region one pixel larger than
 // the rectangle, because CreateRoundRectRgn stops short of its right and
-// bottom coordinates.
-void clipToBarShape(GpGraphics* graphics, const ElementRect& r, bool rounded) {
+// bottom coordinates; a plain rectangle when not rounded.
+RegionPtr barShape(const ElementRect& r, bool rounded) {
+    GpRegion* raw = nullptr;
     if (!rounded) {
-        clipToRect(graphics, r, Gdiplus::CombineModeReplace);
-        return;
+        const RectF rect(r.x, r.y, r.width, r.height);
+        GdipCreateRegionRect(&rect, &raw);
+        return RegionPtr(raw);
     }
     const int left = static_cast<int>(r.x);
     const int top = static_cast<int>(r.y);
     GdiObject<HRGN> gdiRegion(
         CreateRoundRectRgn(left, top, static_cast<int>(r.x + r.width + 1), static_cast<int>(r.y + r.height + 1), 3, 3));
-    GpRegion* raw = nullptr;
     if (gdiRegion)
         GdipCreateRegionHrgn(gdiRegion.get(), &raw);
-    RegionPtr region(raw);
+    return RegionPtr(raw);
+}
+
+void clipToBarShape(GpGraphics* graphics, const ElementRect& r, bool rounded) {
+    if (!rounded) {
+        clipToRect(graphics, r, Gdiplus::CombineModeReplace);
+        return;
+    }
+    RegionPtr region = barShape(r, rounded);
     if (region)
         clipToRegion(graphics, region.get(), Gdiplus::CombineModeReplace);
+}
+
+// A transparent 32 bpp ARGB bitmap with the graphics state of an element
+// surface, so that what is drawn on it matches what the surface would show.
+struct PictureCanvas {
+    BitmapPtr bitmap;
+    GraphicsPtr graphics;
+    PictureCanvas(int width, int height) {
+        GpBitmap* rawBitmap = nullptr;
+        GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppARGB, nullptr, &rawBitmap);
+        bitmap.reset(rawBitmap);
+        GpGraphics* rawGraphics = nullptr;
+        if (bitmap)
+            GdipGetImageGraphicsContext(bitmap.get(), &rawGraphics);
+        graphics.reset(rawGraphics);
+        if (graphics) {
+            GdipSetSmoothingMode(rawGraphics, Gdiplus::SmoothingModeAntiAlias);
+            GdipSetTextRenderingHint(rawGraphics, Gdiplus::TextRenderingHintAntiAliasGridFit);
+        }
+    }
+};
+
+RECT pixelsOf(const ElementRect& r) {
+    return {static_cast<LONG>(r.x), static_cast<LONG>(r.y), static_cast<LONG>(r.x + r.width),
+            static_cast<LONG>(r.y + r.height)};
 }
 
 }  // namespace
@@ -109,6 +146,11 @@ int Ex_ProgressBar::eventProc(ElementHandle element, int code, intptr_t p1, intp
     const int pre = preEvent(element, code, p1, p2);
     if (pre != kNotHandled)
         return pre;
+    // A new surface shows nothing drawn yet, even at the old one's address.
+    if (code == event::kCreated || code == event::kResized) {
+        drawnOn_ = nullptr;
+        drawnLength_.reset();
+    }
     if (code == event::kRedraw)
         paint(element);
     return kNotHandled;
@@ -126,15 +168,135 @@ int Ex_ProgressBar::drawBarHook(PaintContext&, const ElementRect&) {
 void Ex_ProgressBar::paintHook(PaintContext&, const ElementRect&, int) {}
 
 void Ex_ProgressBar::paint(ElementHandle element) {
-    PaintContext context;
     const ElementRect area{0, 0, fields.rect.width, fields.rect.height};
+    const int length = progressFillLength(value, minimum, maximum, innerLength(area));
+    // A surface's first picture is drawn directly: a bar that never moves
+    // (a hidden page's, one that is only ever full) needs no pictures.
+    GpBitmap* surface = fields.surface.get();
+    const bool firstOnSurface = drawnOn_ != surface;
+    drawnOn_ = surface;
+    if (!firstOnSurface && paintFromPictures(element, area, length))
+        return;
+    drawnLength_.reset();
+    PaintContext context;
     if (!beginDraw(element, context, area, Commit::kClearAndShow))
         return;
     drawBar(context, area);
     endDraw(element, context);
 }
 
+void Ex_ProgressBar::forgetPictures() {
+    pictures_.reset();
+    drawnLength_.reset();
+}
+
+int Ex_ProgressBar::innerLength(const ElementRect& area) const {
+    return static_cast<int>(vertical ? area.height - 4 : area.width - 4);
+}
+
+ElementRect Ex_ProgressBar::fillRect(const ElementRect& area, int length) const {
+    ElementRect inner = area;
+    adjustRect(inner, 2, 2, -4, -4);
+    if (vertical) {
+        inner.height = static_cast<float>(length);
+        inner.y = area.y + area.height - static_cast<float>(length) - 2;
+    } else {
+        inner.width = static_cast<float>(length);
+    }
+    return inner;
+}
+
+Ex_ProgressBar::PictureKey Ex_ProgressBar::pictureKey(const ElementRect& area) const {
+    return {.width = static_cast<int>(area.width),
+            .height = static_cast<int>(area.height),
+            .vertical = vertical,
+            .rounded = rounded,
+            .barColour = barColour,
+            .barColour2 = barColour2,
+            .borderColour = borderColour,
+            .backColour = backColour};
+}
+
+const Ex_ProgressBar::Pictures* Ex_ProgressBar::currentPictures(const ElementRect& area) {
+    const PictureKey key = pictureKey(area);
+    if (pictures_ && pictures_->key == key)
+        return &*pictures_;
+    forgetPictures();
+    if (key.width <= 0 || key.height <= 0)
+        return nullptr;
+    PictureCanvas empty(key.width, key.height);
+    PictureCanvas full(key.width, key.height);
+    if (!empty.graphics || !full.graphics)
+        return nullptr;
+    PaintContext context;
+    context.graphics = empty.graphics.get();
+    drawBarOfLength(context, area, 0);
+    context.graphics = full.graphics.get();
+    drawBarOfLength(context, area, innerLength(area));
+    GdipFlush(empty.graphics.get(), Gdiplus::FlushIntentionSync);
+    GdipFlush(full.graphics.get(), Gdiplus::FlushIntentionSync);
+    pictures_ = Pictures{.key = key, .empty = std::move(empty.bitmap), .full = std::move(full.bitmap)};
+    return &*pictures_;
+}
+
+ElementRect Ex_ProgressBar::changedArea(const ElementRect& area, int length) const {
+    if (!drawnLength_ || drawnOn_ != fields.surface.get())
+        return area;
+    // The rounded end reaches a pixel past the fill and its corners a
+    // little into it; a margin on either side takes both in.
+    constexpr int kMargin = 4;
+    const int from = std::min(*drawnLength_, length) - kMargin;
+    const int to = std::max(*drawnLength_, length) + kMargin;
+    ElementRect changed = area;
+    if (vertical) {
+        const float bottom = area.y + area.height - 2;
+        changed.y = std::max(bottom - static_cast<float>(to), area.y);
+        changed.height = std::min(bottom - static_cast<float>(from), area.y + area.height) - changed.y;
+    } else {
+        changed.x = std::max(area.x + 2 + static_cast<float>(from), area.x);
+        changed.width = std::min(area.x + 2 + static_cast<float>(to), area.x + area.width) - changed.x;
+    }
+    return changed;
+}
+
+bool Ex_ProgressBar::paintFromPictures(ElementHandle element, const ElementRect& area, int length) {
+    const Pictures* pictures = currentPictures(area);
+    GpBitmap* surface = fields.surface.get();
+    if (!pictures || !surface)
+        return false;
+    const ElementRect changed = changedArea(area, length);
+    const RECT part = pixelsOf(changed);
+    std::vector<RECT> filled;
+    if (length > 0) {
+        if (RegionPtr shape = barShape(fillRect(area, length), rounded != 0)) {
+            for (const RECT& r : regionRectangles(shape.get())) {
+                RECT inside{};
+                if (IntersectRect(&inside, &r, &part))
+                    filled.push_back(inside);
+            }
+        }
+    }
+    PaintContext context;
+    if (!beginDraw(element, context, changed, Commit::kClearAndShow))
+        return true;
+    const bool copied = copyBitmapPixels(surface, pictures->empty.get(), std::span(&part, 1)) &&
+                        copyBitmapPixels(surface, pictures->full.get(), filled);
+    if (!copied)
+        drawBar(context, area);
+    fillLength = length;
+    drawnLength_ = length;
+    drawnOn_ = surface;
+    endDraw(element, context);
+    return true;
+}
+
 void Ex_ProgressBar::drawBar(PaintContext& context, const ElementRect& area) {
+    const int length = progressFillLength(value, minimum, maximum, innerLength(area));
+    fillLength = length;
+    drawBarOfLength(context, area, length);
+}
+
+void Ex_ProgressBar::drawBarOfLength(PaintContext& context, const ElementRect& area, int length) {
     GpGraphics* graphics = context.graphics;
     paintHook(context, area, 1);
     ElementRect inner = area;
@@ -160,16 +322,7 @@ void Ex_ProgressBar::drawBar(PaintContext& context, const ElementRect& area) {
         GdipResetClip(graphics);
     }
 
-    const int length =
-        progressFillLength(value, minimum, maximum, static_cast<int>(vertical ? inner.height : inner.width));
-    fillLength = length;
-    if (vertical) {
-        inner.height = static_cast<float>(length);
-        inner.y = area.y + area.height - static_cast<float>(length) - 2;
-    } else {
-        inner.width = static_cast<float>(length);
-    }
-
+    inner = fillRect(area, length);
     if (drawBarHook(context, inner) == 0) {
         clipToBarShape(graphics, inner, rounded != 0);
         if (vertical) {

@@ -66,7 +66,7 @@ public:
     virtual void paintHook(PaintContext& context, const ElementRect& area, int flag);
 
     // Draws the whole look into context.graphics over `area` (surface
-    // coordinates); paint() brackets it with beginDraw/endDraw.
+    // coordinates) for the current value.
     void drawBar(PaintContext& context, const ElementRect& area);
 
     int value = 0;
@@ -81,9 +81,53 @@ public:
     ARGB backColour = 0;
     int fillLength = 0;
 
+protected:
+    // paint() draws the bar empty and full once, through drawBar and its
+    // hooks, for the bar's size, colours, frame style and orientation, and
+    // makes every value from those two pictures, changing only the pixels
+    // between the old end of the fill and the new one: Wine's GDI+ takes
+    // about a millisecond for the bar's clipped gradients. A derived class
+    // whose hooks draw anything else calls this when that changes.
+    void forgetPictures();
+
 private:
     void applyOptions(const ProgressBarOptions& options);
     void takeRounded(const ProgressBarOptions& options, Ex_HostRecord* host);
+    void drawBarOfLength(PaintContext& context, const ElementRect& area, int length);
+    // The fill's rectangle for `length` pixels within the inner rectangle.
+    ElementRect fillRect(const ElementRect& area, int length) const;
+    int innerLength(const ElementRect& area) const;
+    // What the two pictures are drawn for: equal keys draw the same pixels.
+    struct PictureKey {
+        int width = 0;
+        int height = 0;
+        int vertical = 0;
+        int rounded = 0;
+        ARGB barColour = 0;
+        ARGB barColour2 = 0;
+        std::uint32_t borderColour = 0;
+        ARGB backColour = 0;
+        bool operator==(const PictureKey&) const = default;
+    };
+    struct Pictures {
+        PictureKey key;
+        BitmapPtr empty;
+        BitmapPtr full;
+    };
+    PictureKey pictureKey(const ElementRect& area) const;
+    // The pictures for the bar as it is now; nullptr when they cannot be made.
+    const Pictures* currentPictures(const ElementRect& area);
+    // The part of the surface that differs between fills of the drawn
+    // length and of `length`: all of it when nothing was drawn from these
+    // pictures onto this surface.
+    ElementRect changedArea(const ElementRect& area, int length) const;
+    bool paintFromPictures(ElementHandle element, const ElementRect& area, int length);
+
+    std::optional<Pictures> pictures_;
+    // The surface last drawn on, and the fill length it shows when that was
+    // drawn from the pictures (nothing when it was drawn otherwise).
+    GpBitmap* drawnOn_ = nullptr;
+    std::optional<int> drawnLength_;
 };
 
 }  // namespace ex
