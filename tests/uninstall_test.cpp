@@ -28,11 +28,13 @@
 #include "uninst/SilentUninstall.h"
 
 #include <gtest/gtest.h>
+#include <sddl.h>
 #include <shellapi.h>
 #include <zip.h>
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -862,6 +864,53 @@ TEST(ApplicationRunning, OnlyTheApplicationOfThisFolderCounts) {
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     EXPECT_FALSE(applicationRunning(runningFolder));
+}
+
+// The temporary copy runs with the original's rights: its folder admits
+// SYSTEM and the administrators alone, inherits nothing from the temporary
+// folder, and carries a high integrity label. Checked field by field on the
+// descriptor the folder is created with: Wine keeps only the Unix permissions
+// of what it is given.
+TEST(TemporaryCopy, ItsFolderAdmitsSystemAndTheAdministratorsAlone) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(kTemporaryFolderSecurity, SDDL_REVISION_1,
+                                                                     &descriptor, nullptr));
+    const std::unique_ptr<void, decltype(&LocalFree)> owned(descriptor, &LocalFree);
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    ASSERT_TRUE(GetSecurityDescriptorControl(descriptor, &control, &revision));
+    EXPECT_TRUE(control & SE_DACL_PROTECTED) << "nothing inherited";
+
+    BOOL present = FALSE;
+    BOOL defaulted = FALSE;
+    PACL dacl = nullptr;
+    ASSERT_TRUE(GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted));
+    ASSERT_TRUE(present && dacl);
+    ASSERT_EQ(dacl->AceCount, 2u);
+    std::set<WELL_KNOWN_SID_TYPE> admitted;
+    for (DWORD i = 0; i < dacl->AceCount; ++i) {
+        ACCESS_ALLOWED_ACE* ace = nullptr;
+        ASSERT_TRUE(GetAce(dacl, i, reinterpret_cast<void**>(&ace)));
+        EXPECT_EQ(ace->Header.AceType, ACCESS_ALLOWED_ACE_TYPE);
+        EXPECT_EQ(ace->Header.AceFlags, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE);
+        EXPECT_EQ(ace->Mask, static_cast<DWORD>(FILE_ALL_ACCESS));
+        for (WELL_KNOWN_SID_TYPE type : {WinLocalSystemSid, WinBuiltinAdministratorsSid}) {
+            if (IsWellKnownSid(&ace->SidStart, type))
+                admitted.insert(type);
+        }
+    }
+    EXPECT_EQ(admitted, (std::set<WELL_KNOWN_SID_TYPE>{WinLocalSystemSid, WinBuiltinAdministratorsSid}));
+
+    PACL sacl = nullptr;
+    ASSERT_TRUE(GetSecurityDescriptorSacl(descriptor, &present, &sacl, &defaulted));
+    ASSERT_TRUE(present && sacl);
+    ASSERT_EQ(sacl->AceCount, 1u);
+    SYSTEM_MANDATORY_LABEL_ACE* label = nullptr;
+    ASSERT_TRUE(GetAce(sacl, 0, reinterpret_cast<void**>(&label)));
+    EXPECT_EQ(label->Header.AceType, SYSTEM_MANDATORY_LABEL_ACE_TYPE);
+    EXPECT_EQ(label->Header.AceFlags, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE);
+    EXPECT_EQ(label->Mask, static_cast<DWORD>(SYSTEM_MANDATORY_LABEL_NO_WRITE_UP));
+    EXPECT_TRUE(IsWellKnownSid(&label->SidStart, WinHighLabelSid));
 }
 
 // ---------------------------------------------------------------- the unattended hand-over

@@ -11,6 +11,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace quillnest::uninst {
 namespace {
@@ -65,26 +67,6 @@ struct LocalFreer {
     void operator()(void* memory) const noexcept { LocalFree(memory); }
 };
 
-// The SID of the user this process runs as, in SDDL form; empty when it
-// cannot be told.
-std::wstring currentUserSid() {
-    HANDLE opened = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &opened))
-        return {};
-    const ex::KernelHandle token(opened);
-    DWORD size = 0;
-    GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
-    if (size == 0)
-        return {};
-    std::vector<std::uint8_t> buffer(size);
-    LPWSTR text = nullptr;
-    if (!GetTokenInformation(token.get(), TokenUser, buffer.data(), size, &size) ||
-        !ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text))
-        return {};
-    const std::unique_ptr<void, LocalFreer> owned(text);
-    return text;
-}
-
 // A name nobody can guess ahead: "Quillnest-uninst-" and 16 hexadecimal
 // digits from the system's random source; empty when it gives none.
 std::wstring randomName() {
@@ -99,20 +81,16 @@ std::wstring randomName() {
     return name;
 }
 
-// A new folder in `parent` under a random name that only this process's user
-// and the administrators can reach: its access list is its own (protected,
-// nothing inherited from the temporary folder, which other programs of the
-// machine may write to) and is given at creation, so there is no moment in
-// which anyone else could place a file in it. Empty when it cannot be made.
+// A new folder in `parent` under a random name that only the administrators
+// and SYSTEM can reach, with a high integrity label: its access list is its
+// own (protected, nothing inherited from the temporary folder, which other
+// programs of the machine may write to) and is given at creation, so there is
+// no moment in which anyone else could place a file in it. Empty when it
+// cannot be made.
 std::wstring makePrivateFolder(const std::wstring& parent) {
-    const std::wstring user = currentUserSid();
-    if (user.empty())
-        return {};
-    // Full access for the user and for BUILTIN\Administrators, inherited by
-    // what is created inside; nobody else.
-    const std::wstring sddl = L"D:P(A;OICI;FA;;;" + user + L")(A;OICI;FA;;;BA)";
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr))
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kTemporaryFolderSecurity, SDDL_REVISION_1, &descriptor,
+                                                              nullptr))
         return {};
     const std::unique_ptr<void, LocalFreer> owned(descriptor);
     SECURITY_ATTRIBUTES attributes{sizeof(attributes), descriptor, FALSE};
@@ -129,6 +107,41 @@ std::wstring makePrivateFolder(const std::wstring& parent) {
             return {};
     }
     return {};
+}
+
+// The whole of a file, read through `file`; nothing when it cannot be read.
+std::optional<std::vector<std::uint8_t>> contentOf(HANDLE file) {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file, &size) || size.QuadPart > (1 << 30))
+        return std::nullopt;
+    std::vector<std::uint8_t> bytes(static_cast<size_t>(size.QuadPart));
+    DWORD read = 0;
+    if (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) || read != bytes.size())
+        return std::nullopt;
+    return bytes;
+}
+
+// Writes `bytes` into the new file `path` and answers it open for reading,
+// held with neither write nor delete sharing, once what it holds is checked
+// to be those bytes: from then on nobody can change or replace it, and the
+// copy started from it is the program that was written. Empty on failure.
+ex::KernelHandle writeHeldCopy(const std::wstring& path, const std::vector<std::uint8_t>& bytes) {
+    {
+        // Nobody else may open it while it is written.
+        const ex::KernelHandle file(
+            CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        DWORD written = 0;
+        if (!file || !WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+            written != bytes.size())
+            return {};
+    }
+    ex::KernelHandle held(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    // Between the two opens only the administrators could have reached it;
+    // whatever they might have done shows here.
+    if (!held || contentOf(held.get()) != bytes)
+        return {};
+    return held;
 }
 
 }  // namespace
@@ -185,11 +198,19 @@ std::optional<ProcessHandle> startTemporaryCopy(const std::wstring& folder, cons
     const std::wstring self = ownProgramPath();
     if (temporary.empty() || self.empty())
         return std::nullopt;
+    const ex::KernelHandle source(CreateFileW(self.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                              OPEN_EXISTING, 0, nullptr));
+    const std::optional<std::vector<std::uint8_t>> program =
+        source ? contentOf(source.get()) : std::optional<std::vector<std::uint8_t>>();
+    if (!program)
+        return std::nullopt;
     const std::wstring privateFolder = makePrivateFolder(temporary);
     if (privateFolder.empty())
         return std::nullopt;
     const std::wstring copy = pathIn(privateFolder, privateFolder.substr(privateFolder.rfind(L'\\') + 1) + L".exe");
-    if (!CopyFileW(self.c_str(), copy.c_str(), TRUE)) {
+    ex::KernelHandle held = writeHeldCopy(copy, *program);
+    if (!held) {
+        DeleteFileW(copy.c_str());
         RemoveDirectoryW(privateFolder.c_str());
         return std::nullopt;
     }
@@ -199,8 +220,10 @@ std::optional<ProcessHandle> startTemporaryCopy(const std::wstring& folder, cons
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION started{};
-    if (!CreateProcessW(copy.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, privateFolder.c_str(),
-                        &startup, &started)) {
+    const bool ok = CreateProcessW(copy.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                   privateFolder.c_str(), &startup, &started);
+    held.reset();  // the process runs from its own image now
+    if (!ok) {
         DeleteFileW(copy.c_str());
         RemoveDirectoryW(privateFolder.c_str());
         return std::nullopt;

@@ -38,16 +38,23 @@ std::wstring quoteArgument(std::wstring_view argument);
 // A process handle, closed when it goes.
 using ProcessHandle = ex::KernelHandle;
 
+// The security of the temporary copy's folder, given at its creation:
+// protected, full access for SYSTEM and the administrators, inherited by
+// what is created inside, nobody else; a high integrity label that keeps
+// processes of lower integrity from writing to it.
+inline constexpr wchar_t kTemporaryFolderSecurity[] = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)S:(ML;OICI;NW;;;HI)";
+
 // Copies this program into a new folder of its own in the temporary folder,
 // both named "Quillnest-uninst-" and 16 random hexadecimal digits (the copy
 // with ".exe"), and starts the copy there, with `folder` as its argument and
 // its own folder as its current folder (so that it holds nothing of the
-// installation open). The folder is made with an access list of its own that
-// lets only this user and the administrators in: the copy, which runs with
-// the original's rights, is never replaced and finds no DLL planted beside
-// it. Answers the copy's process; nothing when it could not be copied or
-// started (what was made is deleted again). `switches` (each a whole
-// argument, quoted as quoteArgument does) follow the folder on its line.
+// installation open). The folder gets kTemporaryFolderSecurity, and the copy
+// is held open without write or delete sharing from the moment its bytes are
+// checked until its process has started: the copy, which runs with the
+// original's rights, is never replaced and finds no DLL planted beside it.
+// Answers the copy's process; nothing when it could not be copied or started
+// (what was made is deleted again). `switches` (each a whole argument, quoted
+// as quoteArgument does) follow the folder on its line.
 std::optional<ProcessHandle> startTemporaryCopy(const std::wstring& folder,
                                                 const std::vector<std::wstring>& switches = {});
 

@@ -180,20 +180,23 @@ done < <(payload_paths)
 "$WINE" reg query "$PENDING_KEY" /v PendingFileRenameOperations 2>/dev/null | iconv -f GBK -t UTF-8 |
     grep -q 'Quillnest-uninst-' || fail "the temporary copy is not scheduled for deletion"
 # Each copy ran from a folder of its own under the temporary folder, named at
-# random and writable only by its user and the administrators (an access list
-# of its own, nothing inherited from the temporary folder): nothing in it can
-# be replaced or planted by another user. Both confirmed runs made one.
+# random and open to SYSTEM and the administrators alone (an access list of
+# its own, nothing inherited from the temporary folder, and a high integrity
+# label): nothing in it can be replaced or planted by another user. Both
+# confirmed runs made one.
 copies=$(find "$TEMP_DIR" -maxdepth 1 -newer "$E2E_DIR/started" -name 'Quillnest-uninst-*' -printf '%f\t%y\n' | sort)
 [ "$(printf '%s\n' "$copies" | grep -c $'^Quillnest-uninst-[0-9A-F]\\{16\\}\td$')" = 2 ] &&
     [ "$(printf '%s\n' "$copies" | wc -l)" = 2 ] || fail "the temporary copies are not in folders of their own: $copies"
 for name in $(printf '%s\n' "$copies" | cut -f 1); do
     [ "$(ls "$TEMP_DIR/$name")" = "$name.exe" ] || fail "$name holds $(ls "$TEMP_DIR/$name")"
-    # Windows reports the list as made, "D:P(A;OICI;FA;;;CU)(A;OICI;FA;;;BA)";
-    # Wine keeps it as Unix permissions and reports those (owner and SYSTEM).
-    # Either way: full access for the user, and nobody but the user, the
-    # administrators and SYSTEM in the list.
+    # Windows reports the list as made, "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
+    # Wine keeps it as Unix permissions and reports those (its owner, which
+    # is the user, and SYSTEM; the label is not kept). Either way: full access
+    # for SYSTEM, and nobody but the owner, the administrators and SYSTEM in
+    # the list. The descriptor itself is checked field by field in
+    # uninstall_test.
     acl=$("$WINE" "$helper" dacl "$WIN_TEMP\\$name" </dev/null 2>/dev/null | tr -d '\r')
-    [[ $acl == D:* ]] && [[ $acl == *"(A;OICI;FA;;;CU)"* ]] || fail "$name does not give its user full access: $acl"
+    [[ $acl == D:* ]] && [[ $acl == *"(A;OICI;FA;;;SY)"* ]] || fail "$name does not give SYSTEM full access: $acl"
     others=$(printf '%s' "${acl#D:}" | sed 's/^P//; s/)(/\n/g; s/[()]//g' | awk -F';' '$6 != "CU" && $6 != "BA" && $6 != "SY"')
     [ -z "$others" ] || fail "$name lets others in: $acl"
 done
