@@ -5,7 +5,6 @@
 // as the user at the desktop and not with this process's token, which is
 // usually the administrator's; without a desktop shell they are started
 // from here.
-#include "app/ComScope.h"
 #include "app/DesktopShell.h"
 #include "app/InstallPaths.h"
 #include "app/Installer.h"
@@ -58,7 +57,6 @@ void startApplication(DesktopShell* shell, std::string_view folder) {
 
 void onLaunch() {
     {
-        ComScope com;
         const std::unique_ptr<DesktopShell> shell = DesktopShell::find();
         if (wizard.visitSite.checked() == 1)
             openAddress(shell.get(), items::kPublisherSiteUrl);

@@ -1,6 +1,5 @@
 #include "app/Installation.h"
 
-#include "app/ComScope.h"
 #include "app/FolderTree.h"
 #include "app/InstallPaths.h"
 #include "app/PayloadArchive.h"
@@ -269,9 +268,6 @@ InstallOutcome installPayload(std::string_view folder,
         return *failed;
     }
 
-    // One apartment for all six shortcuts: entering and leaving COM for each
-    // would load and unload the shell's link code every time.
-    ComScope com;
     const std::string application = pathIn(folder, items::kMainExecutable);
     const std::string folderShortcut = pathIn(folder, items::kAppShortcut);
     if (!isKept(start, std::string(items::kAppShortcut) + items::kShortcutExtension))

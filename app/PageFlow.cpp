@@ -1,6 +1,5 @@
 // Moving through the wizard: the agreement gate, next and back with their
 // skins and the logo, and choosing the installation folder.
-#include "app/ComScope.h"
 #include "app/FolderCheck.h"
 #include "app/InstallPaths.h"
 #include "app/Skins.h"
@@ -55,7 +54,6 @@ private:
 // The folder the user picks, as a file-system path; empty when the browser is
 // cancelled or the item has no path.
 std::string browseForFolder() {
-    ComScope com;
     HWND owner = GetActiveWindow();
     ModalScope modal;
     const std::wstring title = ex::toWide(kBrowseTitle);

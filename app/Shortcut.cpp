@@ -1,6 +1,5 @@
 #include "app/Shortcut.h"
 
-#include "app/ComScope.h"
 #include "base/ComPtr.h"
 #include "base/Text.h"
 #include "base/Win32.h"
@@ -26,7 +25,6 @@ std::string shortcutFileName(std::string_view path) {
 }
 
 bool createShortcut(std::string_view path, std::string_view target, std::string_view description) {
-    ComScope com;
     ex::ComPtr<IShellLinkW> link;
     if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.putVoid())))
         return false;

@@ -14,8 +14,8 @@ std::string shortcutFileName(std::string_view path);
 
 // Creates or replaces a shortcut at `path` (GBK) pointing to `target` (a file
 // or an address), shown with SW_SHOW, with `description` when it is not
-// empty; no arguments, working folder or icon. COM is initialised for the
-// call on this thread (and released again when this call initialised it).
+// empty; no arguments, working folder or icon. Needs COM on the calling
+// thread (the program's apartment, base/OleApartment.h).
 bool createShortcut(std::string_view path, std::string_view target, std::string_view description);
 
 }  // namespace quillnest

@@ -1,4 +1,5 @@
 #include "app/Installer.h"
+#include "base/OleApartment.h"
 #include "common/DllSearch.h"
 
 #include <bits/functexcept.h>
@@ -9,6 +10,8 @@
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // Before anything loads a DLL: the system folder only.
     quillnest::restrictDllSearchToSystem();
+    // The user-interface thread's apartment, before any window exists.
+    const ex::OleApartment apartment;
     return quillnest::runInstaller();
 }
 
