@@ -31,7 +31,7 @@ void showAgreement() {
     RECT wizardRect{};
     GetWindowRect(mainWindow, &wizardRect);
     // A fresh window at every opening, in the same element variables, so the
-    // text starts from its beginning and edits made last time are gone.
+    // text starts from its beginning.
     AgreementViewer& viewer = agreementViewer;
     viewer.window = ex::createTopLevelWindow({.owner = mainWindow,
                                               .title = kViewerTitle,
@@ -54,6 +54,8 @@ void showAgreement() {
     viewer.logo.createFromImage(viewer.window, 15, 20, 153, 40, resources::logo(), {.visible = 1});
     viewer.panel.create(viewer.window, 15, 70, 420, 250, "",
                         {.fillColour = 0xFEFFFFFF, .frameColour = 0x96C0C0C0, .rounded = ex::frame::kRounded});
+    // Read-only: the agreement is read, selected and copied, never
+    // rewritten, and a reader announces it as text that cannot be edited.
     viewer.box.create(viewer.window, 25, 80, 400, 230,
                       {.text = std::string(resources::agreementText()),
                        .textColour = 0xFE808080,
@@ -62,15 +64,16 @@ void showAgreement() {
                        .fontSize = 12,
                        .fontStyle = 1,
                        .multiLine = 1,
+                       .inputType = ex::textinput::kReadOnly,
                        .scrollBars = kVerticalBar,
                        .borderColour = 0x00000000});
     // To a screen reader the viewer is a dialog over the wizard, its
-    // pictures and the agreement named as what they are.
+    // pictures and the agreement named as what they are. The logo does
+    // nothing: it is no stop of Tab.
     viewer.host.accessibleRole = ROLE_SYSTEM_DIALOG;
+    viewer.logo.focusable(0);
     viewer.logo.setAccessibleName(kLogoName);
     viewer.box.setAccessibleName(L"用户协议");
-    // The text has the focus, so the arrow keys scroll it at once.
-    viewer.host.setFocusElement(viewer.box.handle(), ex::FocusCues::kHidden);
     // The wizard takes no input while the viewer is open, and gets the
     // activation back as the viewer goes. Esc closes the viewer.
     ex::ModalOwner wizardLock(mainWindow);
@@ -80,9 +83,12 @@ void showAgreement() {
     };
     viewer.host.showWindowAnimated(ex::opening::kGrow);
     viewer.host.setCloseEffect(ex::closing::kZoomOut);
-    ex::announceWindow(EVENT_SYSTEM_DIALOGSTART, viewer.window);
+    wizardLock.opened(viewer.window);
+    // The text has the focus, so the arrow keys scroll it at once; given once
+    // the viewer is shown and active, so that a reader hears it there.
+    viewer.host.setFocusElement(viewer.box.handle(), ex::FocusCues::kHidden);
     ex::runWindowLoop(viewer.window);
-    ex::announceWindow(EVENT_SYSTEM_DIALOGEND, viewer.window);
+    wizardLock.release();
     viewer.host.callbacks.onMessage = nullptr;
     viewer.window = nullptr;
     open = false;

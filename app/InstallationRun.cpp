@@ -109,10 +109,8 @@ InstallOptions chosenOptions() {
 }
 
 void showOnly(ex::Ex_Panel& page) {
-    for (ex::Ex_Panel* each : wizard.pages())
-        each->visible(0);
     wizard.logo.visible(0);
-    page.visible(1);
+    showPage(page);
 }
 
 // The options page as "下一步" shows it, for the user to choose again.

@@ -72,12 +72,18 @@ std::string browseForFolder() {
     return hasPath ? ex::toAnsi(path) : std::string();
 }
 
-void hideAllPages() {
-    for (ex::Ex_Panel* page : wizard.pages())
-        page->visible(0);
-}
-
 }  // namespace
+
+void showPage(ex::Ex_Panel& page) {
+    for (ex::Ex_Panel* each : wizard.pages()) {
+        if (each != &page)
+            each->visible(0);
+    }
+    page.visible(1);
+    // The page a user now sees takes the focus, so that a screen reader reads
+    // the page and its first control, and a key never goes nowhere.
+    wizard.host.focusFirstControl(page.handle());
+}
 
 void onAgreeToggled() {
     wizard.next.disabled(wizard.agree.checked() == 1 ? 0 : 1);
@@ -87,17 +93,17 @@ void onNext() {
     // Built long before any click can come (app/WizardConstruction.cpp);
     // this only makes sure of it.
     buildHiddenPages();
-    hideAllPages();
+    wizard.agreementPage.visible(0);
     wizard.host.redrawSkin({.skin = &skinB()});
     wizard.logo.visible(1);
-    wizard.optionsPage.visible(1);
+    showPage(wizard.optionsPage);
 }
 
 void onBack() {
-    hideAllPages();
+    wizard.optionsPage.visible(0);
     wizard.host.redrawSkin({.skin = &skinA()});
     wizard.logo.visible(0);
-    wizard.agreementPage.visible(1);
+    showPage(wizard.agreementPage);
 }
 
 void onBrowse() {

@@ -84,6 +84,12 @@ inline constexpr wchar_t kLogoName[] = L"墨舟标志";
 inline constexpr wchar_t kFolderIconName[] = L"文件夹图标";
 inline constexpr wchar_t kCompletionIconName[] = L"安装完成图标";
 inline constexpr wchar_t kPathBoxName[] = L"安装位置";
+inline constexpr wchar_t kProgressBarName[] = L"安装进度";
+// The pages without a heading of their own; the finish page is named by its
+// heading, "安装完成".
+inline constexpr wchar_t kAgreementPageName[] = L"用户协议";
+inline constexpr wchar_t kOptionsPageName[] = L"安装选项";
+inline constexpr wchar_t kProgressPageName[] = L"正在安装";
 
 extern Wizard wizard;
 extern AgreementViewer agreementViewer;
@@ -97,5 +103,7 @@ void buildWizard();
 // later calls do nothing). Building both before showing gives the same tree.
 void buildFirstPage();
 void buildHiddenPages();
+// The focus the wizard starts with, once it is shown.
+void focusFirstPage();
 
 }  // namespace quillnest

@@ -13,6 +13,7 @@
 #include "app/WizardHandlers.h"
 #include "resources/Artwork.h"
 #include "resources/InstalledItems.h"
+#include "ui/core/Accessible.h"
 #include "ui/core/EventCodes.h"
 
 namespace quillnest {
@@ -90,6 +91,14 @@ void createPages(HWND window) {
     wizard.optionsPage.create(window, 0, 30, 450, 310, 0);
     wizard.progressPage.create(window, 0, 50, 450, 290, 0);
     wizard.finishPage.create(window, 0, 50, 450, 290, 0);
+    // To a screen reader the wizard is a dialog of property pages: moving
+    // into a page reads its name before its first control.
+    wizard.host.accessibleRole = ROLE_SYSTEM_DIALOG;
+    for (ex::Ex_Panel* page : wizard.pages())
+        page->setAccessibleRole(ROLE_SYSTEM_PROPERTYPAGE);
+    wizard.agreementPage.setAccessibleName(kAgreementPageName);
+    wizard.optionsPage.setAccessibleName(kOptionsPageName);
+    wizard.progressPage.setAccessibleName(kProgressPageName);
     wizard.logo.createFromImage(window, 15, 20, 230, 60, resources::logo(), {.visible = 0});
     wizard.logo.focusable(0);
     wizard.logo.setAccessibleName(kLogoName);
@@ -156,6 +165,10 @@ void createProgressPage() {
                                .backColour = 0xC8FFFFFF,
                                .rounded = kFrameStyle,
                                .visible = 1});
+    // The page's one control: it takes the focus while the installation
+    // runs, so that a reader follows it.
+    wizard.progressBar.focusable(1);
+    wizard.progressBar.setAccessibleName(kProgressBarName);
 }
 
 void createFinishPage() {
@@ -169,6 +182,7 @@ void createFinishPage() {
     createOption(wizard.followMicroblog, page, 170, 210, 105, 28, "关注新浪微博", kFinishBoxTextColour, true);
     createOption(wizard.joinChatGroup, page, 280, 210, 105, 28, "加入QQ交流群", kFinishBoxTextColour, true);
     createButton(wizard.launch, page, 75, 260, 300, 50, "立即体验软件", 14, &onLaunch);
+    wizard.finishPage.setAccessibleName(wizard.completionTitle.textW());
 }
 
 // The whole wizard works with the keyboard: Tab and Shift+Tab walk the
@@ -229,6 +243,12 @@ void buildHiddenPages() {
     enableHiddenPagesKeyboard();
 }
 
+void focusFirstPage() {
+    // Shown and active now: the first control of the first page has the
+    // focus from the start, as in a dialog of the system.
+    wizard.host.focusFirstControl(wizard.agreementPage.handle());
+}
+
 void buildWizard() {
     buildFirstPage();
     wizard.host.callbacks.onMessage = &onWizardMessage;
@@ -238,6 +258,7 @@ void buildWizard() {
     // Should the effect have ended before the message came, the pages are
     // still there before the window loop takes any input.
     buildHiddenPages();
+    focusFirstPage();
 }
 
 }  // namespace quillnest

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "ui/core/Element.h"
+#include "ui/window/Panel.h"
 
 namespace quillnest {
 
@@ -15,6 +16,9 @@ struct ClickHandler {
     void (*run)();
     void operator()(const ex::HandlerArgs&) const { run(); }
 };
+
+// Shows `page` alone and gives its first control the focus.
+void showPage(ex::Ex_Panel& page);
 
 void onAgreeToggled();
 void onNext();

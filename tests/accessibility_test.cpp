@@ -28,6 +28,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <optional>
@@ -62,6 +65,21 @@ ComPtr<IAccessible> accessibleOf(IDispatch* dispatch) {
         dispatch->Release();
     }
     return object;
+}
+
+// AccessibleObjectFromWindow, as a screen reader calls it: a real
+// WM_GETOBJECT to the window, answered through its LresultFromObject.
+HRESULT objectFromWindow(HWND window, LONG id, ComPtr<IAccessible>& out) {
+    using Function = HRESULT(WINAPI*)(HWND, DWORD, REFIID, void**);
+    static const HMODULE oleacc = LoadLibraryW(L"oleacc.dll");
+    const auto function =
+        reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(oleacc, "AccessibleObjectFromWindow")));
+    if (!function)
+        return E_NOTIMPL;
+    return function(window, static_cast<DWORD>(id), IID_IAccessible, out.putVoid());
+}
+HRESULT accessibleObjectFromWindow(HWND window, ComPtr<IAccessible>& out) {
+    return objectFromWindow(window, OBJID_CLIENT, out);
 }
 
 // What a screen reader reads of one object.
@@ -126,6 +144,38 @@ void walk(IAccessible* object, std::multimap<std::wstring, ComPtr<IAccessible>>&
         walk(child.get(), out);
     }
 }
+
+// The first object of that name under `root`, depth first, found through
+// IAccessible alone.
+ComPtr<IAccessible> findIn(IAccessible* root, const std::wstring& name) {
+    for (ComPtr<IAccessible>& child : childrenOf(root)) {
+        if (!child)
+            continue;
+        if (read(child.get()).name == name)
+            return child;
+        if (ComPtr<IAccessible> found = findIn(child.get(), name))
+            return found;
+    }
+    return {};
+}
+
+// The other process of the test above: reads the window by its title and
+// presses its first button by default action.
+const bool readTestWindowMode = qn::test::registerChildMode("read-test-window", [] {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    const HWND window = FindWindowW(nullptr, L"读屏测试窗口");
+    ComPtr<IAccessible> root;
+    const HRESULT found = accessibleObjectFromWindow(window, root);
+    std::printf("found %lx\n", static_cast<unsigned long>(found));
+    if (!root)
+        return 1;
+    BSTR name = nullptr;
+    root->get_accName(kSelf, &name);
+    std::printf("name %s\n", ex::toAnsi(take(name)).c_str());
+    const ComPtr<IAccessible> ok = findIn(root.get(), L"确定(O)");
+    std::printf("pressed %lx\n", ok ? static_cast<unsigned long>(ok->accDoDefaultAction(kSelf)) : 1ul);
+    return 0;
+});
 
 // Looks an object up by name under the window's client object.
 ComPtr<IAccessible> find(HWND window, const std::wstring& name) {
@@ -545,18 +595,39 @@ TEST(AccessibleTree, HitTestNavigationAndParents) {
     EXPECT_EQ(read(accessibleOf(parent).get()).role, ROLE_SYSTEM_CLIENT);
 }
 
-// WinEvents as an in-context hook of this thread sees them.
+// WinEvents as an in-context hook of this thread sees them, each with what
+// the user saw of its window at that moment.
 struct SeenEvent {
     DWORD event;
     HWND window;
     LONG object;
     LONG child;
+    bool windowShown;
+    bool windowFocused;
+    std::wstring name;  // of the object named, read as the event came
+    long role = 0;
 };
 std::vector<SeenEvent>* seenEvents = nullptr;
 
 void CALLBACK recordEvent(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG child, DWORD, DWORD) {
-    if (seenEvents)
-        seenEvents->push_back({event, window, object, child});
+    if (!seenEvents)
+        return;
+    SeenEvent seen{
+        event, window, object, child, window && IsWindowVisible(window) != 0, window && GetFocus() == window};
+    if (object == OBJID_CLIENT) {
+        ComPtr<IAccessible> named = ex::windowAccessible(window);
+        if (named && child != CHILDID_SELF) {
+            IDispatch* dispatch = nullptr;
+            named->get_accChild(childId(child), &dispatch);
+            named = accessibleOf(dispatch);
+        }
+        if (named) {
+            const Seen now = read(named.get());
+            seen.name = now.name;
+            seen.role = now.role;
+        }
+    }
+    seenEvents->push_back(seen);
 }
 
 class EventHook {
@@ -708,11 +779,15 @@ TEST(AccessibleWindow, GetObjectForTheClientAreaReachesLresultFromObjectAndOther
     call.object->get_accChildCount(&count);
     EXPECT_EQ(count, static_cast<long>(childrenOf(g.root().get()).size()));
 
-    for (const LONG other : std::vector<LONG>{OBJID_WINDOW, OBJID_VSCROLL, OBJID_CARET, 1}) {
+    for (const LONG other : std::vector<LONG>{OBJID_WINDOW, OBJID_VSCROLL, 1}) {
         const LRESULT answer = g.hosted.send(WM_GETOBJECT, 7, static_cast<LPARAM>(other));
         EXPECT_NE(answer, kMarshalledAnswer) << other;
     }
     EXPECT_EQ(call.calls, 1) << "other ids never reach it";
+    // The caret has an object of its own.
+    EXPECT_EQ(g.hosted.send(WM_GETOBJECT, 7, static_cast<LPARAM>(OBJID_CARET)), kMarshalledAnswer);
+    ASSERT_EQ(call.calls, 2);
+    EXPECT_EQ(read(call.object.get()).role, ROLE_SYSTEM_CARET);
     getObjectCall = nullptr;
 }
 
@@ -801,6 +876,370 @@ TEST(AccessibleWindow, PopupMenuItemsAreMenuItemsChosenByDefaultAction) {
     };
     EXPECT_TRUE(saw(EVENT_SYSTEM_MENUPOPUPSTART));
     EXPECT_TRUE(saw(EVENT_SYSTEM_MENUPOPUPEND));
+}
+
+// Whether two interface pointers are one COM object.
+bool sameObject(IUnknown* a, IUnknown* b) {
+    ComPtr<IUnknown> first;
+    ComPtr<IUnknown> second;
+    if (!a || !b || FAILED(a->QueryInterface(IID_IUnknown, first.putVoid())) ||
+        FAILED(b->QueryInterface(IID_IUnknown, second.putVoid())))
+        return false;
+    return first.get() == second.get();
+}
+
+std::wstring nameOf(IAccessible* object) {
+    return object ? read(object).name : L"<none>";
+}
+
+std::vector<std::wstring> namesOf(const std::vector<ComPtr<IAccessible>>& objects) {
+    std::vector<std::wstring> names;
+    for (const ComPtr<IAccessible>& object : objects)
+        names.push_back(nameOf(object.get()));
+    return names;
+}
+
+ComPtr<IAccessible> navigate(IAccessible* from, long direction) {
+    VARIANT to;
+    VariantInit(&to);
+    if (from->accNavigate(direction, kSelf, &to) != S_OK || to.vt != VT_DISPATCH)
+        return {};
+    return accessibleOf(to.pdispVal);
+}
+
+// An options page made out of reading order: the footer's buttons first, the
+// frame behind the rows after them, a row's right half before its left, and
+// the left check box two pixels lower than its neighbour.
+struct OutOfOrder {
+    HostedWindow hosted{ex::AttachOptions{}, 420, 300};
+    ex::Element<ex::Ex_Panel> page;
+    ex::Element<ex::Ex_FlatButton> back, install, browse;
+    ex::Element<ex::Ex_GroupBox> frame;
+    ex::Element<ex::Ex_TextBox> path;
+    ex::Element<ex::Ex_CheckBox> desktop, startMenu;
+
+    OutOfOrder() {
+        page.create(hosted.window, 0, 0, 420, 300);
+        const ex::ElementHandle p = page.handle();
+        back.create(p, 200, 250, 90, 30, "上一步");
+        install.create(p, 300, 250, 90, 30, "开始安装");
+        frame.create(p, 10, 40, 400, 180, "安装选项");
+        startMenu.create(p, 200, 120, 110, 26, "开始菜单组件");
+        desktop.create(p, 40, 122, 110, 26, "桌面快捷方式");
+        browse.create(p, 330, 60, 60, 30, "选择");
+        path.create(p, 60, 60, 260, 26, {.text = "D:\\Quillnest"});
+        path.setAccessibleName(L"安装位置");
+    }
+    ComPtr<IAccessible> pageObject() const { return childrenOf(ex::windowAccessible(hosted.window).get()).at(0); }
+};
+
+TEST(AccessibleOrder, ChildrenComeInReadingOrderByIndexNavigationAndEnumeration) {
+    OutOfOrder o;
+    const std::vector<std::wstring> expected{L"安装选项",     L"安装位置", L"选择",    L"桌面快捷方式",
+                                             L"开始菜单组件", L"上一步",   L"开始安装"};
+    const ComPtr<IAccessible> page = o.pageObject();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(namesOf(childrenOf(page.get())), expected) << "by child index";
+
+    EXPECT_EQ(nameOf(navigate(page.get(), NAVDIR_FIRSTCHILD).get()), L"安装选项");
+    EXPECT_EQ(nameOf(navigate(page.get(), NAVDIR_LASTCHILD).get()), L"开始安装");
+    const ComPtr<IAccessible> path = navigate(navigate(page.get(), NAVDIR_FIRSTCHILD).get(), NAVDIR_NEXT);
+    EXPECT_EQ(nameOf(path.get()), L"安装位置");
+    EXPECT_EQ(nameOf(navigate(path.get(), NAVDIR_NEXT).get()), L"选择");
+    EXPECT_EQ(nameOf(navigate(path.get(), NAVDIR_PREVIOUS).get()), L"安装选项");
+
+    // IEnumVARIANT, as AccessibleChildren reads a container: the same order,
+    // in pieces, skipped, reset and cloned.
+    ComPtr<IEnumVARIANT> children;
+    ASSERT_EQ(page->QueryInterface(IID_IEnumVARIANT, children.putVoid()), S_OK);
+    const auto nextNames = [](IEnumVARIANT* from, ULONG count) {
+        std::vector<VARIANT> items(count);
+        ULONG fetched = 0;
+        const HRESULT result = from->Next(count, items.data(), &fetched);
+        std::vector<std::wstring> names;
+        for (ULONG i = 0; i < fetched; ++i) {
+            names.push_back(items[i].vt == VT_DISPATCH ? nameOf(accessibleOf(items[i].pdispVal).get())
+                                                       : L"<not an object>");
+        }
+        return std::make_pair(result, names);
+    };
+    EXPECT_EQ(nextNames(children.get(), 3),
+              std::make_pair(S_OK, std::vector<std::wstring>(expected.begin(), expected.begin() + 3)));
+    EXPECT_EQ(children->Skip(1), S_OK);
+    ComPtr<IEnumVARIANT> clone;
+    ASSERT_EQ(children->Clone(clone.put()), S_OK);
+    EXPECT_EQ(nextNames(children.get(), 5),
+              std::make_pair(S_FALSE, std::vector<std::wstring>(expected.begin() + 4, expected.end())));
+    EXPECT_EQ(nextNames(clone.get(), 1), std::make_pair(S_OK, std::vector<std::wstring>{L"开始菜单组件"}));
+    EXPECT_EQ(children->Reset(), S_OK);
+    EXPECT_EQ(nextNames(children.get(), 1), std::make_pair(S_OK, std::vector<std::wstring>{L"安装选项"}));
+    VARIANT item;
+    EXPECT_EQ(children->Next(2, &item, nullptr), E_INVALIDARG) << "more than one item needs a count";
+}
+
+TEST(AccessibleIdentity, OneObjectPerElementWhileItLivesHoweverItIsReached) {
+    Gallery g;
+    ShowWindow(g.hosted.window, SW_SHOW);
+    const ComPtr<IAccessible> walked = g.named(L"同意(A)");
+    ASSERT_TRUE(walked);
+    EXPECT_TRUE(sameObject(walked.get(), g.named(L"同意(A)").get())) << "a second walk";
+    EXPECT_TRUE(sameObject(walked.get(), ex::elementAccessible(&g.agree).get()));
+
+    VARIANT hit;
+    VariantInit(&hit);
+    ASSERT_EQ(g.root()->accHitTest(100 + 250, 50 + 63, &hit), S_OK);
+    ASSERT_EQ(hit.vt, VT_DISPATCH);
+    EXPECT_TRUE(sameObject(walked.get(), accessibleOf(hit.pdispVal).get())) << "hit testing";
+    EXPECT_TRUE(sameObject(walked.get(), navigate(g.named(L"皮肤").get(), NAVDIR_NEXT).get())) << "navigation";
+    IDispatch* byEvent = nullptr;
+    ASSERT_EQ(g.root()->get_accChild(childId(ex::eventChildId(&g.agree)), &byEvent), S_OK);
+    EXPECT_TRUE(sameObject(walked.get(), accessibleOf(byEvent).get())) << "an event's child id";
+
+    // Its state changes; it stays the same object.
+    ASSERT_EQ(walked->accSelect(SELFLAG_TAKEFOCUS, kSelf), S_OK);
+    g.agree.checked(1);
+    VARIANT focus;
+    VariantInit(&focus);
+    ASSERT_EQ(g.root()->get_accFocus(&focus), S_OK);
+    ASSERT_EQ(focus.vt, VT_DISPATCH);
+    EXPECT_TRUE(sameObject(walked.get(), accessibleOf(focus.pdispVal).get())) << "the focus";
+    EXPECT_TRUE(read(walked.get()).state & STATE_SYSTEM_CHECKED);
+    IDispatch* parent = nullptr;
+    ASSERT_EQ(walked->get_accParent(&parent), S_OK);
+    EXPECT_TRUE(sameObject(accessibleOf(parent).get(), ex::elementAccessible(&g.page).get())) << "its parent";
+    EXPECT_TRUE(sameObject(g.root().get(), ex::windowAccessible(g.hosted.window).get())) << "the client area";
+
+    // Destroyed, the element takes its object with it: the one still held is
+    // disconnected and the host holds it no more; the element made again in
+    // the same place is another object.
+    IAccessible* held = walked.get();
+    held->AddRef();
+    g.agree.destroy();
+    BSTR name = nullptr;
+    EXPECT_EQ(held->get_accName(kSelf, &name), CO_E_OBJNOTCONNECTED);
+    g.agree.create(g.page.handle(), 190, 50, 120, 26, "同意(&A)");
+    const ComPtr<IAccessible> again = g.named(L"同意(A)");
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(sameObject(held, again.get()));
+    EXPECT_EQ(held->Release(), 1u) << "only `walked` holds the old object now";
+}
+
+TEST(AccessibleTree, ChildIdsOutsideTheTreeAreRefused) {
+    Gallery g;
+    BSTR name = nullptr;
+    for (const LONG id : std::vector<LONG>{LONG_MIN, LONG_MIN + 1, -1000000, 100, LONG_MAX}) {
+        EXPECT_EQ(g.root()->get_accName(childId(id), &name), E_INVALIDARG) << id;
+        EXPECT_EQ(name, nullptr);
+    }
+    EXPECT_EQ(g.named(L"确定(O)")->get_accName(childId(ex::eventChildId(&g.agree)), &name), E_INVALIDARG)
+        << "only the client area resolves an event's id";
+}
+
+// What a screen reader reads as focused, and when.
+struct FocusSeen {
+    HRESULT result = E_FAIL;
+    std::wstring name;  // of the object accFocus answered; "<self>" for CHILDID_SELF
+};
+FocusSeen focusOf(IAccessible* object) {
+    FocusSeen seen;
+    VARIANT focus;
+    VariantInit(&focus);
+    seen.result = object->get_accFocus(&focus);
+    if (focus.vt == VT_DISPATCH)
+        seen.name = nameOf(accessibleOf(focus.pdispVal).get());
+    if (focus.vt == VT_I4 && focus.lVal == CHILDID_SELF)
+        seen.name = L"<self>";
+    return seen;
+}
+
+TEST(AccessibleFocus, TheFocusAndTheFocusedStateAnswerOnlyWhileTheWindowHasTheKeyboard) {
+    Gallery g;
+    HostedWindow other;
+    ShowWindow(other.window, SW_SHOW);
+    ShowWindow(g.hosted.window, SW_SHOWNA);
+    SetFocus(other.window);
+    g.hosted.host.setFocusElement(&g.ok, ex::FocusCues::kShown);
+    ASSERT_EQ(g.hosted.host.focusElement, &g.ok);
+    const ComPtr<IAccessible> ok = g.named(L"确定(O)");
+    EXPECT_EQ(focusOf(g.root().get()).result, S_FALSE) << "the keyboard is elsewhere";
+    EXPECT_FALSE(read(ok.get()).state & STATE_SYSTEM_FOCUSED);
+    EXPECT_TRUE(read(ok.get()).state & STATE_SYSTEM_FOCUSABLE);
+
+    SetFocus(g.hosted.window);
+    ASSERT_EQ(GetFocus(), g.hosted.window);
+    EXPECT_EQ(focusOf(g.root().get()).name, L"确定(O)");
+    EXPECT_EQ(focusOf(ok.get()).name, L"<self>");
+    EXPECT_TRUE(read(ok.get()).state & STATE_SYSTEM_FOCUSED);
+
+    SetFocus(other.window);
+    EXPECT_EQ(focusOf(g.root().get()).result, S_FALSE);
+    EXPECT_FALSE(read(ok.get()).state & STATE_SYSTEM_FOCUSED);
+}
+
+TEST(AccessibleStates, TheButtonEnterPressesIsTheDefault) {
+    Gallery g;
+    g.hosted.host.addDefaultButton(&g.hiddenButton);
+    g.hosted.host.addDefaultButton(&g.skin);
+    const auto isDefault = [&](const wchar_t* name) {
+        return (read(g.named(name).get()).state & STATE_SYSTEM_DEFAULT) != 0;
+    };
+    EXPECT_TRUE(isDefault(L"皮肤")) << "the first default button shown";
+    EXPECT_FALSE(isDefault(L"隐藏")) << "on a hidden page";
+    EXPECT_FALSE(isDefault(L"确定(O)"));
+    g.hiddenPage.visible(1);
+    g.page.visible(0);
+    EXPECT_TRUE(isDefault(L"隐藏"));
+    EXPECT_FALSE(isDefault(L"皮肤"));
+}
+
+TEST(AccessibleEvents, AWindowAnnouncesItsFocusElementWhenItGetsTheKeyboard) {
+    Gallery g;
+    HostedWindow other;
+    ShowWindow(other.window, SW_SHOW);
+    ShowWindow(g.hosted.window, SW_SHOWNA);
+    SetFocus(other.window);
+    EventHook hook;
+    ASSERT_TRUE(hook.installed());
+    g.hosted.host.setFocusElement(&g.path, ex::FocusCues::kShown);
+    EXPECT_TRUE(std::none_of(hook.events.begin(), hook.events.end(), [](const SeenEvent& e) {
+        return e.event == EVENT_OBJECT_FOCUS;
+    })) << "nothing is announced in a window without the keyboard";
+
+    SetFocus(g.hosted.window);
+    qn::test::pumpMessages();
+    std::vector<std::wstring> focused;
+    for (const SeenEvent& e : hook.events) {
+        if (e.event == EVENT_OBJECT_FOCUS && e.window == g.hosted.window)
+            focused.push_back(e.name);
+    }
+    ASSERT_FALSE(focused.empty());
+    EXPECT_EQ(focused.back(), L"安装位置") << "the last focus a reader hears is the element's";
+    for (const SeenEvent& e : hook.events) {
+        if (e.event == EVENT_OBJECT_FOCUS && e.name == L"安装位置") {
+            EXPECT_TRUE(e.windowFocused && e.windowShown);
+        }
+    }
+}
+
+// A message box opened over a window whose button has the focus, closed
+// with Enter, as a screen reader follows it.
+TEST(AccessibleEvents, AMessageBoxAnnouncesItsButtonOnceShownAndTheOwnerItsFocusAgainAfter) {
+    HostedWindow owner;
+    ex::Element<ex::Ex_FlatButton> button;
+    button.create(owner.window, 10, 10, 80, 26, "打开");
+    ShowWindow(owner.window, SW_SHOW);
+    SetForegroundWindow(owner.window);
+    SetFocus(owner.window);
+    owner.host.setFocusElement(&button, ex::FocusCues::kShown);
+    EventHook hook;
+    HWND box = nullptr;
+    qn::test::MenuDriver driver({[&] {
+        box = FindWindowW(nullptr, L"提示框");
+        if (!box || GetFocus() != box || !ex::hostOf(box) || !ex::hostOf(box)->focusElement)
+            return false;
+        PostMessageW(box, WM_KEYDOWN, VK_RETURN, 0);
+        return true;
+    }});
+    const int result = ex::showMessageBox("继续吗？", {.owner = owner.window, .buttonSet = 1, .title = "提示框"});
+    qn::test::pumpUntil([&] { return GetFocus() == owner.window; });
+    qn::test::pumpMessages();
+    ASSERT_FALSE(driver.timedOut());
+    EXPECT_EQ(result, ex::msgbox::kOk);
+
+    std::vector<std::wstring> heard;  // what a reader says, in order
+    for (const SeenEvent& e : hook.events) {
+        if (e.event == EVENT_SYSTEM_DIALOGSTART && e.window == box)
+            heard.push_back(L"dialog");
+        if (e.event == EVENT_SYSTEM_DIALOGEND && e.window == box)
+            heard.push_back(L"dialog end");
+        if (e.event == EVENT_OBJECT_FOCUS && e.child != CHILDID_SELF) {
+            heard.push_back(e.name);
+            EXPECT_TRUE(e.windowShown && e.windowFocused)
+                << ex::toAnsi(e.name) << ": announced in a window the user does not see or type into";
+        }
+    }
+    EXPECT_EQ(heard, (std::vector<std::wstring>{L"dialog", L"确认", L"dialog end", L"打开"}));
+}
+
+TEST(AccessibleWindow, ARealGetObjectFromAnotherThreadOrProcessGetsAWorkingObject) {
+    Gallery g;
+    SetWindowTextW(g.hosted.window, L"读屏测试窗口");
+    ShowWindow(g.hosted.window, SW_SHOWNA);
+    struct Read {
+        HRESULT found = E_FAIL;
+        std::wstring name;
+        long children = 0;
+        HRESULT pressed = E_FAIL;
+    } read_;
+    std::atomic<bool> done = false;
+    // Another apartment of this process: every call is marshalled to the
+    // window's thread, which pumps messages meanwhile.
+    std::thread other([&] {
+        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        {
+            ComPtr<IAccessible> root;
+            read_.found = accessibleObjectFromWindow(g.hosted.window, root);
+            if (root) {
+                BSTR name = nullptr;
+                root->get_accName(kSelf, &name);
+                read_.name = take(name);
+                root->get_accChildCount(&read_.children);
+                if (const ComPtr<IAccessible> ok = findIn(root.get(), L"确定(O)"))
+                    read_.pressed = ok->accDoDefaultAction(kSelf);
+            }
+        }
+        CoUninitialize();
+        done = true;
+    });
+    EXPECT_TRUE(qn::test::pumpUntil([&] { return done.load(); }, 30000));
+    other.join();
+    EXPECT_EQ(read_.found, S_OK);
+    EXPECT_EQ(read_.name, L"读屏测试窗口");
+    EXPECT_EQ(read_.children, static_cast<long>(childrenOf(g.root().get()).size()));
+    EXPECT_EQ(read_.pressed, S_OK);
+    EXPECT_EQ(g.okClicks, 1) << "the default action ran on the window's thread";
+
+    // Another process, as a screen reader is.
+    qn::test::ChildResult child;
+    done = false;
+    std::thread reader([&] {
+        child = qn::test::runChild("read-test-window");
+        done = true;
+    });
+    EXPECT_TRUE(qn::test::pumpUntil([&] { return done.load(); }, 60000));
+    reader.join();
+    std::erase(child.output, '\r');
+    EXPECT_EQ(child.exitCode, 0u) << child.output;
+    EXPECT_NE(child.output.find("name 读屏测试窗口\n"), std::string::npos) << child.output;
+    EXPECT_NE(child.output.find("pressed 0\n"), std::string::npos) << child.output;
+    EXPECT_EQ(g.okClicks, 2);
+}
+
+TEST(AccessibleCaret, TheCaretIsFoundWhereTheFocusedTextBoxDrawsItAndHiddenOtherwise) {
+    Gallery g;
+    ShowWindow(g.hosted.window, SW_SHOW);
+    SetFocus(g.hosted.window);
+    g.hosted.host.setFocusElement(&g.readOnly, ex::FocusCues::kShown);
+    qn::test::pumpMessages();
+    ComPtr<IAccessible> caret;
+    ASSERT_EQ(objectFromWindow(g.hosted.window, OBJID_CARET, caret), S_OK);
+    const Seen shown = read(caret.get());
+    EXPECT_EQ(shown.role, ROLE_SYSTEM_CARET);
+    EXPECT_FALSE(shown.state & STATE_SYSTEM_INVISIBLE);
+    const RECT box = screenRect(330, 130, 80, 26);
+    EXPECT_TRUE(shown.location.left >= box.left && shown.location.top >= box.top && shown.location.left < box.right &&
+                shown.location.bottom <= box.bottom)
+        << "caret at " << shown.location.left << "," << shown.location.top;
+    EXPECT_GT(shown.location.bottom - shown.location.top, 10) << "as high as a line";
+    IDispatch* parent = nullptr;
+    ASSERT_EQ(caret->get_accParent(&parent), S_OK);
+    EXPECT_TRUE(sameObject(accessibleOf(parent).get(), g.root().get()));
+
+    // The focus on a button: the caret is hidden, and a reader told so.
+    g.hosted.host.setFocusElement(&g.ok, ex::FocusCues::kShown);
+    EXPECT_TRUE(read(caret.get()).state & STATE_SYSTEM_INVISIBLE);
+    long x = 0, y = 0, w = 0, h = 0;
+    EXPECT_EQ(caret->accLocation(&x, &y, &w, &h, kSelf), S_FALSE);
 }
 
 TEST(AccessibleText, CaptionsLoseTheirAccessMarksAndKeysBecomeShortcuts) {

@@ -131,6 +131,8 @@ private:
         ElementRecord record{identityOf(e), {}, {}};
         UINT width = 0, height = 0;
         record.pixels = pixelsOf(f.surface.get(), width, height);
+        ex::AccessibleDescription described;
+        e->describeAccessible(described);
         record.fields = {
             {"class", typeid(*e).name()},
             {"window", f.window == window_ ? "the main window" : str(f.window)},
@@ -162,13 +164,15 @@ private:
             {"transitionFrames", str(f.transitionFrames)},
             {"transitionKind", str(f.transitionKind)},
             {"serial", str(f.serial - minSerial_)},
-            {"accessible role", str(e->accessibleRole())},
-            {"accessible name", ex::toAnsi(e->accessibleName())},
-            {"accessible value", ex::toAnsi(e->accessibleValue().value_or(L"(none)"))},
-            {"accessible states", str(e->accessibleStates())},
-            {"accessible shortcut", ex::toAnsi(e->accessibleShortcut())},
-            {"accessible action", ex::toAnsi(e->accessibleDefaultAction())},
+            {"accessible role", str(described.role)},
+            {"accessible name", ex::toAnsi(described.name)},
+            {"accessible value", ex::toAnsi(described.value.value_or(L"(none)"))},
+            {"accessible states", str(described.states)},
+            {"accessible shortcut", ex::toAnsi(described.shortcut)},
+            {"accessible action", ex::toAnsi(described.defaultAction)},
+            {"accessible description", ex::toAnsi(described.description)},
             {"given name", ex::toAnsi(e->givenAccessibleName())},
+            {"given role", str(e->givenAccessibleRole())},
         };
         records_.push_back(std::move(record));
         for (ElementHandle child = f.firstChild; child; child = child->fields.nextSibling)
@@ -221,6 +225,7 @@ std::vector<ElementRecord> builtWhole() {
     quillnest::buildHiddenPages();
     wizard.host.showWindowAnimated(ex::opening::kGrow);
     wizard.host.setCloseEffect(ex::closing::kZoomOut);
+    quillnest::focusFirstPage();
     return readAndClose(window);
 }
 
@@ -251,6 +256,24 @@ TEST(WizardTree, BuildingTheHiddenPagesAfterShowingGivesTheSameTree) {
                 << "\"): " << a.fields[k].first;
         EXPECT_TRUE(b.pixels == a.pixels) << a.identity << " (#" << i << "): the surface's pixels differ";
     }
+}
+
+// The wizard as a keyboard or screen-reader user meets it: the first control
+// of the page shown has the focus from the start and after every page switch,
+// so that a reader reads the page and a key always lands on what is shown.
+TEST(WizardFocus, TheFirstControlOfThePageShownHasTheFocusFromTheStartAndAfterEveryPageSwitch) {
+    HWND window = newMainWindow();
+    quillnest::buildWizard();
+    quillnest::pumpPendingMessages();
+    EXPECT_EQ(wizard.host.focusElement, &wizard.agree) << "at start-up";
+    wizard.host.clickElement(&wizard.agree);
+    ASSERT_EQ(wizard.next.disabled(), 0);
+    quillnest::onNext();
+    EXPECT_EQ(wizard.host.focusElement, &wizard.pathBox) << "on the options page";
+    quillnest::onBack();
+    EXPECT_EQ(wizard.host.focusElement, &wizard.agree) << "back on the agreement page";
+    DestroyWindow(window);
+    quillnest::pumpPendingMessages();
 }
 
 }  // namespace

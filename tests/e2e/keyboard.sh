@@ -2,14 +2,17 @@
 # The wizard with the keyboard, as a user without a mouse meets it, and two
 # ways users press too much.
 #  1. Keys only once the wizard is up (xdotool key without a window: the key
-#     goes to the window that has the keyboard focus, as a user's does): Tab
-#     to the agreement box, Space ticks it; Tab to "用户协议", Enter opens the
-#     viewer, Esc closes it; Tab to "下一步", Enter; Tab into the path box,
-#     which selects its text, and type a folder; Tab to the options, Space
-#     clears and ticks them; Enter (on a check box) presses "开始安装"; on
-#     the finish page Enter presses "立即体验软件". The installation is
-#     complete in the typed folder with the options as left, the three
-#     addresses open, the program starts from there, and the exit code is 0.
+#     goes to the window that has the keyboard focus, as a user's does): the
+#     agreement box has the focus from the start, its focus frame shown; Tab
+#     to "用户协议" takes the frame along, Shift+Tab brings it back, Space
+#     ticks the box; Tab to "用户协议",
+#     Enter opens the viewer, Esc closes it; Tab to "下一步", Enter; the
+#     options page starts in the path box with its text selected, so a
+#     folder typed replaces it; Tab to the options, Space clears and ticks
+#     them; Enter (on a check box) presses "开始安装"; on the finish page
+#     Enter presses "立即体验软件". The installation is complete in the typed
+#     folder with the options as left, the three addresses open, the program
+#     starts from there, and the exit code is 0.
 #  2. Installed with the mouse, Enter on the finish page launches: it never
 #     runs the installation again (which would report the folder as existing).
 #  3. A double click on "用户协议" (two clicks 80 ms apart) opens one viewer;
@@ -65,15 +68,21 @@ mkdir -p "$E2E_DRIVE_D/Keys"
 start_wizard "$setup"
 [ "$(xdotool getwindowfocus)" = "$WIZARD" ] || fail "the wizard does not have the keyboard focus at start-up"
 
+# The agreement box has the focus from the start, with its dashed frame
+# round the caption; Tab takes the frame on to "用户协议" (the caption's area
+# differs from how the page looked at start-up, the glyph does not), and
+# Shift+Tab brings it back.
+keep "$E2E_DIR/page-1.png" keyboard-agreement-focused
 key Tab
 sleep 0.3
-focused=$(shot "$WIZARD" agree-focused)
-keep "$focused" keyboard-agreement-focused
-# The dashed focus frame around the box's caption: the caption's area differs
-# from how the page looked at start-up, the glyph does not.
-less_than 0.01 "$(region_distance "$focused" "$E2E_DIR/page-1.png" 36 285 94 32)" ||
-    fail "the focused agreement box shows no focus frame"
-[ "$(glyph_state "$focused" agree)" = unchecked ] || fail "Tab ticked the agreement box"
+moved=$(shot "$WIZARD" agree-left)
+less_than 0.01 "$(region_distance "$moved" "$E2E_DIR/page-1.png" 36 285 94 32)" ||
+    fail "the agreement box showed no focus frame at start-up"
+[ "$(glyph_state "$moved" agree)" = unchecked ] || fail "Tab ticked the agreement box"
+key shift+Tab
+sleep 0.3
+less_than "$(region_distance "$(shot "$WIZARD" agree-back)" "$E2E_DIR/page-1.png" 36 285 94 32)" 0.01 ||
+    fail "Shift+Tab did not bring the focus back to the agreement box"
 key space
 wait_glyph "$WIZARD" agree checked
 
@@ -93,8 +102,7 @@ key Tab Return
 wait_page "$WIZARD" 2
 keep "$(shot "$WIZARD" options-page)" keyboard-options
 
-# Tab reaches the path box, which selects its text: what is typed replaces it.
-key Tab
+# The page starts in the path box, its text selected: what is typed replaces it.
 xdotool type --delay 80 'D:\Keys\Quillnest'
 # "选择", then the desktop box: cleared and ticked again; "开始菜单组件";
 # "开机启动项" (the uninstall box is disabled and no stop): cleared.

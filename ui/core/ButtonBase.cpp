@@ -493,20 +493,12 @@ void Ex_ButtonBase::draw(ElementHandle element, std::optional<ButtonState> state
     endDraw(element, context);
 }
 
-long Ex_ButtonBase::accessibleRole() {
-    return ROLE_SYSTEM_PUSHBUTTON;
-}
-
-std::wstring Ex_ButtonBase::accessibleName() {
-    return withoutAccessMarks(caption_);
-}
-
-std::wstring Ex_ButtonBase::accessibleShortcut() {
-    return accessKeyShortcut(accessKeyOf(caption_));
-}
-
-std::wstring Ex_ButtonBase::accessibleDefaultAction() {
-    return action::kPress;
+void Ex_ButtonBase::describeAccessible(AccessibleDescription& description) {
+    Ex_Element::describeAccessible(description);
+    description.role = ROLE_SYSTEM_PUSHBUTTON;
+    description.name = withoutAccessMarks(caption_);
+    description.shortcut = accessKeyShortcut(accessKeyOf(caption_));
+    description.defaultAction = action::kPress;
 }
 
 }  // namespace ex

@@ -118,10 +118,7 @@ public:
 
     int eventProc(ElementHandle element, int code, intptr_t p1, intptr_t p2) override;
     // A push button to a screen reader: its caption, its access key, pressed.
-    long accessibleRole() override;
-    std::wstring accessibleName() override;
-    std::wstring accessibleShortcut() override;
-    std::wstring accessibleDefaultAction() override;
+    void describeAccessible(AccessibleDescription& description) override;
 
     // Caption as GBK text or as UTF-16. A different text re-registers the
     // access key and redraws; the same text does neither.

@@ -152,25 +152,23 @@ int Ex_CaptionButton::eventProc(ElementHandle element, int code, intptr_t, intpt
     return kNotHandled;
 }
 
-long Ex_CaptionButton::accessibleRole() {
-    return ROLE_SYSTEM_PUSHBUTTON;
-}
-
-std::wstring Ex_CaptionButton::accessibleName() {
+void Ex_CaptionButton::describeAccessible(AccessibleDescription& description) {
+    Ex_Element::describeAccessible(description);
+    description.role = ROLE_SYSTEM_PUSHBUTTON;
+    description.defaultAction = action::kPress;
     switch (buttonType) {
         case caption::kClose:
-            return L"关闭";
+            description.name = L"关闭";
+            break;
         case caption::kMaximize:
-            return IsZoomed(fields.window) ? L"还原" : L"最大化";
+            description.name = IsZoomed(fields.window) ? L"还原" : L"最大化";
+            break;
         case caption::kMinimize:
-            return L"最小化";
+            description.name = L"最小化";
+            break;
         default:
-            return {};
+            break;
     }
-}
-
-std::wstring Ex_CaptionButton::accessibleDefaultAction() {
-    return action::kPress;
 }
 
 }  // namespace ex

@@ -8,8 +8,12 @@ int dispatchEvent(ElementHandle element, int code, intptr_t p1, intptr_t p2) {
     if (!element)
         return 0;
     // Every focus change ends in this event to the new focus element; other
-    // senders of it (reactivation) leave the focus where it was.
-    if (code == event::kFocusGained && element->fields.host && element->fields.host->focusElement == element)
+    // senders of it (reactivation) leave the focus where it was. A window
+    // without the keyboard focus keeps quiet: a reader would find nothing
+    // focused there, and the window announces its focus element when it
+    // gets the keyboard (WM_SETFOCUS).
+    if (code == event::kFocusGained && element->fields.host && element->fields.host->focusElement == element &&
+        GetFocus() == element->fields.window)
         announce(EVENT_OBJECT_FOCUS, element);
     const int result = element->eventProc(element, code, p1, p2);
     for (const HandlerEntry& entry : element->fields.handlers) {

@@ -1,6 +1,7 @@
 #include "ui/core/Element.h"
 
 #include "base/Assert.h"
+#include "base/Text.h"
 #include "ui/core/Accessible.h"
 #include "ui/core/Dispatch.h"
 #include "ui/core/MessageRecords.h"
@@ -520,36 +521,17 @@ int Ex_Element::eventProc(ElementHandle, int, intptr_t, intptr_t) {
     return kNotHandled;
 }
 
-long Ex_Element::accessibleRole() {
-    return ROLE_SYSTEM_PANE;
+void Ex_Element::describeAccessible(AccessibleDescription& description) {
+    description.role = ROLE_SYSTEM_PANE;
+    description.description = toWide(fields.text);
 }
 
-std::wstring Ex_Element::accessibleName() {
-    return {};
-}
-
-std::optional<std::wstring> Ex_Element::accessibleValue() {
-    return std::nullopt;
-}
-
-bool Ex_Element::setAccessibleValue(std::wstring_view) {
-    return false;
-}
-
-long Ex_Element::accessibleStates() {
-    return 0;
-}
-
-std::wstring Ex_Element::accessibleShortcut() {
-    return {};
-}
-
-std::wstring Ex_Element::accessibleDefaultAction() {
-    return {};
-}
-
-bool Ex_Element::doAccessibleDefaultAction() {
-    return fields.host && !accessibleDefaultAction().empty() && fields.host->clickElement(this);
+bool Ex_Element::performAccessibleAction(const AccessibleAction& action) {
+    if (action.kind != AccessibleActionKind::DefaultAction || !fields.host)
+        return false;
+    AccessibleDescription description;
+    describeAccessible(description);
+    return !description.defaultAction.empty() && fields.host->clickElement(this);
 }
 
 }  // namespace ex

@@ -27,6 +27,7 @@
 // declaration does not compile and no class has to remember the call.
 #pragma once
 
+#include "ui/core/AccessibleDescription.h"
 #include "ui/core/EngineField.h"
 #include "ui/core/EventCodes.h"
 #include "ui/core/GdiplusHandles.h"
@@ -223,28 +224,24 @@ public:
     // The class's own event procedure; kNotHandled (-1) means "not handled".
     virtual int eventProc(ElementHandle element, int code, intptr_t p1, intptr_t p2);
 
-    // How a screen reader sees the element, in Active Accessibility terms
-    // (ui/core/Accessible.h serves them). Each class answers for itself; the
-    // server adds what every element shares: visibility, availability, focus
-    // and location.
-    virtual long accessibleRole();
-    virtual std::wstring accessibleName();
-    // The value, for the classes that have one.
-    virtual std::optional<std::wstring> accessibleValue();
-    // False when the class takes no value, or not now.
-    virtual bool setAccessibleValue(std::wstring_view value);
-    // The class's own state bits (checked, read-only, linked, ...).
-    virtual long accessibleStates();
-    virtual std::wstring accessibleShortcut();
-    // Empty when the element has no default action.
-    virtual std::wstring accessibleDefaultAction();
-    // Runs it as the user's own input would; false when there is none or the
-    // element cannot take it now. The default clicks the element.
-    virtual bool doAccessibleDefaultAction();
+    // How a screen reader sees the element (ui/core/AccessibleDescription.h):
+    // each class fills the record with what it is; the server adds what every
+    // element shares: the role and name the program gave, visibility,
+    // availability, focus, the default button and the location. The base
+    // describes a pane whose description is the tool-tip.
+    virtual void describeAccessible(AccessibleDescription& description);
+    // Carries out a screen reader's request as the user's own input would;
+    // false when the element takes no such request, or not now. The base
+    // clicks the element for the default action its description names, and
+    // takes no value.
+    virtual bool performAccessibleAction(const AccessibleAction& action);
     // A name the program gives an element that shows no text of its own (a
-    // picture, a text box); it takes the place of the class's name.
+    // picture, a text box), and a role that says what it is to the program (a
+    // panel that is a wizard's page); they take the place of the class's.
     void setAccessibleName(std::wstring name) { givenName_ = std::move(name); }
     const std::wstring& givenAccessibleName() const { return givenName_; }
+    void setAccessibleRole(long role) { givenRole_ = role; }
+    long givenAccessibleRole() const { return givenRole_; }
 
     ElementFields fields;
 
@@ -265,6 +262,7 @@ private:
     void notifyMoved(bool redraw);
 
     std::wstring givenName_;
+    long givenRole_ = 0;
 
     // Answered only by Element<T>: it keeps every class abstract until it is
     // wrapped, so an element can never be destroyed without its class seeing it.

@@ -1,6 +1,7 @@
 #include "ui/core/HostRecord.h"
 
 #include "base/Assert.h"
+#include "ui/core/Accessible.h"
 #include "ui/core/Dispatch.h"
 #include "ui/core/Element.h"
 #include "ui/core/EventCodes.h"
@@ -11,6 +12,20 @@ namespace ex {
 void ClipRegion::reset(GpRegion* region) {
     region_.reset(region);
     pixels_ = region ? regionRectangles(region) : std::vector<RECT>{};
+}
+
+Ex_HostRecord::~Ex_HostRecord() {
+    disconnectAccessibleObjects();
+}
+
+AccessibleObjects& Ex_HostRecord::accessibleObjects() {
+    if (!accessibleObjects_)
+        accessibleObjects_.reset(newAccessibleObjects(*this));
+    return *accessibleObjects_;
+}
+
+void Ex_HostRecord::disconnectAccessibleObjects() {
+    accessibleObjects_.reset();
 }
 
 void Ex_HostRecord::updateTooltip(ElementHandle, std::optional<std::string>) {}
@@ -45,6 +60,8 @@ void Ex_HostRecord::forgetElement(ElementHandle element) {
         return;
     QN_ASSERT(isLive(element), "a host forgets only an element it adopted");
     live_.erase(element);
+    if (accessibleObjects_)
+        forgetAccessibleObject(*accessibleObjects_, element);
     if (pressedElement == element) {
         pressedElement = nullptr;
         buttonHeld = 0;

@@ -15,6 +15,7 @@
 #include "ui/core/GdiplusHandles.h"
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -24,6 +25,12 @@ namespace ex {
 
 class Ex_Element;
 using ElementHandle = Ex_Element*;
+
+// The accessible objects a host has handed out (ui/core/Accessible.cpp).
+class AccessibleObjects;
+struct AccessibleObjectsDeleter {
+    void operator()(AccessibleObjects* objects) const;
+};
 
 // The settings of a window's skin that controls paint with: a button or a
 // box without a rounding of its own follows the frame style, and text picks
@@ -65,7 +72,7 @@ public:
     Ex_HostRecord() = default;
     Ex_HostRecord(const Ex_HostRecord&) = delete;
     Ex_HostRecord& operator=(const Ex_HostRecord&) = delete;
-    virtual ~Ex_HostRecord() = default;
+    virtual ~Ex_HostRecord();
 
     HWND window = nullptr;
     ElementHandle focusElement = nullptr;
@@ -86,6 +93,10 @@ public:
     // own clears it.
     bool presentPending = false;
     ElementHandle caretOwner = nullptr;
+    // Whether the thread's system caret is shown in this window now (a text
+    // box that has the focus shows it, for screen readers): what the caret
+    // object reports.
+    bool systemCaretShown = false;
 
     HDC memDC() const { return backBuffer.dc(); }
     void* memBits() const { return backBuffer.bits(); }
@@ -116,6 +127,12 @@ public:
     // The role the client area has for a screen reader; 0 takes it from the
     // window's kind (dialog for a message box, menu for a popup menu).
     long accessibleRole = 0;
+    // The button Enter presses when the focus is on none of its own, which a
+    // screen reader reports as the default; none for a record without one.
+    virtual ElementHandle defaultButton() const { return nullptr; }
+    // The objects handed out to screen readers for this host's client area
+    // and elements: one per element while it lives (ui/core/Accessible.h).
+    AccessibleObjects& accessibleObjects();
 
     // Whether `element` is an element created in this host's window and not
     // destroyed since. Never dereferences `element`, so any value that came
@@ -138,9 +155,14 @@ protected:
     // Lets go of the top-level list without touching its elements: for a
     // host whose window is gone, once it destroyed every element it could.
     void dropElementList() { firstElement = lastElement = nullptr; }
+    // Disconnects every accessible object handed out, the client area's too:
+    // for a host whose window goes. A reader still holding one gets
+    // CO_E_OBJNOTCONNECTED from then on.
+    void disconnectAccessibleObjects();
 
 private:
     std::unordered_set<ElementHandle> live_;
+    std::unique_ptr<AccessibleObjects, AccessibleObjectsDeleter> accessibleObjects_;
     int lastSerial_ = 0;
 };
 

@@ -258,39 +258,22 @@ int Ex_MenuItem::eventProc(ElementHandle element, int code, intptr_t, intptr_t) 
     return kNotHandled;
 }
 
-long Ex_MenuItem::accessibleRole() {
-    return itemRecord.kind == menu::kKindSeparator ? ROLE_SYSTEM_SEPARATOR : ROLE_SYSTEM_MENUITEM;
-}
-
-std::wstring Ex_MenuItem::accessibleName() {
-    return withoutAccessMarks(itemRecord.caption);
-}
-
-long Ex_MenuItem::accessibleStates() {
-    long state = 0;
-    if (itemRecord.state == menu::kStateChecked)
-        state |= STATE_SYSTEM_CHECKED;
-    if (itemRecord.kind == menu::kKindSubMenu)
-        state |= STATE_SYSTEM_HASPOPUP;
-    if (drawnState == 1)
-        state |= STATE_SYSTEM_HOTTRACKED;
-    return state;
-}
-
-std::wstring Ex_MenuItem::accessibleShortcut() {
-    return itemRecord.kind == menu::kKindSeparator ? std::wstring()
-                                                   : accessKeyShortcut(accessKeyOf(itemRecord.caption));
-}
-
-std::wstring Ex_MenuItem::accessibleDefaultAction() {
-    switch (itemRecord.kind) {
-        case menu::kKindSeparator:
-            return {};
-        case menu::kKindSubMenu:
-            return action::kOpen;
-        default:
-            return action::kExecute;
+void Ex_MenuItem::describeAccessible(AccessibleDescription& description) {
+    Ex_Element::describeAccessible(description);
+    if (itemRecord.kind == menu::kKindSeparator) {
+        description.role = ROLE_SYSTEM_SEPARATOR;
+        return;
     }
+    description.role = ROLE_SYSTEM_MENUITEM;
+    description.name = withoutAccessMarks(itemRecord.caption);
+    description.shortcut = accessKeyShortcut(accessKeyOf(itemRecord.caption));
+    if (itemRecord.state == menu::kStateChecked)
+        description.states |= STATE_SYSTEM_CHECKED;
+    if (itemRecord.kind == menu::kKindSubMenu)
+        description.states |= STATE_SYSTEM_HASPOPUP;
+    if (drawnState == 1)
+        description.states |= STATE_SYSTEM_HOTTRACKED;
+    description.defaultAction = itemRecord.kind == menu::kKindSubMenu ? action::kOpen : action::kExecute;
 }
 
 }  // namespace ex

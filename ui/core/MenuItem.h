@@ -76,11 +76,7 @@ public:
     int eventProc(ElementHandle element, int code, intptr_t p1, intptr_t p2) override;
     // A menu item (a separator for kind 1): checked, opening a sub-menu or
     // choosing its command as a click does.
-    long accessibleRole() override;
-    std::wstring accessibleName() override;
-    long accessibleStates() override;
-    std::wstring accessibleShortcut() override;
-    std::wstring accessibleDefaultAction() override;
+    void describeAccessible(AccessibleDescription& description) override;
     // Replaces the whole record when one is given; answers a copy.
     MenuItem item(std::optional<MenuItem> record = std::nullopt);
     // Decides whether this item's sub-menu opens, stays or closes. `atOnce`

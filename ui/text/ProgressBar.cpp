@@ -343,19 +343,14 @@ void Ex_ProgressBar::drawBarOfLength(PaintContext& context, const ElementRect& a
     }
 }
 
-long Ex_ProgressBar::accessibleRole() {
-    return ROLE_SYSTEM_PROGRESSBAR;
-}
-
-std::optional<std::wstring> Ex_ProgressBar::accessibleValue() {
+void Ex_ProgressBar::describeAccessible(AccessibleDescription& description) {
+    Ex_Element::describeAccessible(description);
+    description.role = ROLE_SYSTEM_PROGRESSBAR;
+    description.states = STATE_SYSTEM_READONLY;
     // An empty range reads as nothing done, as it draws.
     const long long range = static_cast<long long>(maximum) - minimum;
     const long long percent = range == 0 ? 0 : (static_cast<long long>(value) - minimum) * 100 / range;
-    return decimalText(percent) + L"%";
-}
-
-long Ex_ProgressBar::accessibleStates() {
-    return STATE_SYSTEM_READONLY;
+    description.value = decimalText(percent) + L"%";
 }
 
 }  // namespace ex

@@ -53,9 +53,7 @@ public:
 
     int eventProc(ElementHandle element, int code, intptr_t p1, intptr_t p2) override;
     // The value in percent of the range.
-    long accessibleRole() override;
-    std::optional<std::wstring> accessibleValue() override;
-    long accessibleStates() override;
+    void describeAccessible(AccessibleDescription& description) override;
     virtual void paint(ElementHandle element);
 
     // Hooks for derived classes; the defaults leave the standard look alone.

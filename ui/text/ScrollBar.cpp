@@ -367,12 +367,10 @@ void Ex_ScrollBar::paint(ElementHandle element, ScrollPaintMode mode, intptr_t, 
     endDraw(element, context);
 }
 
-long Ex_ScrollBar::accessibleRole() {
-    return ROLE_SYSTEM_SCROLLBAR;
-}
-
-std::optional<std::wstring> Ex_ScrollBar::accessibleValue() {
-    return decimalText(position);
+void Ex_ScrollBar::describeAccessible(AccessibleDescription& description) {
+    Ex_Element::describeAccessible(description);
+    description.role = ROLE_SYSTEM_SCROLLBAR;
+    description.value = decimalText(position);
 }
 
 }  // namespace ex

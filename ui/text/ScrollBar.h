@@ -84,8 +84,7 @@ public:
 
     int eventProc(ElementHandle element, int code, intptr_t p1, intptr_t p2) override;
     // The value is the position.
-    long accessibleRole() override;
-    std::optional<std::wstring> accessibleValue() override;
+    void describeAccessible(AccessibleDescription& description) override;
 
     // Draws the bar as its state is; changes nothing but the record of what
     // it drew (hoverPart). `p2` carries the pointer in window coordinates (low

@@ -9,6 +9,7 @@
 #include "ui/core/Engine.h"
 #include "ui/core/EventCodes.h"
 #include "ui/core/Font.h"
+#include "ui/core/GdiHandles.h"
 #include "ui/core/StringFormat.h"
 
 #include <algorithm>
@@ -44,6 +45,14 @@ bool contains(const ElementRect& r, float x, float y) {
 
 // The box that made the thread's system caret (there is one per thread).
 thread_local const Ex_TextBox* systemCaretOwner = nullptr;
+// The system caret's shape: a column of zero bits, which the system's
+// inverting caret draws as no change at all. The box draws its own caret;
+// the system's is shown so that screen readers and magnifiers find it (a
+// hidden caret is one they ignore), and so the input method. Deleted only
+// after the caret that uses it is gone.
+thread_local GdiObject<HBITMAP> systemCaretShape;
+// Whether the box's ShowCaret has not been matched by a HideCaret yet.
+thread_local bool systemCaretShown = false;
 
 // The window holding the thread's system caret, or nullptr.
 HWND systemCaretWindow() {
@@ -224,10 +233,24 @@ void Ex_TextBox::onDestroyed() {
     wordSelected = 0;
     // Only the caret this box made: another box may have taken it over since.
     if (systemCaretOwner == this) {
+        showSystemCaret(false);
         systemCaretOwner = nullptr;
         if (systemCaretWindow() == fields.window)
             DestroyCaret();
     }
+}
+
+void Ex_TextBox::showSystemCaret(bool show) {
+    if (systemCaretOwner != this || systemCaretWindow() != fields.window || show == systemCaretShown)
+        return;
+    if (show) {
+        ShowCaret(fields.window);
+    } else {
+        HideCaret(fields.window);
+    }
+    systemCaretShown = show;
+    if (Ex_HostRecord* host = liveHost())
+        host->systemCaretShown = show;
 }
 
 void Ex_TextBox::ensureSystemCaret() {
@@ -236,8 +259,17 @@ void Ex_TextBox::ensureSystemCaret() {
     REAL fontHeight = 0;
     if (font)
         GdipGetFontHeight(font, fields.surfaceGraphics.get(), &fontHeight);
-    CreateCaret(fields.window, nullptr, 1, static_cast<int>(fontHeight + 3));
+    const int height = static_cast<int>(fontHeight + 3);
+    // One word of zero bits per row, as a monochrome bitmap's rows are.
+    const std::vector<WORD> zeros(static_cast<size_t>(std::max(height, 1)), 0);
+    GdiObject<HBITMAP> shape(CreateBitmap(1, std::max(height, 1), 1, 1, zeros.data()));
+    // The new caret replaces the old one, whose shape may go only then.
+    CreateCaret(fields.window, shape.get(), 1, height);
+    systemCaretShape = std::move(shape);
+    systemCaretShown = false;
     systemCaretOwner = this;
+    if (Ex_HostRecord* host = liveHost())
+        host->systemCaretShown = false;
 }
 
 void Ex_TextBox::releaseFont() {
@@ -345,6 +377,9 @@ void Ex_TextBox::onFocusGained() {
     } else {
         paint(this, TextLayout::kKeep);
     }
+    // The caret shows at once where the box has it, and so does the
+    // system's, which screen readers follow.
+    drawCaret(this, {.shown = true, .place = true});
     if (inputType >= textinput::kReadOnly && inputType <= textinput::kDecimal && !savedImeContext) {
         // Read-only, password and number boxes take no composed text: the
         // input method is detached from the window while they have the focus.
@@ -363,6 +398,7 @@ void Ex_TextBox::onFocusLost() {
     KillTimer(fields.window, elementTimerId(this));
     anchorColumn = caretColumn;
     anchorLine = caretLine;
+    showSystemCaret(false);
     drawCaret(this, {});
     paint(this, TextLayout::kKeep);
 }
@@ -447,26 +483,24 @@ void Ex_TextBox::onWheel(intptr_t p1) {
     paint(this, TextLayout::kKeep);
 }
 
-long Ex_TextBox::accessibleRole() {
-    return ROLE_SYSTEM_TEXT;
-}
-
-std::optional<std::wstring> Ex_TextBox::accessibleValue() {
-    if (isPassword())
-        return std::nullopt;
-    return toWide(buffer.text());
-}
-
-bool Ex_TextBox::setAccessibleValue(std::wstring_view value) {
+void Ex_TextBox::describeAccessible(AccessibleDescription& description) {
+    Ex_Element::describeAccessible(description);
+    description.role = ROLE_SYSTEM_TEXT;
+    if (isPassword()) {
+        description.states |= STATE_SYSTEM_PROTECTED;
+    } else {
+        description.value = toWide(buffer.text());
+    }
     if (isReadOnly())
-        return false;
-    // As if the user had replaced the whole text: the change handler hears it.
-    text(toAnsi(value), CaretPlace::kEnd);
-    return true;
+        description.states |= STATE_SYSTEM_READONLY;
 }
 
-long Ex_TextBox::accessibleStates() {
-    return (isPassword() ? STATE_SYSTEM_PROTECTED : 0) | (isReadOnly() ? STATE_SYSTEM_READONLY : 0);
+bool Ex_TextBox::performAccessibleAction(const AccessibleAction& action) {
+    if (action.kind != AccessibleActionKind::SetValue || isReadOnly())
+        return false;
+    // The change handler hears it, as after typing.
+    text(toAnsi(action.value), CaretPlace::kEnd);
+    return true;
 }
 
 }  // namespace ex

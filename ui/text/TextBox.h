@@ -131,10 +131,10 @@ public:
 
     int eventProc(ElementHandle element, int code, intptr_t p1, intptr_t p2) override;
     // Editable text: the value is the text, never a password box's.
-    long accessibleRole() override;
-    std::optional<std::wstring> accessibleValue() override;
-    bool setAccessibleValue(std::wstring_view value) override;
-    long accessibleStates() override;
+    void describeAccessible(AccessibleDescription& description) override;
+    // Takes a new value as if the user had replaced the whole text; a
+    // read-only or password box takes none.
+    bool performAccessibleAction(const AccessibleAction& action) override;
 
     // Called by the scroll bars with their new position.
     void setScrollY(int position);
@@ -227,6 +227,8 @@ private:
     // Makes the thread's system caret this box's, in its window and of its
     // font's height, unless it already is.
     void ensureSystemCaret();
+    // Shows or hides the system caret while it is this box's.
+    void showSystemCaret(bool show);
     void onSetText(const std::string& value, CaretPlace caret);
     void onFocusGained();
     void onFocusLost();

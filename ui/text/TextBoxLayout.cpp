@@ -453,10 +453,12 @@ void Ex_TextBox::drawCaret(ElementHandle, const CaretDraw& caret) {
     const ElementRect e = fields.rect;
     const bool show = caret.shown;
     if (caret.place && show) {
-        // The system caret is never shown; it tells the input method where
-        // its window goes.
+        // The system caret, which draws nothing (ensureSystemCaret), tells
+        // the input method where its window goes and screen readers where
+        // the caret is.
         ensureSystemCaret();
         SetCaretPos(static_cast<int>(e.x + caretRect.x), static_cast<int>(e.y + caretRect.y));
+        showSystemCaret(true);
         caretPhase = 1;
     }
     caretPhase += show ? 1 : -1;

@@ -107,16 +107,12 @@ int Ex_CheckBox::adjustContentHook(PaintContext& context, ButtonState state, Ele
     return 1;
 }
 
-long Ex_CheckBox::accessibleRole() {
-    return ROLE_SYSTEM_CHECKBUTTON;
-}
-
-long Ex_CheckBox::accessibleStates() {
-    return checked_ ? STATE_SYSTEM_CHECKED : 0;
-}
-
-std::wstring Ex_CheckBox::accessibleDefaultAction() {
-    return checked_ ? action::kUncheck : action::kCheck;
+void Ex_CheckBox::describeAccessible(AccessibleDescription& description) {
+    Ex_ButtonBase::describeAccessible(description);
+    description.role = ROLE_SYSTEM_CHECKBUTTON;
+    if (checked_)
+        description.states |= STATE_SYSTEM_CHECKED;
+    description.defaultAction = checked_ ? action::kUncheck : action::kCheck;
 }
 
 }  // namespace ex

@@ -41,9 +41,7 @@ public:
     int drawBackgroundHook(PaintContext& context, ButtonState state) override;
     int adjustContentHook(PaintContext& context, ButtonState state, ElementRect& caption, ElementRect& icon) override;
     int preEventHook(ElementHandle element, int code, intptr_t p1, intptr_t p2) override;
-    long accessibleRole() override;
-    long accessibleStates() override;
-    std::wstring accessibleDefaultAction() override;
+    void describeAccessible(AccessibleDescription& description) override;
 
 private:
     int checked_ = 0;

@@ -379,16 +379,11 @@ int Ex_Label::eventProc(ElementHandle element, int code, intptr_t p1, intptr_t p
     return kNotHandled;
 }
 
-long Ex_Label::accessibleRole() {
-    return ROLE_SYSTEM_STATICTEXT;
-}
-
-std::wstring Ex_Label::accessibleName() {
-    return text_;
-}
-
-long Ex_Label::accessibleStates() {
-    return STATE_SYSTEM_READONLY;
+void Ex_Label::describeAccessible(AccessibleDescription& description) {
+    Ex_Element::describeAccessible(description);
+    description.role = ROLE_SYSTEM_STATICTEXT;
+    description.name = text_;
+    description.states = STATE_SYSTEM_READONLY;
 }
 
 }  // namespace ex

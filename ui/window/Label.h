@@ -128,9 +128,7 @@ public:
     virtual void afterCreate(ElementHandle element);
     int eventProc(ElementHandle element, int code, intptr_t p1, intptr_t p2) override;
     // Static text named by the text it shows.
-    long accessibleRole() override;
-    std::wstring accessibleName() override;
-    long accessibleStates() override;
+    void describeAccessible(AccessibleDescription& description) override;
 
     // The colour the glyphs are drawn in: textColour, or with autoContrast
     // white or black (at textColour's alpha) by the skin under the label.

@@ -108,16 +108,11 @@ int Ex_LinkLabel::eventHook(ElementHandle, int code, intptr_t, intptr_t) {
     return kNotHandled;
 }
 
-long Ex_LinkLabel::accessibleRole() {
-    return ROLE_SYSTEM_LINK;
-}
-
-long Ex_LinkLabel::accessibleStates() {
-    return STATE_SYSTEM_LINKED | (visited_ ? STATE_SYSTEM_TRAVERSED : 0);
-}
-
-std::wstring Ex_LinkLabel::accessibleDefaultAction() {
-    return action::kJump;
+void Ex_LinkLabel::describeAccessible(AccessibleDescription& description) {
+    Ex_Label::describeAccessible(description);
+    description.role = ROLE_SYSTEM_LINK;
+    description.states = STATE_SYSTEM_LINKED | (visited_ ? STATE_SYSTEM_TRAVERSED : 0);
+    description.defaultAction = action::kJump;
 }
 
 }  // namespace ex

@@ -33,9 +33,7 @@ public:
     std::string shellAddress() const;
 
     int eventHook(ElementHandle element, int code, intptr_t p1, intptr_t p2) override;
-    long accessibleRole() override;
-    long accessibleStates() override;
-    std::wstring accessibleDefaultAction() override;
+    void describeAccessible(AccessibleDescription& description) override;
     void afterCreate(ElementHandle element) override;
 
 private:

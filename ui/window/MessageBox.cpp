@@ -382,10 +382,6 @@ int showMessageBox(std::string_view text, const MessageBoxOptions& options) {
                        {.wordWrap = 1});
     createButtons(record, window, options, width, height);
 
-    // The default button is the left-most, the last one made, as in the
-    // system's boxes: it has the focus, so Enter and Space press it.
-    if (!record.buttons.empty())
-        record.host.setFocusElement(record.buttons.back().get(), FocusCues::kShown);
     // Like the system's boxes, this one keeps its owner from taking input
     // while it is open: the opening effect pumps messages, and a click
     // arriving there would otherwise run the owner's handlers again.
@@ -395,12 +391,19 @@ int showMessageBox(std::string_view text, const MessageBoxOptions& options) {
     if (options.closeEffect)
         record.host.setCloseEffect(*options.closeEffect);
     record.host.showWindowAnimated(options.openingEffect.value_or(0));
-    SetForegroundWindow(window);
     SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    announceWindow(EVENT_SYSTEM_DIALOGSTART, window);
+    ownerLock->opened(window);
+    // The default button is the left-most, the last one made, as in the
+    // system's boxes: it has the focus, so Enter and Space press it. Given
+    // only now that the box is shown and active, so that the focus a reader
+    // hears is on a window the user sees.
+    if (!record.buttons.empty()) {
+        record.host.addDefaultButton(record.buttons.back().get());
+        record.host.setFocusElement(record.buttons.back().get(), FocusCues::kShown);
+    }
 
     runWindowLoop(window);
-    announceWindow(EVENT_SYSTEM_DIALOGEND, window);
+    ownerLock->release();
     // WM_QUIT ends the loop with the box still open; it must not outlive its
     // record.
     if (IsWindow(window))

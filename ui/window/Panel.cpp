@@ -195,16 +195,15 @@ int Ex_GroupBox::eventProc(ElementHandle, int code, intptr_t, intptr_t) {
     return kNotHandled;
 }
 
-long Ex_Panel::accessibleRole() {
-    return ROLE_SYSTEM_GROUPING;
+void Ex_Panel::describeAccessible(AccessibleDescription& description) {
+    Ex_Element::describeAccessible(description);
+    description.role = ROLE_SYSTEM_GROUPING;
 }
 
-long Ex_GroupBox::accessibleRole() {
-    return ROLE_SYSTEM_GROUPING;
-}
-
-std::wstring Ex_GroupBox::accessibleName() {
-    return caption_;
+void Ex_GroupBox::describeAccessible(AccessibleDescription& description) {
+    Ex_Element::describeAccessible(description);
+    description.role = ROLE_SYSTEM_GROUPING;
+    description.name = caption_;
 }
 
 }  // namespace ex

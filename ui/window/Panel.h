@@ -35,8 +35,8 @@ public:
                          int height,
                          std::optional<int> visible = std::nullopt);
     int eventProc(ElementHandle element, int code, intptr_t p1, intptr_t p2) override;
-    // A grouping: a page of a wizard, reported hidden with its children.
-    long accessibleRole() override;
+    // A grouping, reported hidden with its children.
+    void describeAccessible(AccessibleDescription& description) override;
 };
 
 // Caption placement of a group box.
@@ -88,8 +88,7 @@ public:
     virtual void draw();
     int eventProc(ElementHandle element, int code, intptr_t p1, intptr_t p2) override;
     // A grouping named by its caption.
-    long accessibleRole() override;
-    std::wstring accessibleName() override;
+    void describeAccessible(AccessibleDescription& description) override;
 
     int captionWidth = 0;
     int captionHeight = 0;

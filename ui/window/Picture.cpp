@@ -368,12 +368,10 @@ int Ex_Picture::eventProc(ElementHandle, int code, intptr_t, intptr_t) {
     return kNotHandled;
 }
 
-long Ex_Picture::accessibleRole() {
-    return ROLE_SYSTEM_GRAPHIC;
-}
-
-std::wstring Ex_Picture::accessibleName() {
-    return toWide(fields.text);
+void Ex_Picture::describeAccessible(AccessibleDescription& description) {
+    Ex_Element::describeAccessible(description);
+    description.role = ROLE_SYSTEM_GRAPHIC;
+    description.name = description.description;
 }
 
 }  // namespace ex

@@ -83,8 +83,7 @@ public:
     virtual void draw();
     int eventProc(ElementHandle element, int code, intptr_t p1, intptr_t p2) override;
     // A graphic, named by its tool-tip unless the program names it.
-    long accessibleRole() override;
-    std::wstring accessibleName() override;
+    void describeAccessible(AccessibleDescription& description) override;
 
     // The decoded image (a frame-selectable image or a bitmap), or null.
     GpImage* picture() const;

@@ -155,6 +155,10 @@ public:
     // WM_ENABLE: a disabled window keeps no focus; enabled again, it gives the
     // focus back to the element that had it, if that can still take it.
     void onEnable(bool enabled);
+    // WM_SETFOCUS: tells assistive technology which element has the focus
+    // now that the window has the keyboard; the system announces only the
+    // window's client area as it takes it.
+    void announceFocus();
     std::optional<HostSkin> skin() const override;
 
     // Keyboard operation of the whole window, off by default (then Tab walks
@@ -167,10 +171,20 @@ public:
     bool keyboardNavigation() const { return keyboardNavigation_; }
     // The stops Tab walks with keyboard navigation on, in order.
     std::vector<ElementHandle> tabOrder() const;
+    // Gives the focus to the first stop of the tab order inside `container`
+    // (a page just shown), with the focus cues of keyboard navigation when
+    // the user's last input here was a key: a page reached with the mouse
+    // shows no focus frame, as in the system's dialogs. Nothing when the
+    // container holds no stop.
+    void focusFirstControl(ElementHandle container);
+    // Whether the last key or button press here was a key.
+    FocusCues focusCues() const { return focusCues_; }
     // A button that answers Enter when the focus is on no push button or
     // link (on a check box, in a text box, or nowhere). Of several, the first
     // one shown answers; shown but disabled, Enter does nothing.
     void addDefaultButton(ElementHandle button);
+    // That first shown one, the button Enter presses from elsewhere.
+    ElementHandle defaultButton() const override;
     // The given rectangle of the back buffer, or the whole window.
     void presentRect(std::optional<ElementRect> rect = {});
     // Shows the window; effect 0 plainly, 1..7 with an opening effect of
@@ -336,6 +350,7 @@ private:
     };
     SavedFocus focusBeforeDisable_;
     bool keyboardNavigation_ = false;
+    FocusCues focusCues_ = FocusCues::kHidden;
     std::vector<ElementHandle> defaultButtons_;
     bool crossFadeRunning_ = false;
     bool fadeResumesPainting_ = false;

@@ -219,6 +219,7 @@ void Ex_Window::detach() {
         ReleaseCapture();
     focusElement = hotElement = pressedElement = caretOwner = nullptr;
     dropElementList();
+    disconnectAccessibleObjects();
     buttonHeld = 0;
     mouseTracked = 0;
     captionFlags = 0;

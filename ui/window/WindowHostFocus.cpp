@@ -7,7 +7,9 @@
 // the focus back when it is enabled again.
 #include "ui/window/WindowHost.h"
 
+#include "ui/core/Accessible.h"
 #include "ui/core/Dispatch.h"
+#include "ui/core/ReadingOrder.h"
 
 #include <algorithm>
 #include <vector>
@@ -23,25 +25,6 @@ bool tabStop(ElementHandle e) {
 bool answersEnterItself(ElementHandle e) {
     const int k = e->fields.kind;
     return k == kind::kPushButton || k == kind::kSkinButton || k == kind::kLinkLabel;
-}
-
-// Rows from the top, each from the left. An element whose top lies above the
-// middle of a row's first (top-most) element belongs to that row, so controls
-// a few pixels apart in height still read as one line.
-void sortInReadingOrder(std::vector<ElementHandle>& elements) {
-    const auto top = [](ElementHandle e) { return e->fields.rect.y; };
-    std::stable_sort(elements.begin(), elements.end(),
-                     [&](ElementHandle a, ElementHandle b) { return top(a) < top(b); });
-    size_t rowStart = 0;
-    for (size_t i = 1; i <= elements.size(); ++i) {
-        const ElementRect& first = elements[rowStart]->fields.rect;
-        if (i < elements.size() && top(elements[i]) < first.y + first.height / 2)
-            continue;
-        std::stable_sort(elements.begin() + static_cast<std::ptrdiff_t>(rowStart),
-                         elements.begin() + static_cast<std::ptrdiff_t>(i),
-                         [](ElementHandle a, ElementHandle b) { return a->fields.rect.x < b->fields.rect.x; });
-        rowStart = i;
-    }
 }
 
 }  // namespace
@@ -65,6 +48,15 @@ std::vector<ElementHandle> Ex_Window::tabOrder() const {
     collectTabStops(firstElement, stops);
     sortInReadingOrder(stops);
     return stops;
+}
+
+void Ex_Window::focusFirstControl(ElementHandle container) {
+    for (ElementHandle stop : tabOrder()) {
+        if (isWithin(stop, container)) {
+            setFocusElement(stop, focusCues_);
+            return;
+        }
+    }
 }
 
 void Ex_Window::addDefaultButton(ElementHandle button) {
@@ -91,11 +83,17 @@ void Ex_Window::onKeyDown(WPARAM wParam, LPARAM lParam) {
     }
 }
 
+ElementHandle Ex_Window::defaultButton() const {
+    for (ElementHandle button : defaultButtons_) {
+        if (isLive(button) && shownInTree(button))
+            return button;
+    }
+    return nullptr;
+}
+
 void Ex_Window::pressEnter(ElementHandle focus) {
     if (!(takesInput(focus) && answersEnterItself(focus))) {
-        for (ElementHandle button : defaultButtons_) {
-            if (!isLive(button) || !shownInTree(button))
-                continue;
+        if (ElementHandle button = defaultButton()) {
             if (takesInput(button))
                 clickByKey(button);
             return;
@@ -240,6 +238,11 @@ void Ex_Window::onEnable(bool enabled) {
     // Whatever took the focus meanwhile keeps it.
     if (!focusElement && isLive(saved.element))
         setFocusElement(saved.element, saved.cues);
+}
+
+void Ex_Window::announceFocus() {
+    if (isLive(focusElement))
+        announce(EVENT_OBJECT_FOCUS, focusElement);
 }
 
 }  // namespace ex

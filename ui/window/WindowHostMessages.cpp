@@ -78,6 +78,11 @@ struct Ex_Window::MessageHandlers {
         return kPassOn;
     }
 
+    static Answer setFocus(Ex_Window& host, const Message&) {
+        host.announceFocus();
+        return kPassOn;
+    }
+
     static Answer enable(Ex_Window& host, const Message& m) {
         host.onEnable(m.wParam != 0);
         return kPassOn;
@@ -158,12 +163,14 @@ struct Ex_Window::MessageHandlers {
     }
 
     static Answer sysChar(Ex_Window& host, const Message& m) {
+        host.focusCues_ = FocusCues::kShown;
         if (host.onSysChar(m.wParam, m.lParam))
             return 0;
         return kPassOn;
     }
 
     static Answer keyDown(Ex_Window& host, const Message& m) {
+        host.focusCues_ = FocusCues::kShown;
         host.onKeyDown(m.wParam, m.lParam);
         return kPassOn;
     }
@@ -194,6 +201,8 @@ struct Ex_Window::MessageHandlers {
     }
 
     static Answer mouseButton(Ex_Window& host, const Message& m) {
+        if (m.message == WM_LBUTTONDOWN || m.message == WM_RBUTTONDOWN)
+            host.focusCues_ = FocusCues::kHidden;
         host.onMouse(m.message, m.wParam, m.lParam);
         return kPassOn;
     }
@@ -274,6 +283,7 @@ Answer Ex_Window::MessageHandlers::handle(Ex_Window& host, const Message& m) {
         {WM_SHOWWINDOW, showWindow},
         {WM_WINDOWPOSCHANGED, windowPosChanged},
         {WM_ACTIVATE, activate},
+        {WM_SETFOCUS, setFocus},
         {WM_ENABLE, enable},
         {WM_SETTEXT, setText},
         {WM_PAINT, paint},
