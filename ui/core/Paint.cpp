@@ -376,6 +376,9 @@ void drawElements(Ex_HostRecord& host,
             }
         } else {
             direct.pendingDrawing = true;
+            // Made with the first transition a window shows, not with every
+            // window: most never run one.
+            growScratchSurface(host.size.cx, host.size.cy);
             DibSurface& scratch = scratchSurface();
             TransitionFrameInfo info{
                 host.memDC(), graphics, scratch.dc(), scratch.graphics(), f.surface.get(), f.transitionSnapshot.get(),

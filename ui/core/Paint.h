@@ -82,8 +82,9 @@ void drawImageAlpha(GpGraphics* graphics, GpImage* image, const ElementRect& rec
 // At the image's natural size, placed on `rect` by `anchor`.
 void drawImageCentered(GpGraphics* graphics, GpImage* image, const ElementRect& rect, ImageAnchor anchor);
 
-// The process-wide scratch surface that cross-fades compose through. Hosts
-// grow it to cover every window they attach or resize.
+// The process-wide scratch surface that transitions compose through and
+// opening effects draw their frames in, grown to cover the window of each
+// as it starts.
 DibSurface& scratchSurface();
 void growScratchSurface(int width, int height);
 

@@ -11,12 +11,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 
 namespace ex {
 namespace {
 
-void clearTo(HDC dc, SIZE size, std::uint32_t pixel) {
+// Every pixel of the DIB selected into `dc`: an effect surface may be the
+// shared scratch surface, larger than the window it draws for.
+void clearTo(HDC dc, std::uint32_t pixel) {
     // Every effect surface is a DibSurface; its bits are the selected bitmap.
     DIBSECTION section{};
     HGDIOBJ bitmap = GetCurrentObject(dc, OBJ_BITMAP);
@@ -24,7 +27,9 @@ void clearTo(HDC dc, SIZE size, std::uint32_t pixel) {
         return;
     GdiFlush();
     auto* bits = static_cast<std::uint32_t*>(section.dsBm.bmBits);
-    std::fill(bits, bits + static_cast<std::size_t>(size.cx) * size.cy, pixel);
+    const auto pixels =
+        static_cast<std::size_t>(section.dsBm.bmWidth) * static_cast<std::size_t>(std::abs(section.dsBm.bmHeight));
+    std::fill(bits, bits + pixels, pixel);
 }
 
 void blend(HDC target, int x, int y, int w, int h, HDC source, int sx, int sy, int sw, int sh, int alpha, BYTE format) {
@@ -75,7 +80,7 @@ void drawOpeningFrame(HDC target, HDC source, SIZE size, int effect, int frame) 
     const int H = size.cy;
     // Cleared to ARGB 0, not transparent white: the frames are premultiplied
     // and a white of alpha 0 would be added to whatever lies behind the window.
-    clearTo(target, size, 0);
+    clearTo(target, 0);
     if (frame >= kOpeningFrames) {
         copyAt(target, source, 0, 0, W, H, 255);
         return;
@@ -154,7 +159,7 @@ int closingFrameWaitMs(int kind, int frame) {
 void drawClosingFrame(HDC target, HDC source, SIZE size, int kind, int frame) {
     const int W = size.cx;
     const int H = size.cy;
-    clearTo(target, size, 0);
+    clearTo(target, 0);
     const int i = frame;
     // The picture is premultiplied and partly transparent (shadow): blend it
     // by its own alpha so the edges fade with the rest.
@@ -230,7 +235,12 @@ void Ex_Window::playOpeningEffect(int effect, int durationMs) {
     }
     const EffectScope scope(*this);
     GdiFlush();
-    DibSurface scratch(size.cx, size.cy);
+    // The frames go through the scratch surface that transitions use later,
+    // rather than a buffer of their own beside it; nothing else composes
+    // while the effect keeps painting suspended.
+    growScratchSurface(size.cx, size.cy);
+    DibSurface& scratch = scratchSurface();
+    clearTo(scratch.dc(), 0);
     presentSurface(target, scratch.dc(), size);
     // The window shows with the effect's empty first frame, not with the
     // buffer any skipped present left waiting.
@@ -290,7 +300,7 @@ void Ex_Window::playCloseEffect() {
         presentSurface(target, scratch.dc(), size);
         waitPumping(closingFrameWaitMs(closeEffect, i), quit);
     }
-    clearTo(scratch.dc(), size, 0);
+    clearTo(scratch.dc(), 0);
     presentSurface(target, scratch.dc(), size);
     // The window is closing anyway: a close asked for meanwhile is this one.
     closeDeferred_ = false;

@@ -118,7 +118,6 @@ void Ex_Window::createBuffers() {
     background = DibSurface(size.cx, size.cy);
     // Blank now; backgrounds kept for another size stay kept.
     shownBackground_.reset();
-    growScratchSurface(size.cx, size.cy);
 }
 
 void Ex_Window::createTooltip() {
