@@ -414,4 +414,78 @@ TEST(FontFromName, KeepsSizeAndStyleAndFallsBackToTheDefaultFamily) {
     EXPECT_EQ(ex::fontFamilyName(nullptr), "");
 }
 
+// Counts the fonts and families GDI+ is asked to make while it is alive.
+class FontsMade {
+public:
+    FontsMade()
+        : fonts_("gdiplus.dll", "GdipCreateFont", reinterpret_cast<void*>(&makeFont)),
+          families_("gdiplus.dll", "GdipCreateFontFamilyFromName", reinterpret_cast<void*>(&makeFamily)) {
+        if (fonts_.hooked())
+            originalFont_ = fonts_.original<MakeFont>();
+        if (families_.hooked())
+            originalFamily_ = families_.original<MakeFamily>();
+        active_ = this;
+    }
+    ~FontsMade() { active_ = nullptr; }
+    FontsMade(const FontsMade&) = delete;
+    FontsMade& operator=(const FontsMade&) = delete;
+
+    bool hooked() const { return fonts_.hooked() && families_.hooked(); }
+    int fonts = 0;
+    int families = 0;
+
+private:
+    using MakeFont = GpStatus(WINGDIPAPI*)(GDIPCONST GpFontFamily*, REAL, INT, Gdiplus::Unit, GpFont**);
+    using MakeFamily = GpStatus(WINGDIPAPI*)(GDIPCONST WCHAR*, Gdiplus::GpFontCollection*, GpFontFamily**);
+    static GpStatus WINGDIPAPI
+    makeFont(GDIPCONST GpFontFamily* family, REAL size, INT style, Gdiplus::Unit unit, GpFont** font) {
+        if (active_)
+            ++active_->fonts;
+        return originalFont_(family, size, style, unit, font);
+    }
+    static GpStatus WINGDIPAPI makeFamily(GDIPCONST WCHAR* name,
+                                          Gdiplus::GpFontCollection* collection,
+                                          GpFontFamily** family) {
+        if (active_)
+            ++active_->families;
+        return originalFamily_(name, collection, family);
+    }
+    static inline FontsMade* active_ = nullptr;
+    static inline MakeFont originalFont_ = nullptr;
+    static inline MakeFamily originalFamily_ = nullptr;
+    qn::test::ImportHook fonts_;
+    qn::test::ImportHook families_;
+};
+
+TEST(FontFromName, EachFontIsMadeOnceAndEveryCallerOwnsItsOwnCopy) {
+    // Sizes no other test of this program asks for.
+    constexpr float kSize = 31.0f;
+    FontsMade made;
+    ASSERT_TRUE(made.hooked());
+    ex::FontPtr first = ex::createFont("微软雅黑", kSize, Gdiplus::FontStyleBold);
+    ex::FontPtr second = ex::createFont("微软雅黑", kSize, Gdiplus::FontStyleBold);
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first.get(), second.get()) << "each caller deletes its own";
+    EXPECT_EQ(made.fonts, 1);
+    ex::FontPtr other = ex::createFont("微软雅黑", kSize + 1, Gdiplus::FontStyleBold);
+    ex::FontPtr regular = ex::createFont("微软雅黑", kSize, Gdiplus::FontStyleRegular);
+    ex::FontPtr missing = ex::createFont("No Such Face QN 31", kSize, Gdiplus::FontStyleBold);
+    ex::FontPtr missingAgain = ex::createFont("No Such Face QN 31", kSize, Gdiplus::FontStyleBold);
+    EXPECT_EQ(made.fonts, 4) << "another size, another style, a missing family falling back";
+    const int familiesBefore = made.families;
+    ex::createFont("微软雅黑", kSize + 2, Gdiplus::FontStyleItalic);
+    ex::createFont("No Such Face QN 31", kSize + 2, Gdiplus::FontStyleItalic);
+    EXPECT_EQ(made.families, familiesBefore) << "a family asked for before is not looked up again";
+
+    // A copy deleted leaves the others whole.
+    first.reset();
+    REAL size = 0;
+    EXPECT_EQ(GdipGetFontSize(second.get(), &size), Gdiplus::Ok);
+    EXPECT_FLOAT_EQ(size, kSize);
+    EXPECT_EQ(ex::fontFamilyName(missingAgain.get()), ex::fontFamilyName(ex::engine().defaultFont));
+    INT style = -1;
+    GdipGetFontStyle(missingAgain.get(), &style);
+    EXPECT_EQ(style, Gdiplus::FontStyleBold);
+}
+
 }  // namespace

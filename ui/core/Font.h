@@ -15,7 +15,8 @@ namespace ex {
 
 // A font of the named family, or, when that family does not exist on this
 // system, of the default font's family (same size and style). Empty when
-// neither exists.
+// neither exists. Each family, size and style is made once and kept for the
+// process; the answer is the caller's own copy of it.
 FontPtr createFont(std::string_view familyName, float size, int style);
 
 // The font's family name as GBK text; empty for a 0 font.
