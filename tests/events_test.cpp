@@ -504,24 +504,24 @@ TEST(DeliverEvent, AnOutsideRecordIsDeliveredAndFreedWhetherSentOrPosted) {
     HostedWindow w;
     ProbeElement e;
     e.create(w.window, rectOf(0, 0, 10, 10), 2);
-    e.answers[0x4000] = 42;
+    e.answers[event::kKeyDown] = 42;
     e.events.clear();
     ReleasedBlocks released;
     ASSERT_TRUE(released.hooked());
 
-    void* sent = outsideRecord(0x4000, -5, 70000);
+    void* sent = outsideRecord(event::kKeyDown, -5, 70000);
     ASSERT_NE(sent, nullptr);
     EXPECT_EQ(w.send(ex::msg::kDeliverEvent, reinterpret_cast<WPARAM>(&e), reinterpret_cast<LPARAM>(sent)), 42);
-    void* posted = outsideRecord(0x4001, 3, 4);
+    void* posted = outsideRecord(event::kChar, 3, 4);
     ASSERT_TRUE(
         PostMessageW(w.window, ex::msg::kDeliverEvent, reinterpret_cast<WPARAM>(&e), reinterpret_cast<LPARAM>(posted)));
     qn::test::pumpMessages();
 
     ASSERT_EQ(e.events.size(), 2u);
-    EXPECT_EQ(e.events[0].code, 0x4000);
+    EXPECT_EQ(e.events[0].code, event::kKeyDown);
     EXPECT_EQ(e.events[0].p1, -5);
     EXPECT_EQ(e.events[0].p2, 70000);
-    EXPECT_EQ(e.events[1].code, 0x4001);
+    EXPECT_EQ(e.events[1].code, event::kChar);
     EXPECT_EQ(e.events[1].p1, 3);
     EXPECT_EQ(released.blocks, (std::vector<void*>{sent, posted})) << "the receiver frees what it was given";
 }
@@ -561,8 +561,8 @@ TEST(DeliverEvent, APointerThatIsNoRecordIsNeitherReadNorFreed) {
     // block that was already released.
     auto* block = static_cast<char*>(VirtualAlloc(nullptr, 4096, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
     ASSERT_NE(block, nullptr);
-    std::int32_t onStack[3] = {0x4000, 1, 2};
-    void* gone = outsideRecord(0x4000, 1, 2);
+    std::int32_t onStack[3] = {event::kKeyDown, 1, 2};
+    void* gone = outsideRecord(event::kKeyDown, 1, 2);
     VirtualFree(gone, 0, MEM_RELEASE);
     released.blocks.clear();
     for (void* pointer : {static_cast<void*>(block + 16), static_cast<void*>(onStack), gone}) {
@@ -604,7 +604,12 @@ TEST(DeliverEvent, OutsideRecordsCarryPlainNumbersOnly) {
         {event::kFocusLost, 3, 0, true},
         {event::kTimer, 12, 0, false},
         {event::kKeyDown, 'A', 5, true},
-        {0x4000, -1, -1, true},
+        // Only the events the engine defines for outside senders: not its
+        // queries or state changes, not a code it does not define.
+        {event::kMayBePressed, 0, 0, false},
+        {event::kResized, 10, 10, false},
+        {0x4000, -1, -1, false},
+        {0, 0, 0, false},
     };
     // Element handles travel in 32 bits: only where these fit them.
     for (ProbeElement* element : {&other, &stranger}) {
@@ -641,14 +646,15 @@ TEST(DeliverEvent, NoOtherMemoryIsTakenForAnOutsideRecord) {
         VirtualProtect(block, 1, protection, &previous);
         return block;
     };
-    const std::int32_t fields[] = {0x4000, 1, 2};
+    const std::int32_t fields[] = {event::kKeyDown, 1, 2};
     void* twoPages = VirtualAlloc(nullptr, 8192, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
     std::memcpy(twoPages, fields, sizeof(fields));
-    auto* dirty = static_cast<char*>(outsideRecord(0x4000, 1, 2));
+    auto* dirty = static_cast<char*>(outsideRecord(event::kKeyDown, 1, 2));
     dirty[100] = 1;
     std::vector<std::pair<const char*, void*>> blocks = {
-        {"read-only", protect(outsideRecord(0x4000, 1, 2), PAGE_READONLY)},
-        {"execute-read", protect(outsideRecord(0x4000, 1, 2), PAGE_EXECUTE_READ)},
+        {"read-only", protect(outsideRecord(event::kKeyDown, 1, 2), PAGE_READONLY)},
+        {"execute-read", protect(outsideRecord(event::kKeyDown, 1, 2), PAGE_EXECUTE_READ)},
+        {"protected otherwise since", protect(outsideRecord(event::kKeyDown, 1, 2), PAGE_READWRITE)},
         {"two pages", twoPages},
         {"more than the record", dirty},
         {"the window's thunk", const_cast<unsigned char*>(w.host.windowThunk().code())},
@@ -679,9 +685,11 @@ TEST(UntrustedHandles, MessagesNamingNoLiveElementOfTheWindowChangeNothing) {
     for (ProbeElement* e : {&gone, &foreign, &stranger}) {
         e->events.clear();
         const auto handle = reinterpret_cast<WPARAM>(e);
-        void* record = outsideRecord(0x4000, 0, 0);
+        void* record = outsideRecord(event::kKeyDown, 0, 0);
         EXPECT_EQ(w.send(ex::msg::kDeliverEvent, handle, reinterpret_cast<LPARAM>(record)), 0);
-        EXPECT_EQ(released.blocks.back(), record) << "freed all the same";
+        EXPECT_TRUE(released.blocks.empty()) << "a block for no element of the window is left to its sender";
+        VirtualFree(record, 0, MEM_RELEASE);
+        released.blocks.clear();
         w.send(ex::msg::kFocusElement, 0, static_cast<LPARAM>(handle));
         EXPECT_EQ(w.host.focusElement, nullptr);
         EXPECT_EQ(w.send(ex::msg::kRegisterAccessKey, handle, 'K'), 1);

@@ -69,27 +69,44 @@ struct TargetFacts {
     // Blocks holding records whose parameters the engine reads as pointers,
     // or that end an element's life.
     std::vector<std::uintptr_t> pointerRecords;
+    // One-page private blocks of another component of the target's, of the
+    // form an outside record takes: a page of zeros (a record of code 0) and
+    // pages whose first word is a code the engine defines for no outside
+    // sender.
+    std::vector<std::uintptr_t> otherComponents;
+    // Records of the agreed form with an event outside senders may send,
+    // which the attack sends for no element of the window only.
+    std::vector<std::uintptr_t> strayRecords;
 
     std::string line() const {
         std::ostringstream out;
-        out << window << ' ' << button << ' ' << textBox << ' ' << thunk << ' ' << freedBlock << ' '
-            << ownMemory.size();
-        for (std::uintptr_t address : ownMemory)
-            out << ' ' << address;
-        for (std::uintptr_t block : pointerRecords)
-            out << ' ' << block;
+        out << window << ' ' << button << ' ' << textBox << ' ' << thunk << ' ' << freedBlock;
+        for (const std::vector<std::uintptr_t>* list : lists()) {
+            out << ' ' << list->size();
+            for (std::uintptr_t address : *list)
+                out << ' ' << address;
+        }
         return out.str();
     }
     static TargetFacts parse(const std::string& line) {
         TargetFacts facts;
         std::istringstream in(line);
-        std::size_t owned = 0;
-        in >> facts.window >> facts.button >> facts.textBox >> facts.thunk >> facts.freedBlock >> owned;
-        for (std::uintptr_t address; owned > 0 && in >> address; --owned)
-            facts.ownMemory.push_back(address);
-        for (std::uintptr_t block; in >> block;)
-            facts.pointerRecords.push_back(block);
+        in >> facts.window >> facts.button >> facts.textBox >> facts.thunk >> facts.freedBlock;
+        for (std::vector<std::uintptr_t>* list : facts.lists()) {
+            std::size_t count = 0;
+            in >> count;
+            for (std::uintptr_t address; count > 0 && in >> address; --count)
+                list->push_back(address);
+        }
         return facts;
+    }
+
+private:
+    std::vector<const std::vector<std::uintptr_t>*> lists() const {
+        return {&ownMemory, &pointerRecords, &otherComponents, &strayRecords};
+    }
+    std::vector<std::vector<std::uintptr_t>*> lists() {
+        return {&ownMemory, &pointerRecords, &otherComponents, &strayRecords};
     }
 };
 
@@ -182,6 +199,11 @@ public:
                 facts_.pointerRecords.push_back(reinterpret_cast<std::uintptr_t>(block));
             }
         }
+        for (const std::int32_t code : {0, 0x4000, event::kMayBePressed, event::kResized}) {
+            facts_.otherComponents.push_back(reinterpret_cast<std::uintptr_t>(recordBlock(PAGE_READWRITE, code, 0, 0)));
+        }
+        for (const std::int32_t code : {event::kClicked, event::kKeyDown})
+            facts_.strayRecords.push_back(reinterpret_cast<std::uintptr_t>(recordBlock(PAGE_READWRITE, code, 0, 0)));
         // Released after the others, so that none of them takes its place.
         void* freed = recordBlock(PAGE_READWRITE, event::kClicked, 0, 0);
         VirtualFree(freed, 0, MEM_RELEASE);
@@ -227,6 +249,10 @@ public:
             expect(committed(reinterpret_cast<void*>(owned)), "memory the process owns is still there");
         for (std::uintptr_t block : facts_.pointerRecords)
             expect(committed(reinterpret_cast<void*>(block)), "a refused record is not released");
+        for (std::uintptr_t block : facts_.otherComponents)
+            expect(committed(reinterpret_cast<void*>(block)), "another component's page is not released");
+        for (std::uintptr_t block : facts_.strayRecords)
+            expect(committed(reinterpret_cast<void*>(block)), "a record for no element of the window is not released");
         expect(w_.host.isLive(&button_) && w_.host.isLive(&text_), "both elements are alive");
 
         button_.paint(kRed);
@@ -263,6 +289,7 @@ std::vector<std::uintptr_t> hostileValues(const TargetFacts& facts, const void* 
                                           ~std::uintptr_t{0}};
     values.insert(values.end(), facts.ownMemory.begin(), facts.ownMemory.end());
     values.insert(values.end(), facts.pointerRecords.begin(), facts.pointerRecords.end());
+    values.insert(values.end(), facts.otherComponents.begin(), facts.otherComponents.end());
     return values;
 }
 
@@ -281,6 +308,17 @@ void attack(const TargetFacts& facts) {
                 SendMessageTimeoutW(window, message, wParam, static_cast<LPARAM>(value), SMTO_NORMAL, 10000, &answer);
                 PostMessageW(window, message, wParam, static_cast<LPARAM>(value));
             }
+        }
+    }
+    // Records outside senders may send, for no element of the window: the
+    // element is checked before the block is even looked at.
+    for (std::uintptr_t record : facts.strayRecords) {
+        for (std::uintptr_t wParam : {std::uintptr_t{0}, std::uintptr_t{1}, facts.window, facts.thunk, record,
+                                      reinterpret_cast<std::uintptr_t>(onStack), ~std::uintptr_t{0}}) {
+            DWORD_PTR answer = 0;
+            SendMessageTimeoutW(window, ex::msg::kDeliverEvent, wParam, static_cast<LPARAM>(record), SMTO_NORMAL, 10000,
+                                &answer);
+            PostMessageW(window, ex::msg::kDeliverEvent, wParam, static_cast<LPARAM>(record));
         }
     }
     for (UINT message : {WM_SETTEXT, WM_GETMINMAXINFO, WM_WINDOWPOSCHANGED}) {
@@ -382,6 +420,39 @@ private:
     HANDLE read_ = nullptr;
     PROCESS_INFORMATION process_{};
 };
+
+// An engine record in flight, seen by another sender and sent on to another
+// window, another element or as another message: none of them takes it, and
+// the message that carries it still delivers it where it was posted to.
+TEST(HostileMessages, AnEngineRecordSentOnElsewhereIsNotTaken) {
+    HostedWindow first;
+    HostedWindow second;
+    ProbeElement meant;
+    ProbeElement other;
+    ProbeElement elsewhere;
+    meant.create(first.window, rectOf(0, 0, 10, 10), ex::kind::kPushButton);
+    other.create(first.window, rectOf(20, 0, 10, 10), ex::kind::kPushButton);
+    elsewhere.create(second.window, rectOf(0, 0, 10, 10), ex::kind::kPushButton);
+    const std::size_t before = ex::recordsInFlight();
+    meant.postEvent(event::kClicked, 0, 7);
+    MSG queued{};
+    ASSERT_TRUE(PeekMessageW(&queued, first.window, ex::msg::kDeliverEvent, ex::msg::kDeliverEvent, PM_NOREMOVE));
+    const LPARAM record = queued.lParam;
+    for (ProbeElement* element : {&meant, &other, &elsewhere})
+        element->events.clear();
+
+    second.send(ex::msg::kDeliverEvent, reinterpret_cast<WPARAM>(&elsewhere), record);
+    first.send(ex::msg::kDeliverEvent, reinterpret_cast<WPARAM>(&other), record);
+    first.send(ex::msg::kQueueRepaint, ex::repaint::kAppend, record);
+    EXPECT_TRUE(elsewhere.events.empty()) << "another window took the record";
+    EXPECT_TRUE(other.events.empty()) << "another element took the record";
+    EXPECT_EQ(ex::recordsInFlight(), before + 1) << "the record left the register";
+
+    qn::test::pumpMessages();
+    ASSERT_EQ(meant.eventsOf(event::kClicked).size(), 1u) << "the posted event was lost";
+    EXPECT_EQ(meant.eventsOf(event::kClicked)[0].p2, 7);
+    EXPECT_EQ(ex::recordsInFlight(), before);
+}
 
 TEST(HostileMessages, FromAnotherProcessNoParameterCrashesTheWindowOrFreesItsMemory) {
     Child target("hostile-target");

@@ -454,10 +454,7 @@ int Ex_Element::transitionKind(std::optional<int> value) {
 int Ex_Element::sendEvent(int code, intptr_t p1, intptr_t p2) {
     if (!fields.window)
         return 0;
-    const EventRecord record{code, p1, p2};
-    const SentRecord registered(record);
-    return static_cast<int>(SendMessageW(fields.window, msg::kDeliverEvent, reinterpret_cast<WPARAM>(this),
-                                         reinterpret_cast<LPARAM>(&record)));
+    return static_cast<int>(sendEventRecord(fields.window, reinterpret_cast<WPARAM>(this), {code, p1, p2}));
 }
 
 void Ex_Element::postEvent(int code, intptr_t p1, intptr_t p2) {

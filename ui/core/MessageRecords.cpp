@@ -17,10 +17,11 @@ enum class RecordKind { SentEvent, SentRect, PostedEvent, PostedRect, EngineBloc
 
 class RecordRegister {
 public:
-    void enter(const void* record, RecordKind kind) {
+    void enter(const void* record, RecordKind kind, const RecordAddress& address = {}) {
         const std::lock_guard lock(mutex_);
         Entry& entry = records_[record];
         entry.kind = kind;
+        entry.address = address;
         ++entry.count;
     }
     void leave(const void* record) {
@@ -29,19 +30,26 @@ public:
         if (found != records_.end() && --found->second.count == 0)
             records_.erase(found);
     }
-    // The record's kind when it is one of the two asked for; a posted record
-    // leaves the register, since its receiver takes it over now. A record of
-    // another kind stays where it is, for the message that really carries it.
-    std::optional<RecordKind> claim(const void* record, RecordKind sent, RecordKind posted) {
+    // The record's kind when it is one of the two asked for and was put in
+    // flight to `arrived`; a posted record leaves the register, since its
+    // receiver takes it over now. A record of another kind, or bound to
+    // another place, stays where it is, for the message that really carries
+    // it.
+    std::optional<RecordKind> claim(const void* record,
+                                    const RecordAddress& arrived,
+                                    RecordKind sent,
+                                    RecordKind posted) {
         const std::lock_guard lock(mutex_);
         const auto found = records_.find(record);
         if (found == records_.end())
             return std::nullopt;
-        const RecordKind kind = found->second.kind;
+        const Entry& entry = found->second;
+        if ((entry.kind != sent && entry.kind != posted) || entry.address.window != arrived.window ||
+            entry.address.message != arrived.message || entry.address.wParam != arrived.wParam)
+            return std::nullopt;
+        const RecordKind kind = entry.kind;
         if (kind == posted)
             records_.erase(found);
-        if (kind != sent && kind != posted)
-            return std::nullopt;
         return kind;
     }
     bool contains(const void* record) {
@@ -58,6 +66,7 @@ public:
 private:
     struct Entry {
         RecordKind kind;
+        RecordAddress address;
         int count = 0;  // a record sent again while its first send is still out
     };
     std::mutex mutex_;
@@ -69,6 +78,20 @@ RecordRegister& records() {
     return instance;
 }
 
+// Registers a record for the duration of a send.
+class SentRecord {
+public:
+    SentRecord(const void* record, RecordKind kind, const RecordAddress& address) : record_(record) {
+        records().enter(record_, kind, address);
+    }
+    SentRecord(const SentRecord&) = delete;
+    SentRecord& operator=(const SentRecord&) = delete;
+    ~SentRecord() { records().leave(record_); }
+
+private:
+    const void* record_;
+};
+
 // How the engine reads an event parameter that came from outside.
 enum class Parameter {
     Number,   // anything
@@ -78,25 +101,34 @@ enum class Parameter {
 
 struct OutsideRule {
     int code;
-    bool allowed;
     Parameter p1;
     Parameter p2;
 };
 
+// The events the engine defines for outside senders; every other code is
+// refused.
 constexpr OutsideRule kOutsideRules[] = {
-    {event::kCreated, false, Parameter::None, Parameter::None},
-    {event::kDestroyed, false, Parameter::None, Parameter::None},
-    {event::kSetText, false, Parameter::None, Parameter::None},
-    {event::kRedraw, true, Parameter::None, Parameter::None},
-    {event::kFocusGained, true, Parameter::Number, Parameter::Element},
-    {event::kFocusLost, true, Parameter::Number, Parameter::Element},
-    {event::kMouseEntered, true, Parameter::Number, Parameter::Element},
-    {event::kMouseLeft, true, Parameter::Number, Parameter::Element},
-    {event::kClicked, true, Parameter::Element, Parameter::Number},
-    {event::kTransitionFrame, false, Parameter::None, Parameter::None},
-    {event::kTransitionStarted, false, Parameter::None, Parameter::None},
-    {event::kTransitionFinished, false, Parameter::None, Parameter::None},
-    {event::kTimer, true, Parameter::Element, Parameter::Number},
+    {event::kRedraw, Parameter::None, Parameter::None},
+    {event::kFocusGained, Parameter::Number, Parameter::Element},
+    {event::kFocusLost, Parameter::Number, Parameter::Element},
+    {event::kMouseEntered, Parameter::Number, Parameter::Element},
+    {event::kMouseLeft, Parameter::Number, Parameter::Element},
+    {event::kClicked, Parameter::Element, Parameter::Number},
+    {event::kTimer, Parameter::Element, Parameter::Number},
+    {event::kMouseMove, Parameter::Number, Parameter::Number},
+    {event::kLeftDown, Parameter::Number, Parameter::Number},
+    {event::kLeftUp, Parameter::Number, Parameter::Number},
+    {event::kRightDown, Parameter::Number, Parameter::Number},
+    {event::kRightUp, Parameter::Number, Parameter::Number},
+    {event::kKeyDown, Parameter::Number, Parameter::Number},
+    {WM_KEYUP, Parameter::Number, Parameter::Number},
+    {event::kChar, Parameter::Number, Parameter::Number},
+    {WM_SYSKEYDOWN, Parameter::Number, Parameter::Number},
+    {WM_SYSKEYUP, Parameter::Number, Parameter::Number},
+    {WM_SYSCHAR, Parameter::Number, Parameter::Number},
+    {event::kImeComposition, Parameter::Number, Parameter::Number},
+    {event::kMouseWheel, Parameter::Number, Parameter::Number},
+    {event::kCommand, Parameter::Number, Parameter::Number},
 };
 
 bool parameterAllowed(Parameter kind, intptr_t value, const Ex_HostRecord& receiver) {
@@ -131,7 +163,8 @@ bool isOutsideRecord(const void* address) {
     const DWORD access = info.Protect & 0xFF;
     const bool writable = access == PAGE_READWRITE || access == PAGE_EXECUTE_READWRITE;
     if (info.State != MEM_COMMIT || info.Type != MEM_PRIVATE || info.AllocationBase != address ||
-        info.BaseAddress != address || info.RegionSize != page || !writable || (info.Protect & PAGE_GUARD)) {
+        info.BaseAddress != address || info.RegionSize != page || !writable || (info.Protect & PAGE_GUARD) ||
+        info.AllocationProtect != info.Protect) {
         return false;
     }
     // The allocation ends with that page.
@@ -150,7 +183,7 @@ bool isOutsideRecord(const void* address) {
 template <typename Record>
 bool postRecord(HWND window, UINT message, WPARAM wParam, const Record& record, RecordKind kind) {
     auto copy = std::make_unique<Record>(record);
-    records().enter(copy.get(), kind);
+    records().enter(copy.get(), kind, {window, message, wParam});
     if (!PostMessageW(window, message, wParam, reinterpret_cast<LPARAM>(copy.get()))) {
         records().leave(copy.get());
         return false;
@@ -161,30 +194,21 @@ bool postRecord(HWND window, UINT message, WPARAM wParam, const Record& record, 
 
 }  // namespace
 
-bool outsideEventAllowed(const EventRecord& event, const Ex_HostRecord& receiver) {
-    for (const OutsideRule& rule : kOutsideRules) {
-        if (rule.code == event.code) {
-            return rule.allowed && parameterAllowed(rule.p1, event.p1, receiver) &&
-                   parameterAllowed(rule.p2, event.p2, receiver);
-        }
-    }
-    return true;
+bool outsideEventAllowed(WPARAM element, const EventRecord& event, const Ex_HostRecord& receiver) {
+    if (!receiver.isLive(reinterpret_cast<ElementHandle>(element)))
+        return false;
+    const OutsideRule* rule = std::ranges::find(kOutsideRules, event.code, &OutsideRule::code);
+    return rule != std::end(kOutsideRules) && parameterAllowed(rule->p1, event.p1, receiver) &&
+           parameterAllowed(rule->p2, event.p2, receiver);
 }
 
-SentRecord::SentRecord(const EventRecord& record) : record_(&record) {
-    records().enter(record_, RecordKind::SentEvent);
-}
-
-SentRecord::SentRecord(const ElementRect& rect) : record_(&rect) {
-    records().enter(record_, RecordKind::SentRect);
-}
-
-SentRecord::~SentRecord() {
-    records().leave(record_);
+LRESULT sendEventRecord(HWND window, WPARAM element, const EventRecord& record) {
+    const SentRecord registered(&record, RecordKind::SentEvent, {window, msg::kDeliverEvent, element});
+    return SendMessageW(window, msg::kDeliverEvent, element, reinterpret_cast<LPARAM>(&record));
 }
 
 LRESULT sendRectRecord(HWND window, UINT message, WPARAM wParam, const ElementRect& rect) {
-    const SentRecord registered(rect);
+    const SentRecord registered(&rect, RecordKind::SentRect, {window, message, wParam});
     return SendMessageW(window, message, wParam, reinterpret_cast<LPARAM>(&rect));
 }
 
@@ -196,31 +220,35 @@ bool postRectRecord(HWND window, UINT message, WPARAM wParam, const ElementRect&
     return postRecord(window, message, wParam, rect, RecordKind::PostedRect);
 }
 
-std::optional<EventRecord> takeEventRecord(LPARAM lParam, const OutsideEventCheck& accept) {
+std::optional<EventRecord> takeEventRecord(const RecordAddress& arrived,
+                                           LPARAM lParam,
+                                           const OutsideEventCheck& accept) {
     auto* address = reinterpret_cast<void*>(lParam);
     if (!address)
         return std::nullopt;
-    const std::optional<RecordKind> kind = records().claim(address, RecordKind::SentEvent, RecordKind::PostedEvent);
+    const std::optional<RecordKind> kind =
+        records().claim(address, arrived, RecordKind::SentEvent, RecordKind::PostedEvent);
     if (kind == RecordKind::SentEvent)
         return *static_cast<const EventRecord*>(address);
     if (kind == RecordKind::PostedEvent)
         return *std::unique_ptr<EventRecord>(static_cast<EventRecord*>(address));
-    if (!isOutsideRecord(address))
+    if (!accept || !isOutsideRecord(address))
         return std::nullopt;
     WireEventRecord wire{};
     std::memcpy(&wire, address, sizeof(wire));
     const EventRecord event{wire.code, wire.p1, wire.p2};
-    if (!accept || !accept(event))
+    if (!accept(arrived.wParam, event))
         return std::nullopt;
     VirtualFree(address, 0, MEM_RELEASE);
     return event;
 }
 
-std::optional<ElementRect> takeRectRecord(LPARAM lParam) {
+std::optional<ElementRect> takeRectRecord(const RecordAddress& arrived, LPARAM lParam) {
     auto* address = reinterpret_cast<ElementRect*>(lParam);
     if (!address)
         return std::nullopt;
-    const std::optional<RecordKind> kind = records().claim(address, RecordKind::SentRect, RecordKind::PostedRect);
+    const std::optional<RecordKind> kind =
+        records().claim(address, arrived, RecordKind::SentRect, RecordKind::PostedRect);
     if (kind == RecordKind::PostedRect)
         return *std::unique_ptr<ElementRect>(address);
     if (kind == RecordKind::SentRect)
@@ -246,9 +274,9 @@ void dropQueuedRecords(HWND window, const OutsideEventCheck& accept) {
             if (message.message == WM_QUIT) {
                 quit = message.wParam;
             } else if (code == msg::kQueueRepaint) {
-                takeRectRecord(message.lParam);
+                takeRectRecord({message.hwnd, message.message, message.wParam}, message.lParam);
             } else {
-                takeEventRecord(message.lParam, accept);
+                takeEventRecord({message.hwnd, message.message, message.wParam}, message.lParam, accept);
             }
         }
     }

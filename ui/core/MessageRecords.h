@@ -8,23 +8,29 @@
 //
 // The engine's own records: every record the engine puts in flight (sent or
 // posted, event or rectangle) is entered in a register until the receiver
-// takes it (posted) or the send returns (sent), under its kind, so that a
-// rectangle is never read as an event record or the other way round. Posted
-// records are copies the receiver owns and deletes; nothing the engine posts
-// points into an element, which may be gone by the time the message is read.
-// Records of messages still queued when a host detaches are freed then.
+// takes it (posted) or the send returns (sent), under its kind and bound to
+// where it was sent: the window, the message and its wParam. A message takes
+// it only when it carries it there, so a rectangle is never read as an event
+// record or the other way round, and a record seen and sent again by another
+// program to another window, element or message is not taken (and the
+// message that really carries it still finds it). Posted records are copies
+// the receiver owns and deletes; nothing the engine posts points into an
+// element, which may be gone by the time the message is read. Records of
+// messages still queued when a host detaches are freed then.
 //
 // Outside records: code outside the engine may send or post 0x2812 with a
 // 12-byte record {code, p1, p2} (three 32-bit integers) in a block of its own
 // from VirtualAlloc, which the receiver frees with VirtualFree. Such a block
-// is taken only when it looks exactly like that: the start of a private
-// allocation of one committed, writable page that holds the record and zeros
-// after it, and that is none of the engine's own memory (its thunk pages,
-// its records). That keeps a stray pointer, a heap, a back buffer, a thread's
-// own blocks or the window procedure's code from being read as a record or
-// released. A record whose code the engine reads as a pointer, or that
-// changes an element's life, is refused as well (outsideEventAllowed). What
-// is refused is neither read further nor released: it stays its sender's.
+// is taken only when the element it is for is live in the receiver and the
+// block looks exactly like that: the start of a private allocation of one
+// committed, writable page, with the protection it was allocated with, that
+// holds the record and zeros after it, and that is none of the engine's own
+// memory (its thunk pages, its records); and its event must be one the engine
+// defines for outside senders, with parameters the engine reads as plain
+// numbers (outsideEventAllowed). That keeps a stray pointer, a heap, a back
+// buffer, a thread's own blocks, another component's page of zeros or the
+// window procedure's code from being read as a record or released. What is
+// refused is neither read further nor released: it stays its sender's.
 // 0x2810 has no outside form: any other value asks for the whole window.
 //
 // The register is the only state shared between threads (sendEvent and
@@ -60,18 +66,16 @@ struct WireEventRecord {
 };
 static_assert(sizeof(WireEventRecord) == 12);
 
-// Registers a record for the duration of a send.
-class SentRecord {
-public:
-    explicit SentRecord(const EventRecord& record);
-    explicit SentRecord(const ElementRect& rect);
-    SentRecord(const SentRecord&) = delete;
-    SentRecord& operator=(const SentRecord&) = delete;
-    ~SentRecord();
-
-private:
-    const void* record_;
+// Where a record travels: the window, the message and its wParam.
+struct RecordAddress {
+    HWND window = nullptr;
+    UINT message = 0;
+    WPARAM wParam = 0;
 };
+
+// Sends 0x2812 to `element` of `window` with a pointer to `record`,
+// registered for the send; answers the dispatch result.
+LRESULT sendEventRecord(HWND window, WPARAM element, const EventRecord& record);
 
 // Sends `message` with a pointer to `rect`, registered for the send.
 LRESULT sendRectRecord(HWND window, UINT message, WPARAM wParam, const ElementRect& rect);
@@ -81,30 +85,38 @@ LRESULT sendRectRecord(HWND window, UINT message, WPARAM wParam, const ElementRe
 bool postEventRecord(HWND window, WPARAM wParam, const EventRecord& record);
 bool postRectRecord(HWND window, UINT message, WPARAM wParam, const ElementRect& rect);
 
-// Answers whether an event that came in an outside record may be delivered.
-using OutsideEventCheck = std::function<bool(const EventRecord&)>;
+// Answers whether an event that came in an outside record for `element` (the
+// message's wParam) may be delivered.
+using OutsideEventCheck = std::function<bool(WPARAM element, const EventRecord&)>;
 
-// Whether an event from an outside record may reach the elements of
-// `receiver`: only when both its parameters are plain numbers to the engine.
-// Refused are the codes whose parameters the engine reads as pointers
-// (created, set text, transition frame) and the ones that run an element's or
-// a transition's life (created, destroyed, transition started and finished);
-// the redraw event only with both parameters 0 (its other forms carry a
-// surface). Parameters the engine passes as element handles (the other
-// element of a focus or pointer change, the clicked element, the timer id)
-// must be 0 or a live element of `receiver`. Codes the engine does not
-// define are the application's and pass.
-bool outsideEventAllowed(const EventRecord& event, const Ex_HostRecord& receiver);
+// Whether an event from an outside record may reach `element` of `receiver`:
+// only when the element is live there and the event is one the engine
+// defines for outside senders, the notifications and input the engine itself
+// delivers with plain numbers: focus gained and lost, the pointer entering
+// and leaving, a click, a timer, a redraw without a surface (both parameters
+// 0), mouse buttons and moves, keys and characters, an input-method
+// composition, the wheel and a menu command. Parameters the engine passes as
+// element handles (the other element of a focus or pointer change, the
+// clicked element, the timer id) must be 0 or a live element of `receiver`.
+// Every other code is refused: the ones whose parameters the engine reads as
+// pointers (created, set text, transition frame), the ones that run an
+// element's or a transition's life, the engine's own queries and state
+// changes, and any code the engine does not define (0 among them).
+bool outsideEventAllowed(WPARAM element, const EventRecord& event, const Ex_HostRecord& receiver);
 
-// The event record at lParam of a 0x2812 that arrived, copied out, with the
-// record freed when the receiver owns it: an engine-posted one, or an outside
-// block (see above) whose event `accept` lets through. Nothing for anything
-// else, which is left alone.
-std::optional<EventRecord> takeEventRecord(LPARAM lParam, const OutsideEventCheck& accept);
+// The event record at lParam of a 0x2812 that `arrived`, copied out, with the
+// record freed when the receiver owns it: an engine record posted to that
+// address, or an outside block (see above) whose event `accept` lets through.
+// A record the engine sent there is copied and stays its sender's. Nothing
+// for anything else, which is left alone; an empty `accept` takes no outside
+// block at all.
+std::optional<EventRecord> takeEventRecord(const RecordAddress& arrived,
+                                           LPARAM lParam,
+                                           const OutsideEventCheck& accept);
 
-// The engine's rectangle at lParam of a 0x2810 that arrived, copied out; a
+// The engine's rectangle at lParam of a 0x2810 that `arrived`, copied out; a
 // posted copy is deleted. Nothing for any other value, which is not read.
-std::optional<ElementRect> takeRectRecord(LPARAM lParam);
+std::optional<ElementRect> takeRectRecord(const RecordAddress& arrived, LPARAM lParam);
 
 // Memory the engine allocated for itself with VirtualAlloc (a window
 // procedure's thunk page), which no message may hand over as a record.

@@ -32,8 +32,10 @@
 //   this window: WM_TIMER's id, wParam of 0x280B, 0x2811 and 0x2812, lParam of
 //   0x2800.
 // - Untrusted pointers, read only when they are records the engine itself
-//   put in flight or an outside event record of the agreed form (see
-//   MessageRecords.h): lParam of 0x2810 and 0x2812.
+//   put in flight to this window, message and wParam, or (0x2812 only, for a
+//   live element of this window) an outside event record of the agreed form
+//   and an event outside senders may send (see MessageRecords.h): lParam of
+//   0x2810 and 0x2812.
 // - 0x280D carries nothing.
 #pragma once
 

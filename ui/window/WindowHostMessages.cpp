@@ -238,7 +238,9 @@ struct Ex_Window::MessageHandlers {
         // Only the engine's own rectangles are read; any other value
         // (0 aside) still gets its repaint, of the whole window.
         if (m.lParam)
-            host.repaintQueue.add(takeRectRecord(m.lParam).value_or(host.wholeWindow()), static_cast<int>(m.wParam));
+            host.repaintQueue.add(
+                takeRectRecord({m.window, m.message, m.wParam}, m.lParam).value_or(host.wholeWindow()),
+                static_cast<int>(m.wParam));
         if (m.wParam == repaint::kImmediate)
             return 0;
         return kPassOn;
@@ -260,11 +262,14 @@ struct Ex_Window::MessageHandlers {
     }
 
     static Answer deliverEvent(Ex_Window& host, const Message& m) {
-        // The record is taken (and freed when it is ours to free) whether
-        // or not its element still lives.
-        const std::optional<EventRecord> record = takeEventRecord(m.lParam, host.outsideEventCheck());
+        // The engine's record is taken (and freed when it is ours to free)
+        // whether or not its element still lives; an outside block is not
+        // even looked at unless its element lives in this window.
         auto element = reinterpret_cast<ElementHandle>(m.wParam);
-        if (!record || !host.isLive(element))
+        const bool live = host.isLive(element);
+        const std::optional<EventRecord> record = takeEventRecord(
+            {m.window, m.message, m.wParam}, m.lParam, live ? host.outsideEventCheck() : OutsideEventCheck());
+        if (!record || !live)
             return 0;
         return dispatchEvent(element, record->code, record->p1, record->p2);
     }
@@ -337,7 +342,7 @@ LRESULT Ex_Window::windowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 OutsideEventCheck Ex_Window::outsideEventCheck() const {
-    return [this](const EventRecord& event) { return outsideEventAllowed(event, *this); };
+    return [this](WPARAM element, const EventRecord& event) { return outsideEventAllowed(element, event, *this); };
 }
 
 void Ex_Window::repaintMoved(ElementHandle element) {
