@@ -148,7 +148,7 @@ Code install(RunLog& log, const SilentRequest& request) {
 
 SilentInstallCode runSilentInstall(const SilentRequest& request) {
     RunLog log;
-    if (!request.logFile.empty() && !log.open(request.logFile, false))
+    if (!request.logFile.empty() && !log.open(request.logFile, RunLog::Mode::kReplace))
         return Code::LogNotWritten;
     log.text(wide(kMainWindowTitle) + L" setup, unattended");
     log.text(std::wstring(L"command line: ") + GetCommandLineW());

@@ -54,6 +54,9 @@ void onClick(ex::Ex_Element& element, void (*handler)()) {
 }
 
 // A check box of the option style: default family, 12 pixels, bold.
+// Whether an option starts ticked.
+enum class Tick { kClear, kTicked };
+
 void createOption(ex::Ex_CheckBox& box,
                   ex::ElementHandle page,
                   int x,
@@ -62,9 +65,9 @@ void createOption(ex::Ex_CheckBox& box,
                   int height,
                   const char* text,
                   ARGB colour,
-                  bool checked) {
+                  Tick tick) {
     box.create(page, x, y, width, height, text, {.textColour = colour, .fontSize = 12, .fontStyle = kBold});
-    if (checked)
+    if (tick == Tick::kTicked)
         box.checked(1);
 }
 
@@ -108,7 +111,7 @@ void createAgreementPage() {
     const ex::ElementHandle page = wizard.agreementPage.handle();
     wizard.agreementFooter.create(page, 0, 270, 450, 70, "",
                                   {.fillColour = kFooterColour, .frameColour = kFooterColour});
-    createOption(wizard.agree, page, 15, 285, 115, 32, "同意用户协议", kOptionTextColour, false);
+    createOption(wizard.agree, page, 15, 285, 115, 32, "同意用户协议", kOptionTextColour, Tick::kClear);
     setHint(wizard.agree, "如果你接受协议中的条款，方可进行下一步安装");
     onClick(wizard.agree, &onAgreeToggled);
     wizard.agreementLink.create(page, 118, 285, 70, 32, "用户协议",
@@ -139,13 +142,13 @@ void createOptionsPage() {
     wizard.folderIcon.setAccessibleName(kFolderIconName);
     wizard.pathBox.setAccessibleName(kPathBoxName);
     createButton(wizard.browse, page, 360, 120, 50, 30, "选择", 11, &onBrowse);
-    createOption(wizard.desktopShortcut, page, 70, 160, 130, 28, "桌面快捷方式", kOptionTextColour, true);
-    createOption(wizard.startMenuGroup, page, 215, 160, 130, 28, "开始菜单组件", kOptionTextColour, true);
-    createOption(wizard.uninstallEntry, page, 70, 190, 130, 28, "程序注册表", kOptionTextColour, true);
+    createOption(wizard.desktopShortcut, page, 70, 160, 130, 28, "桌面快捷方式", kOptionTextColour, Tick::kTicked);
+    createOption(wizard.startMenuGroup, page, 215, 160, 130, 28, "开始菜单组件", kOptionTextColour, Tick::kTicked);
+    createOption(wizard.uninstallEntry, page, 70, 190, 130, 28, "程序注册表", kOptionTextColour, Tick::kTicked);
     // The uninstall registration is always made: the box shows it but
     // cannot be cleared.
     wizard.uninstallEntry.disabled(1);
-    createOption(wizard.startWithWindows, page, 215, 190, 130, 28, "开机启动项", kOptionTextColour, true);
+    createOption(wizard.startWithWindows, page, 215, 190, 130, 28, "开机启动项", kOptionTextColour, Tick::kTicked);
     wizard.diskSpaceNote.create(page, 73, 225, 240, 28, "至少需要大约8M以上的可用磁盘空间！",
                                 {.textColour = kNoteColour, .fontName = kUiFont, .fontSize = 12, .fontStyle = kBold});
 }
@@ -178,9 +181,9 @@ void createFinishPage() {
     wizard.completionTitle.create(
         page, 0, 160, 450, 34, "安装完成",
         {.textColour = kNoteColour, .fontName = kUiFont, .fontSize = 26, .fontStyle = kBold, .alignment = 1});
-    createOption(wizard.visitSite, page, 60, 210, 105, 28, "访问软件官网", kFinishBoxTextColour, true);
-    createOption(wizard.followMicroblog, page, 170, 210, 105, 28, "关注新浪微博", kFinishBoxTextColour, true);
-    createOption(wizard.joinChatGroup, page, 280, 210, 105, 28, "加入QQ交流群", kFinishBoxTextColour, true);
+    createOption(wizard.visitSite, page, 60, 210, 105, 28, "访问软件官网", kFinishBoxTextColour, Tick::kTicked);
+    createOption(wizard.followMicroblog, page, 170, 210, 105, 28, "关注新浪微博", kFinishBoxTextColour, Tick::kTicked);
+    createOption(wizard.joinChatGroup, page, 280, 210, 105, 28, "加入QQ交流群", kFinishBoxTextColour, Tick::kTicked);
     createButton(wizard.launch, page, 75, 260, 300, 50, "立即体验软件", 14, &onLaunch);
     wizard.finishPage.setAccessibleName(wizard.completionTitle.textW());
 }

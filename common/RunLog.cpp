@@ -16,7 +16,7 @@ std::string toUtf8(std::wstring_view text) {
     return bytes;
 }
 
-bool RunLog::open(const std::wstring& path, bool append) {
+bool RunLog::open(const std::wstring& path, Mode mode) {
     // The record is written with the program's rights, and its path may run
     // through a folder other users can write to: it is opened through no
     // link and only as a plain file, so it cannot be turned into a pipe of
@@ -26,8 +26,8 @@ bool RunLog::open(const std::wstring& path, bool append) {
     file_ = std::move(opened.handle);
     if (!file_)
         return false;
-    const bool placed =
-        append ? SetFilePointerEx(file_.get(), {}, nullptr, FILE_END) != 0 : SetEndOfFile(file_.get()) != 0;
+    const bool placed = mode == Mode::kAppend ? SetFilePointerEx(file_.get(), {}, nullptr, FILE_END) != 0
+                                              : SetEndOfFile(file_.get()) != 0;
     if (!placed)
         file_.reset();
     return static_cast<bool>(file_);

@@ -21,13 +21,14 @@ public:
     // No file: every line is dropped.
     RunLog() = default;
 
-    // Opens `path` for writing; `append` keeps what is there (the
-    // uninstaller's temporary copy goes on where its original stopped).
-    // False when the file cannot be opened, or is reached through a link or
-    // junction, or is no plain file on a disk (a pipe, a device, a folder):
-    // see openPlainFileForWriting (common/OpenAsItself.h). Others may read it
-    // meanwhile, nobody else may write to it.
-    bool open(const std::wstring& path, bool append);
+    // Opens `path` for writing, replacing the file or going on after what it
+    // holds (the uninstaller's temporary copy goes on where its original
+    // stopped). False when the file cannot be opened, or is reached through a
+    // link or junction, or is no plain file on a disk (a pipe, a device, a
+    // folder): see openPlainFileForWriting (common/OpenAsItself.h). Others may
+    // read it meanwhile, nobody else may write to it.
+    enum class Mode { kReplace, kAppend };
+    bool open(const std::wstring& path, Mode mode);
 
     // One line: the time since the run started, the result, the step and
     // the milliseconds since the line before (what the step took).

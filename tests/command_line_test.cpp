@@ -131,13 +131,13 @@ TEST(RunLog, LinesAreUtf8WithResultAndTime) {
     const std::wstring path = std::wstring(folder) + L"运行记录-" + std::to_wstring(GetCurrentProcessId()) + L".log";
     {
         RunLog log;
-        ASSERT_TRUE(log.open(path, false));
+        ASSERT_TRUE(log.open(path, RunLog::Mode::kReplace));
         log.ok(L"folder created: D:\\墨舟");
         log.failed(L"archive written");
     }
     {
         RunLog log;
-        ASSERT_TRUE(log.open(path, true));
+        ASSERT_TRUE(log.open(path, RunLog::Mode::kAppend));
         log.text(L"the copy goes on");
     }
     std::string bytes(4096, '\0');
@@ -173,7 +173,7 @@ TEST(RunLog, LinesAreUtf8WithResultAndTime) {
     }
 
     RunLog nowhere;
-    EXPECT_FALSE(nowhere.open(L"Z:\\no such folder\\x\\y.log", false));
+    EXPECT_FALSE(nowhere.open(L"Z:\\no such folder\\x\\y.log", RunLog::Mode::kReplace));
 }
 
 // The programs write their record with an administrator's rights, often into
@@ -191,12 +191,12 @@ TEST(RunLog, ARecordNeverFollowsALinkOrReachesAPipe) {
     const ex::KernelHandle pipe(CreateNamedPipeW(pipeName.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_NOWAIT, 1,
                                                  4096, 4096, 0, nullptr));
     ASSERT_TRUE(pipe);
-    for (const bool append : {false, true}) {
+    for (const RunLog::Mode mode : {RunLog::Mode::kReplace, RunLog::Mode::kAppend}) {
         for (const std::wstring& path : {shared / L"setup.log", shared / L"logs\\precious.dat",
                                          shared / L"logs\\new.log", pipeName, shared.path()}) {
             SCOPED_TRACE(ex::toAnsi(path));
             RunLog log;
-            EXPECT_FALSE(log.open(path, append));
+            EXPECT_FALSE(log.open(path, mode));
             log.ok(L"written");
         }
     }

@@ -435,7 +435,7 @@ TEST(ElementProperties, SettersSendTheirEventsOnlyOnChange) {
 
     EXPECT_EQ(e.cursor(32649), LoadCursorW(nullptr, MAKEINTRESOURCEW(32649)));
     HCURSOR own = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
-    EXPECT_EQ(e.cursor(reinterpret_cast<intptr_t>(own), true), own);
+    EXPECT_EQ(e.cursor(reinterpret_cast<intptr_t>(own), ex::CursorValue::kHandle), own);
 }
 
 TEST(ElementProperties, DisablingTheFocusElementTakesTheFocusAndPostsItsEvents) {

@@ -20,27 +20,30 @@ namespace {
 namespace res = quillnest::resources;
 using ex::ImageBytes;
 
+constexpr ex::ImageStart kWholeFile = ex::ImageStart::kWholeFile;
+constexpr ex::ImageStart kHeaderChunk = ex::ImageStart::kPngHeaderChunk;
+
 struct EmbeddedImage {
     const char* name;
     ImageBytes bytes;
-    bool signatureless;
+    ex::ImageStart start;
     UINT width;
     UINT height;
 };
 
 std::vector<EmbeddedImage> embeddedImages() {
     return {
-        {"skin image A", res::skinImageA(), false, 450, 340},
-        {"skin image B", res::skinImageB(), false, 450, 340},
-        {"logo", res::logo(), false, 230, 60},
-        {"folder icon", res::folderIcon(), false, 32, 32},
-        {"completion icon", res::completionIcon(), false, 96, 96},
-        {"caption-button sprite", res::captionButtonSprite(), true, 729, 20},
-        {"message-box icons", res::messageBoxIcons(), false, 200, 40},
-        {"message-box background", res::messageBoxBackground(), false, 2, 160},
-        {"push-button skin", res::pushButtonSkin(), false, 55, 28},
-        {"check mark", res::checkMark(), false, 20, 20},
-        {"check-box sprite", res::checkBoxSprite(), true, 68, 17},
+        {"skin image A", res::skinImageA(), kWholeFile, 450, 340},
+        {"skin image B", res::skinImageB(), kWholeFile, 450, 340},
+        {"logo", res::logo(), kWholeFile, 230, 60},
+        {"folder icon", res::folderIcon(), kWholeFile, 32, 32},
+        {"completion icon", res::completionIcon(), kWholeFile, 96, 96},
+        {"caption-button sprite", res::captionButtonSprite(), kHeaderChunk, 729, 20},
+        {"message-box icons", res::messageBoxIcons(), kWholeFile, 200, 40},
+        {"message-box background", res::messageBoxBackground(), kWholeFile, 2, 160},
+        {"push-button skin", res::pushButtonSkin(), kWholeFile, 55, 28},
+        {"check mark", res::checkMark(), kWholeFile, 20, 20},
+        {"check-box sprite", res::checkBoxSprite(), kHeaderChunk, 68, 17},
     };
 }
 
@@ -75,7 +78,7 @@ int visiblePixels(const std::vector<ARGB>& pixels) {
 TEST(EmbeddedImages, EveryImageDecodesToItsSizeInBothForms) {
     for (const EmbeddedImage& image : embeddedImages()) {
         SCOPED_TRACE(image.name);
-        ex::BitmapPtr copied = ex::loadBitmap(image.bytes, image.signatureless);
+        ex::BitmapPtr copied = ex::loadBitmap(image.bytes, image.start);
         ASSERT_TRUE(copied);
         EXPECT_EQ(ex::imageWidth(copied.get()), image.width);
         EXPECT_EQ(ex::imageHeight(copied.get()), image.height);
@@ -83,7 +86,7 @@ TEST(EmbeddedImages, EveryImageDecodesToItsSizeInBothForms) {
         GdipGetImagePixelFormat(copied.get(), &format);
         EXPECT_EQ(format, PixelFormat32bppPARGB);
 
-        ex::KeptImage kept(image.bytes, image.signatureless);
+        ex::KeptImage kept(image.bytes, image.start);
         ASSERT_TRUE(kept);
         EXPECT_EQ(ex::imageWidth(kept.get()), image.width);
         EXPECT_EQ(ex::imageHeight(kept.get()), image.height);
@@ -96,10 +99,10 @@ TEST(EmbeddedImages, SignaturelessImagesLoadOnlyWithThePrependOption) {
         // Stored from the IHDR chunk on: length, then the chunk type.
         const bool startsAtIhdr =
             image.bytes.size() > 8 && std::equal(image.bytes.begin() + 4, image.bytes.begin() + 8, "IHDR");
-        EXPECT_EQ(startsAtIhdr, image.signatureless);
+        EXPECT_EQ(startsAtIhdr, image.start == kHeaderChunk);
         // The wrong choice fails both ways: no signature, or a doubled one.
-        EXPECT_FALSE(ex::loadImageFromMemory(image.bytes, !image.signatureless));
-        EXPECT_TRUE(ex::loadImageFromMemory(image.bytes, image.signatureless));
+        EXPECT_FALSE(ex::loadImageFromMemory(image.bytes, image.start == kHeaderChunk ? kWholeFile : kHeaderChunk));
+        EXPECT_TRUE(ex::loadImageFromMemory(image.bytes, image.start));
     }
 }
 
@@ -117,7 +120,7 @@ TEST(EmbeddedImages, SkinImagesAreOpaque) {
 }
 
 TEST(EmbeddedImages, CaptionSpriteCellsSitWhereTheButtonsReadThem) {
-    ex::BitmapPtr sprite = ex::loadBitmap(res::captionButtonSprite(), true);
+    ex::BitmapPtr sprite = ex::loadBitmap(res::captionButtonSprite(), kHeaderChunk);
     ASSERT_TRUE(sprite);
     // Normal, hover and pressed columns of every button type; cells are 19
     // high from y 2 (the sheet ends at row 19), close cells 39 wide, others 28.
@@ -152,19 +155,19 @@ TEST(EmbeddedImages, StripCellsAreDistinctAndFilled) {
     struct Strip {
         const char* name;
         ImageBytes bytes;
-        bool signatureless;
+        ex::ImageStart start;
         std::vector<int> xs;
         int width;
         int height;
     };
     const std::vector<Strip> strips = {
-        {"check-box sprite", res::checkBoxSprite(), true, {0, 17, 34, 51}, 17, 17},
-        {"push-button skin", res::pushButtonSkin(), false, {0, 14, 28}, 13, 28},
-        {"message-box icons", res::messageBoxIcons(), false, {0, 40, 80, 120, 160}, 40, 40},
+        {"check-box sprite", res::checkBoxSprite(), kHeaderChunk, {0, 17, 34, 51}, 17, 17},
+        {"push-button skin", res::pushButtonSkin(), kWholeFile, {0, 14, 28}, 13, 28},
+        {"message-box icons", res::messageBoxIcons(), kWholeFile, {0, 40, 80, 120, 160}, 40, 40},
     };
     for (const Strip& strip : strips) {
         SCOPED_TRACE(strip.name);
-        ex::BitmapPtr image = ex::loadBitmap(strip.bytes, strip.signatureless);
+        ex::BitmapPtr image = ex::loadBitmap(strip.bytes, strip.start);
         ASSERT_TRUE(image);
         std::set<std::vector<ARGB>> distinct;
         for (int x : strip.xs) {
@@ -338,7 +341,7 @@ ex::BitmapPtr blankBitmap(int width, int height) {
 }
 
 TEST(DrawImagePart, DrawsTheWholeImageOrOneCell) {
-    ex::BitmapPtr sprite = ex::loadBitmap(res::checkBoxSprite(), true);
+    ex::BitmapPtr sprite = ex::loadBitmap(res::checkBoxSprite(), kHeaderChunk);
     ASSERT_TRUE(sprite);
     struct Case {
         const char* what;

@@ -152,7 +152,7 @@ TEST(FolderTree, RemovesLinksWithoutFollowingThem) {
     writeFile(target + "\\第一章.txt", "mine");
     const std::string group = scratch / "墨舟";
     CreateDirectoryA(group.c_str(), nullptr);
-    ASSERT_TRUE(qn::test::makeSymbolicLink(group + "\\书稿", target, true));
+    ASSERT_TRUE(qn::test::makeSymbolicLink(group + "\\书稿", target, qn::test::LinkTo::kFolder));
     writeFile(group + "\\墨舟.lnk", "old");
 
     // Windows removes a junction or a directory link itself. Wine cannot
@@ -165,7 +165,7 @@ TEST(FolderTree, RemovesLinksWithoutFollowingThem) {
 
     // The group folder itself a link: its target stays whole.
     const std::string linkedGroup = scratch / "linked";
-    ASSERT_TRUE(qn::test::makeSymbolicLink(linkedGroup, target, true));
+    ASSERT_TRUE(qn::test::makeSymbolicLink(linkedGroup, target, qn::test::LinkTo::kFolder));
     removeFolderTree(linkedGroup);
     EXPECT_EQ(readFile(target + "\\第一章.txt"), "mine");
 }
@@ -339,7 +339,7 @@ TEST(InstallPayload, NothingTickedLeavesTheFolderShortcutAndTheUninstallKeyOnly)
     Machine machine;
     ASSERT_TRUE(createInstallFolder(machine.folder));
     Bar bar;
-    const InstallOptions none{false, false, true, false};
+    const InstallOptions none{.desktopShortcut = false, .startMenuGroup = false, .startWithWindows = false};
     ASSERT_EQ(installPayload(machine.folder, resources::payloadArchive(), none, machine.targets(), bar.hooks()),
               InstallOutcome::Installed);
     EXPECT_TRUE(readShortcut(machine.folder + "\\墨舟.lnk"));

@@ -53,7 +53,7 @@ TEST(Compose, OnlyExactlyVisibleElementsAreDrawnInListOrder) {
     EXPECT_EQ(rgb(w.pixel(105, 15)), kWhite) << "visible 2 is not drawn";
     EXPECT_EQ(rgb(w.pixel(135, 15)), kWhite);
 
-    top.setZOrder(2, false);
+    top.setZOrder(2, ex::Redraw::kNo);
     w.recomposeAll();
     EXPECT_EQ(rgb(w.pixel(40, 40)), 0xFF0000u) << "moved to the bottom";
 }
@@ -117,7 +117,7 @@ TEST(Compose, DisabledElementsAreDimmedUnlessTheirClassSaysOtherwise) {
         {0, false, -1, 0},
     };
     for (const auto& c : cases) {
-        e.alpha(c.alpha, false);
+        e.alpha(c.alpha, ex::Redraw::kNo);
         e.fields.disabled = c.disabled ? 1 : 0;
         e.answers[ex::event::kDimmedWhenDisabled] = c.answer;
         w.recomposeAll();
@@ -429,7 +429,7 @@ TEST_F(TransitionTest, ACrossFadeAboveFullOpacitySaturatesInsteadOfWrapping) {
     // alpha 300 is a valid setting; frame 9 of 10 asks for a blend constant
     // of 270, which a byte cannot hold.
     start(ex::transition::kCrossFade, rectOf(10, 10, 40, 30), 10);
-    e.alpha(300, false);
+    e.alpha(300, ex::Redraw::kNo);
     for (int frame = 1; frame <= 9; ++frame)
         tick();
     const DWORD p = w.pixel(30, 25);

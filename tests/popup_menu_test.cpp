@@ -273,7 +273,7 @@ TEST(EditMenu, EscClosesItWithoutACommand) {
     EXPECT_TRUE(driver.finished());
     EXPECT_FALSE(IsWindow(root));
     EXPECT_FALSE(probe.received(event::kCommand));
-    EXPECT_TRUE(qn::test::menuWindows(true).empty());
+    EXPECT_TRUE(qn::test::menuWindows(qn::test::MenuWindows::kAll).empty());
 }
 
 TEST(PopupMenuLoop, AQuitWhileAMenuIsOpenClosesItAndStaysQueuedForTheLoopsOutside) {

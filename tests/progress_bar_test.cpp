@@ -43,20 +43,29 @@ TEST(ProgressFillLength, RoundsToTheNearestPixelAndSurvivesAnEmptyRange) {
     }
 }
 
+// What DrawnBar draws: a bar of that size at `value` of 0..100.
+struct BarSpec {
+    int width;
+    int height;
+    int value;
+    bool vertical = false;
+    int rounded = 0;
+};
+
 // Draws a bar (not created in any window) into a transparent bitmap.
 struct DrawnBar {
-    DrawnBar(int width, int height, int value, bool vertical, int rounded) : canvas(width, height) {
-        bar.value = value;
+    explicit DrawnBar(const BarSpec& spec) : canvas(spec.width, spec.height) {
+        bar.value = spec.value;
         bar.maximum = 100;
-        bar.vertical = vertical;
-        bar.rounded = rounded;
+        bar.vertical = spec.vertical ? 1 : 0;
+        bar.rounded = spec.rounded;
         bar.barColour = argbColor(RGB(0, 136, 255), 230);
         bar.barColour2 = argbColor(RGB(0, 224, 128), 230);
         bar.borderColour = argbColor(RGB(0, 0, 0), 80);
         bar.backColour = argbColor(RGB(255, 255, 255), 210);
         ex::PaintContext context;
         context.graphics = canvas.g();
-        bar.drawBar(context, {0, 0, static_cast<float>(width), static_cast<float>(height)});
+        bar.drawBar(context, {0, 0, static_cast<float>(spec.width), static_cast<float>(spec.height)});
     }
     ARGB at(int x, int y) const { return canvas.at(x, y); }
     // The bar's colours are blue and green; background and shading are grey.
@@ -71,7 +80,7 @@ struct DrawnBar {
 
 TEST(ProgressBarPaint, HorizontalBarFillsFromTheLeftOfTheInnerRect) {
     for (int rounded : {0, 7}) {
-        DrawnBar drawn(300, 20, 50, false, rounded);
+        DrawnBar drawn({.width = 300, .height = 20, .value = 50, .rounded = rounded});
         const std::string what = "rounded " + std::to_string(rounded);
         EXPECT_EQ(drawn.bar.fillLength, 148) << what;
         int filled = 0;
@@ -86,7 +95,7 @@ TEST(ProgressBarPaint, HorizontalBarFillsFromTheLeftOfTheInnerRect) {
 }
 
 TEST(ProgressBarPaint, VerticalBarFillsFromTheBottom) {
-    DrawnBar drawn(20, 300, 25, true, 0);
+    DrawnBar drawn({.width = 20, .height = 300, .value = 25, .vertical = true});
     EXPECT_EQ(drawn.bar.fillLength, 74);
     // Inner rect rows 2..297; the bottom 74 of them: 224..297.
     EXPECT_TRUE(drawn.barAt(10, 297));
@@ -97,8 +106,8 @@ TEST(ProgressBarPaint, VerticalBarFillsFromTheBottom) {
 }
 
 TEST(ProgressBarPaint, EmptyAndFullBarsAndTheBorder) {
-    DrawnBar empty(100, 16, 0, false, 0);
-    DrawnBar full(100, 16, 100, false, 0);
+    DrawnBar empty({.width = 100, .height = 16, .value = 0});
+    DrawnBar full({.width = 100, .height = 16, .value = 100});
     for (int x = 0; x < 100; ++x) {
         EXPECT_FALSE(empty.barAt(x, 8)) << x;
         EXPECT_EQ(full.barAt(x, 8), x >= 2 && x < 98) << x;

@@ -50,7 +50,7 @@ TEST(StringFormat, ReleasingANonOwningHolderLeavesTheFormatUsable) {
     GpStringFormat* kept = nullptr;
     {
         Ex_StringFormat holder;
-        ASSERT_TRUE(holder.createFormat(kNoWrap, 0, false));
+        ASSERT_TRUE(holder.createFormat(kNoWrap, 0, ex::FormatOwner::kCaller));
         EXPECT_FALSE(holder.ownsFormat());
         kept = holder.handle();
         ASSERT_NE(kept, nullptr);
@@ -78,9 +78,9 @@ TEST(StringFormat, CreatingTwiceWithOwnershipDeletesTheFirstFormat) {
     qn::test::DeletedStringFormats deleted;
     ASSERT_TRUE(deleted.hooked());
     RecordingFormat holder;
-    ASSERT_TRUE(holder.createFormat(0, 0, true));
+    ASSERT_TRUE(holder.createFormat(0, 0, ex::FormatOwner::kHolder));
     GpStringFormat* first = holder.handle();
-    ASSERT_TRUE(holder.createFormat(kNoWrap, 0, true));
+    ASSERT_TRUE(holder.createFormat(kNoWrap, 0, ex::FormatOwner::kHolder));
     GpStringFormat* second = holder.handle();
     EXPECT_EQ(holder.destroyed, std::vector<GpStringFormat*>{first});
     EXPECT_EQ(deleted.objects, std::vector<const void*>{first}) << "GDI+ deleted the first, and only it";
@@ -88,11 +88,12 @@ TEST(StringFormat, CreatingTwiceWithOwnershipDeletesTheFirstFormat) {
 }
 
 TEST(StringFormat, CreatingAgainNeverDeletesAFormatTheHolderDidNotOwn) {
-    for (bool secondOwns : {false, true}) {
+    for (ex::FormatOwner second : {ex::FormatOwner::kCaller, ex::FormatOwner::kHolder}) {
+        const bool secondOwns = second == ex::FormatOwner::kHolder;
         RecordingFormat holder;
-        ASSERT_TRUE(holder.createFormat(kNoWrap, 0, false));
+        ASSERT_TRUE(holder.createFormat(kNoWrap, 0, ex::FormatOwner::kCaller));
         ex::StringFormatPtr control(holder.handle());
-        ASSERT_TRUE(holder.createFormat(kLineLimit, 0, secondOwns));
+        ASSERT_TRUE(holder.createFormat(kLineLimit, 0, second));
         EXPECT_TRUE(holder.destroyed.empty()) << "second owns " << secondOwns;
         EXPECT_TRUE(formatUsable(control.get(), kNoWrap)) << "second owns " << secondOwns;
         EXPECT_NE(holder.handle(), control.get());
@@ -135,7 +136,7 @@ TEST(StringFormat, CopiesOfAnOwnerOwnTheirOwnFormatAndCopiesOfANonOwnerShare) {
     EXPECT_TRUE(formatUsable(owner.handle(), kNoWrap));
 
     Ex_StringFormat lender;
-    ASSERT_TRUE(lender.createFormat(kLineLimit, 0, false));
+    ASSERT_TRUE(lender.createFormat(kLineLimit, 0, ex::FormatOwner::kCaller));
     ex::StringFormatPtr control(lender.handle());
     Ex_StringFormat assigned;
     assigned = lender;

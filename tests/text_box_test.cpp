@@ -1049,7 +1049,7 @@ TEST(TextBoxContextMenu, APasswordBoxHasNone) {
                        }},
                        5000);
     EXPECT_FALSE(opened);
-    EXPECT_TRUE(qn::test::menuWindows(true).empty());
+    EXPECT_TRUE(qn::test::menuWindows(qn::test::MenuWindows::kAll).empty());
 }
 
 }  // namespace

@@ -316,7 +316,7 @@ TEST(Messages, TheEndNamesWhatStayedRelativeToTheFolder) {
     EXPECT_EQ(displayPath(L"D:\\墨舟2\\x", folder), "D:\\墨舟2\\x");
     EXPECT_EQ(displayPath(folder, folder), "D:\\墨舟");
 
-    RemovalReport done{{}, true, true};
+    RemovalReport done{.uninstallKeyRemoved = true, .folderRemoved = true};
     EXPECT_EQ(finishedText(done, folder), "墨舟 已从您的电脑中卸载。");
     done.folderRemoved = false;
     EXPECT_NE(finishedText(done, folder).find("D:\\墨舟"), std::string::npos) << "where the user's files are";
@@ -436,7 +436,8 @@ TEST(InstallFolder, EachRuleRefusesOnItsOwn) {
     // A link to the installation is not the installation.
     MinimalInstallation installation;
     const std::wstring link = installation.drive / L"Linked";
-    ASSERT_TRUE(qn::test::makeSymbolicLink(ex::toAnsi(link), ex::toAnsi(installation.folder), true));
+    ASSERT_TRUE(
+        qn::test::makeSymbolicLink(ex::toAnsi(link), ex::toAnsi(installation.folder), qn::test::LinkTo::kFolder));
     writeText(installation.registry.get(), items::kUninstallKey, items::kUninstallString,
               L"\"" + pathIn(link, L"uninst.exe") + L"\"");
     writeText(installation.registry.get(), items::kUninstallKey, items::kInstallLocation, link);
@@ -492,7 +493,7 @@ TEST(Removal, TakesWhatTheInstallationWroteAndKeepsWhatTheUserMade) {
 }
 
 TEST(Removal, WithNothingOfTheUsersTheInstallationFolderGoesToo) {
-    InstalledMachine machine({false, false, true, false});
+    InstalledMachine machine({.desktopShortcut = false, .startMenuGroup = false, .startWithWindows = false});
     const RemovalReport report = machine.remove();
     EXPECT_TRUE(report.notRemoved.empty());
     EXPECT_TRUE(report.folderRemoved);
@@ -534,7 +535,7 @@ TEST(Removal, ChangedPayloadFilesStayAndTheMessageNamesThem) {
 // The files an installation into a folder of the user's found under its
 // names: listed in the Uninstall key, and left there, unchanged or not.
 TEST(Removal, FilesTheInstallationKeptStay) {
-    InstalledMachine machine({false, false, true, false});
+    InstalledMachine machine({.desktopShortcut = false, .startMenuGroup = false, .startWithWindows = false});
     const std::wstring kept = std::wstring(L"data\\词库.db") + L'\0' + L"墨舟.lnk" + L'\0' + L'\0';
     HKEY key = nullptr;
     ASSERT_EQ(RegOpenKeyExW(machine.registry.get(), toWide(items::kUninstallKey).c_str(), 0, KEY_SET_VALUE, &key),
@@ -808,12 +809,14 @@ TEST(Removal, LinksAreNeverFollowed) {
     writeFile(outside / L"墨舟.lnk", "theirs");
     writeFile(outside / L"Theme.ini", "their theme");
     qn::test::removeTree(machine / L"Book");
-    ASSERT_TRUE(qn::test::makeSymbolicLink(ex::toAnsi(machine / L"Book"), ex::toAnsi(outside.path()), true));
+    ASSERT_TRUE(qn::test::makeSymbolicLink(ex::toAnsi(machine / L"Book"), ex::toAnsi(outside.path()),
+                                           qn::test::LinkTo::kFolder));
     DeleteFileW((machine / L"Theme.ini").c_str());
-    ASSERT_TRUE(
-        qn::test::makeSymbolicLink(ex::toAnsi(machine / L"Theme.ini"), ex::toAnsi(outside / L"Theme.ini"), false));
+    ASSERT_TRUE(qn::test::makeSymbolicLink(ex::toAnsi(machine / L"Theme.ini"), ex::toAnsi(outside / L"Theme.ini"),
+                                           qn::test::LinkTo::kFile));
     qn::test::removeTree(machine.group());
-    ASSERT_TRUE(qn::test::makeSymbolicLink(ex::toAnsi(machine.group()), ex::toAnsi(outside.path()), true));
+    ASSERT_TRUE(
+        qn::test::makeSymbolicLink(ex::toAnsi(machine.group()), ex::toAnsi(outside.path()), qn::test::LinkTo::kFolder));
 
     const RemovalReport report = machine.remove();
 
@@ -921,13 +924,13 @@ TEST(SilentHandOver, TheRecordIsLetGoBeforeTheCopyStarts) {
     ScratchFolder logs(L"logs");
     const std::wstring file = logs / L"removal.log";
     quillnest::RunLog original;
-    ASSERT_TRUE(original.open(file, false));
+    ASSERT_TRUE(original.open(file, quillnest::RunLog::Mode::kReplace));
     original.ok(L"the original");
     bool copyOpened = false;
     const std::optional<ex::KernelHandle> started =
         startWithLogLetGo(original, file, [&]() -> std::optional<ex::KernelHandle> {
             quillnest::RunLog copy;
-            copyOpened = copy.open(file, true);
+            copyOpened = copy.open(file, quillnest::RunLog::Mode::kAppend);
             copy.ok(L"the copy");
             return std::nullopt;  // then it could not be started after all
         });

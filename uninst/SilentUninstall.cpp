@@ -152,13 +152,13 @@ std::optional<ex::KernelHandle> startWithLogLetGo(RunLog& log,
     log.close();
     std::optional<ex::KernelHandle> started = start();
     if (!started && !logFile.empty())
-        log.open(logFile, true);
+        log.open(logFile, RunLog::Mode::kAppend);
     return started;
 }
 
 Code runSilentOriginal(const SilentRequest& request) {
     RunLog log;
-    if (!request.logFile.empty() && !log.open(request.logFile, false))
+    if (!request.logFile.empty() && !log.open(request.logFile, RunLog::Mode::kReplace))
         return Code::LogNotWritten;
     heading(log, L"the original");
     if (request.problem != LineProblem::None) {
@@ -190,7 +190,7 @@ Code awaitCopyResult(HANDLE copy, RunLog& log, const std::wstring& logFile) {
     DWORD ended = 0;
     GetExitCodeProcess(copy, &ended);
     if (!logFile.empty())
-        log.open(logFile, true);
+        log.open(logFile, RunLog::Mode::kAppend);
     log.failed(L"the temporary copy ended (its exit code " + std::to_wstring(ended) +
                L") without reporting a result: it was ended from outside; run the removal again");
     return finish(log, Code::NoResult);
@@ -199,7 +199,7 @@ Code awaitCopyResult(HANDLE copy, RunLog& log, const std::wstring& logFile) {
 Code runSilentCopy(const std::wstring& folderArgument, const SilentRequest& request) {
     Original original(canonicalPath(folderArgument));
     RunLog log;
-    if (!request.logFile.empty() && !log.open(request.logFile, true)) {
+    if (!request.logFile.empty() && !log.open(request.logFile, RunLog::Mode::kAppend)) {
         original.handOver(Code::LogNotWritten);
         return Code::LogNotWritten;
     }

@@ -77,8 +77,9 @@ struct Artwork {
     // The normal face, the sheet's first 13 x 28 cell, which the nine-grid stretches.
     ex::BitmapPtr buttonCell = ex::cloneImageArea(pushButton.get(), {0, 0, 13, 28});
     // Both sprite sheets are stored from their IHDR chunk on.
-    ex::BitmapPtr checkBox = ex::loadBitmap(quillnest::resources::checkBoxSprite(), true);
-    ex::BitmapPtr caption = ex::loadBitmap(quillnest::resources::captionButtonSprite(), true);
+    ex::BitmapPtr checkBox = ex::loadBitmap(quillnest::resources::checkBoxSprite(), ex::ImageStart::kPngHeaderChunk);
+    ex::BitmapPtr caption =
+        ex::loadBitmap(quillnest::resources::captionButtonSprite(), ex::ImageStart::kPngHeaderChunk);
 };
 
 ex::FontPtr makeFont(const wchar_t* family, float size, int style) {

@@ -32,7 +32,8 @@ bool runningUnderWine() {
     return wineUnixName() != nullptr;
 }
 
-bool makeSymbolicLink(const std::string& link, const std::string& target, bool toFolder) {
+bool makeSymbolicLink(const std::string& link, const std::string& target, LinkTo kind) {
+    const bool toFolder = kind == LinkTo::kFolder;
     const UnixName unixName = wineUnixName();
     if (!unixName) {
         return CreateSymbolicLinkA(link.c_str(), target.c_str(), toFolder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0) &&

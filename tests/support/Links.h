@@ -12,9 +12,12 @@
 
 namespace qn::test {
 
-// Makes `link` (GBK) a symbolic link to `target`, a folder or a file.
-// Answers whether the link exists.
-bool makeSymbolicLink(const std::string& link, const std::string& target, bool toFolder);
+// What a link points at.
+enum class LinkTo { kFile, kFolder };
+
+// Makes `link` (GBK) a symbolic link to `target`. Answers whether the link
+// exists.
+bool makeSymbolicLink(const std::string& link, const std::string& target, LinkTo kind);
 
 // Whether this process runs under Wine.
 bool runningUnderWine();

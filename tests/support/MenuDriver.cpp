@@ -55,7 +55,7 @@ void MenuDriver::runSteps() {
     running_ = true;
     if (GetTickCount64() > deadline_) {
         timedOut_ = timedOut_ || !finished() || !menuWindows().empty();
-        for (HWND window : menuWindows(true))
+        for (HWND window : menuWindows(MenuWindows::kAll))
             PostMessageW(window, WM_CLOSE, 0, 0);
     } else {
         while (!finished() && steps_[next_]())
@@ -64,8 +64,8 @@ void MenuDriver::runSteps() {
     running_ = false;
 }
 
-std::vector<HWND> menuWindows(bool includeHidden) {
-    MenuSearch search{includeHidden, {}};
+std::vector<HWND> menuWindows(MenuWindows which) {
+    MenuSearch search{which == MenuWindows::kAll, {}};
     EnumThreadWindows(GetCurrentThreadId(), &collectMenuWindow, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }

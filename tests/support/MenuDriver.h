@@ -39,9 +39,9 @@ private:
     bool timedOut_ = false;
 };
 
-// The menu windows of this thread, top-most first; only visible ones unless
-// asked.
-std::vector<HWND> menuWindows(bool includeHidden = false);
+// The menu windows of this thread, top-most first: the visible ones, or all.
+enum class MenuWindows { kVisible, kAll };
+std::vector<HWND> menuWindows(MenuWindows which = MenuWindows::kVisible);
 // The open context menu (the root of its chain), or nullptr.
 HWND rootMenu();
 // The sub-menu open from `menuWindow`, or nullptr.

@@ -153,7 +153,7 @@ wchar_t accessKeyOf(std::wstring_view caption) {
 void Ex_ButtonBase::prepareCreate(std::string_view caption, const ButtonOptions& options, Ex_HostRecord* host) {
     // No wrapping, near alignment, no trimming, "&" underlines the next character.
     Ex_StringFormat format;
-    format.createFormat(Gdiplus::StringFormatFlagsNoWrap, 0, false);
+    format.createFormat(Gdiplus::StringFormatFlagsNoWrap, 0, FormatOwner::kCaller);
     format.alignment(Gdiplus::StringAlignmentNear);
     format.trimming(Gdiplus::StringTrimmingNone);
     format.hotkeyPrefix(Gdiplus::HotkeyPrefixShow);

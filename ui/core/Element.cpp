@@ -76,7 +76,7 @@ ElementHandle Ex_Element::createInWindow(HWND window, const ElementRect& rect, i
     fields.parent = nullptr;
     linkLast();
     host->adopt(this);
-    createSurface(true);
+    createSurface(Announce::kCreatedAndRedraw);
     return fields.self;
 }
 
@@ -99,7 +99,7 @@ ElementHandle Ex_Element::createInElement(ElementHandle parent,
     }
     setParent(parent);
     fields.host->adopt(this);
-    createSurface(true);
+    createSurface(Announce::kCreatedAndRedraw);
     return fields.self;
 }
 
@@ -125,7 +125,7 @@ ElementHandle Ex_Element::createCommon(HWND window, const ElementRect& rect, int
     return this;
 }
 
-void Ex_Element::createSurface(bool announce) {
+void Ex_Element::createSurface(Announce announce) {
     const bool panel = fields.kind == kind::kPanel;
     const int width = panel ? 1 : static_cast<int>(fields.rect.width);
     const int height = panel ? 1 : static_cast<int>(fields.rect.height);
@@ -143,7 +143,7 @@ void Ex_Element::createSurface(bool announce) {
             GdipSetTextRenderingHint(graphics, Gdiplus::TextRenderingHintAntiAliasGridFit);
         }
     }
-    if (announce && fields.self) {
+    if (announce == Announce::kCreatedAndRedraw && fields.self) {
         auto surface = reinterpret_cast<intptr_t>(fields.surface.get());
         auto graphics = reinterpret_cast<intptr_t>(fields.surfaceGraphics.get());
         sendEvent(event::kCreated, surface, graphics);
@@ -282,14 +282,14 @@ void Ex_Element::setParent(HWND window) {
     setParent(ElementHandle{});
 }
 
-void Ex_Element::setZOrder(std::optional<int> position, std::optional<bool> redraw) {
+void Ex_Element::setZOrder(std::optional<int> position, Redraw redraw) {
     unlink();
     if (position == 2) {
         linkFirst();
     } else {
         linkLast();
     }
-    if (redraw.value_or(true))
+    if (redraw == Redraw::kYes)
         invalidate();
 }
 
@@ -366,7 +366,7 @@ void Ex_Element::move(const MoveArgs& args) {
     fields.rect = next;
     shiftDescendants(fields.firstChild, next.x - old.x, next.y - old.y);
     if (resized && fields.kind != kind::kPanel) {
-        createSurface(false);
+        createSurface(Announce::kNo);
         if (fields.self) {
             const auto w = static_cast<intptr_t>(next.width);
             const auto h = static_cast<intptr_t>(next.height);
@@ -421,11 +421,11 @@ void Ex_Element::setHandler(int code, EventHandler handler) {
     fields.handlers.push_back({code, std::move(handler)});
 }
 
-int Ex_Element::alpha(std::optional<int> value, std::optional<bool> redraw) {
+int Ex_Element::alpha(std::optional<int> value, Redraw redraw) {
     if (value) {
         fields.alpha = *value;
         sendEvent(event::kOpacityChanged, 0, *value);
-        if (redraw.value_or(true))
+        if (redraw == Redraw::kYes)
             invalidate();
     }
     return fields.alpha;
@@ -462,11 +462,14 @@ void Ex_Element::postEvent(int code, intptr_t p1, intptr_t p2) {
         postEventRecord(fields.window, reinterpret_cast<WPARAM>(this), {code, p1, p2});
 }
 
-HCURSOR Ex_Element::cursor(std::optional<intptr_t> value, bool isHandle) {
-    if (value) {
-        fields.cursor = isHandle ? reinterpret_cast<HCURSOR>(*value)
-                                 : LoadCursorW(nullptr, MAKEINTRESOURCEW(static_cast<WORD>(*value)));
-    }
+HCURSOR cursorFrom(intptr_t value, CursorValue kind) {
+    return kind == CursorValue::kHandle ? reinterpret_cast<HCURSOR>(value)
+                                        : LoadCursorW(nullptr, MAKEINTRESOURCEW(static_cast<WORD>(value)));
+}
+
+HCURSOR Ex_Element::cursor(std::optional<intptr_t> value, CursorValue kind) {
+    if (value)
+        fields.cursor = cursorFrom(*value, kind);
     return fields.cursor;
 }
 

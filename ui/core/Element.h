@@ -98,6 +98,13 @@ private:
     bool isElement_ = false;
 };
 
+// Whether an operation that changes the look invalidates the element.
+enum class Redraw { kNo, kYes };
+
+// What a cursor value is: a system cursor id (IDC_*) or a cursor handle.
+enum class CursorValue { kSystemId, kHandle };
+HCURSOR cursorFrom(intptr_t value, CursorValue kind);
+
 struct CreateOptions {
     std::optional<int> visible;           // 0 when absent
     std::optional<int> focusable;         // 1 when absent
@@ -197,22 +204,21 @@ public:
     void setToolTipText(const std::string& value);
     void setHandler(int code, EventHandler handler);
     ElementHandle ref() { return this; }
-    int alpha(std::optional<int> value = {}, std::optional<bool> redraw = {});
+    int alpha(std::optional<int> value = {}, Redraw redraw = Redraw::kYes);
     int transitionFrames(std::optional<int> frames = {}, std::optional<int> period = {});
     int transitionPeriod(std::optional<int> ms = {});
     int transitionFrame() const { return fields.transitionFrame; }
     int transitionKind(std::optional<int> value = {});
     int sendEvent(int code, intptr_t p1, intptr_t p2);
     void postEvent(int code, intptr_t p1, intptr_t p2);
-    // `value` is a cursor handle when isHandle is true, else a system cursor id.
-    HCURSOR cursor(std::optional<intptr_t> value = {}, bool isHandle = false);
+    HCURSOR cursor(std::optional<intptr_t> value = {}, CursorValue kind = CursorValue::kSystemId);
     std::string auxText(std::optional<std::string> value = {});
     float x(std::optional<float> value = {});
     float y(std::optional<float> value = {});
     float width(std::optional<float> value = {});
     float height(std::optional<float> value = {});
     // Position 2 moves the element to the bottom of its siblings; anything else to the top.
-    void setZOrder(std::optional<int> position = {}, std::optional<bool> redraw = {});
+    void setZOrder(std::optional<int> position = {}, Redraw redraw = Redraw::kYes);
     void unlink();
     void lockUpdates() { fields.updatesEnabled = 0; }
     void unlockUpdates() { fields.updatesEnabled = 1; }
@@ -252,7 +258,9 @@ private:
                                   int kind,
                                   const CreateOptions& options);
     ElementHandle createCommon(HWND window, const ElementRect& rect, int kind, const CreateOptions& options);
-    void createSurface(bool announce);
+    // Whether a new surface is announced to the class (events 1 and 15).
+    enum class Announce { kNo, kCreatedAndRedraw };
+    void createSurface(Announce announce);
     bool mayAdopt(ElementHandle newParent) const;
     // The sibling list this element belongs to: its parent's children or its
     // host's top-level elements. Both null when it belongs to none.

@@ -108,7 +108,7 @@ void engineStartup(const EngineArtwork& artwork) {
     globals.defaultIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kDefaultIconId));
 
     // The sprite sheet is stored from its IHDR chunk on, hence the signature.
-    globals.captionSprite = loadBitmap(artwork.captionSprite, true).release();
+    globals.captionSprite = loadBitmap(artwork.captionSprite, ImageStart::kPngHeaderChunk).release();
     registerWindowClass();
     if (editMenuBuilder)
         editMenuBuilder(globals);
@@ -128,7 +128,8 @@ ATOM registerWindowClass(const WindowClassOverrides& overrides) {
     return RegisterClassExW(&windowClass);
 }
 
-HICON getWindowIcon(HWND window, bool big) {
+HICON getWindowIcon(HWND window, IconSize size) {
+    const bool big = size == IconSize::kBig;
     auto icon = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, big ? ICON_BIG : ICON_SMALL, 0));
     if (!icon)
         icon = reinterpret_cast<HICON>(GetClassLongPtrW(window, big ? GCLP_HICON : GCLP_HICONSM));
@@ -155,8 +156,8 @@ HWND createTopLevelWindow(const TopLevelWindowOptions& options) {
     if (!window)
         return nullptr;
 
-    SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(getWindowIcon(window, false)));
-    SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(getWindowIcon(window, true)));
+    SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(getWindowIcon(window, IconSize::kSmall)));
+    SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(getWindowIcon(window, IconSize::kBig)));
     if (options.show.value_or(false)) {
         ShowWindow(window, SW_SHOWNORMAL);
         UpdateWindow(window);

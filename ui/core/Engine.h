@@ -85,7 +85,9 @@ struct TopLevelWindowOptions {
 HWND createTopLevelWindow(const TopLevelWindowOptions& options = {});
 
 // The window's own icon (WM_GETICON), else its class icon.
-HICON getWindowIcon(HWND window, bool big);
+// Which of a window's two icons: the small one (caption, task bar) or the big one.
+enum class IconSize { kSmall, kBig };
+HICON getWindowIcon(HWND window, IconSize size);
 
 // Pumps messages until `window` no longer exists or WM_QUIT arrives. While it
 // runs, keyboard and mouse messages addressed to any other window are dropped;

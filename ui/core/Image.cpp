@@ -18,7 +18,8 @@ struct Decoded {
     ImagePtr image;
 };
 
-Decoded decode(ImageBytes bytes, bool prependSignature) {
+Decoded decode(ImageBytes bytes, ImageStart start) {
+    const bool prependSignature = start == ImageStart::kPngHeaderChunk;
     Decoded out;
     if (bytes.empty())
         return out;
@@ -50,8 +51,8 @@ Decoded decode(ImageBytes bytes, bool prependSignature) {
 
 }  // namespace
 
-BitmapPtr loadImageFromMemory(ImageBytes bytes, bool prependSignature) {
-    Decoded decoded = decode(bytes, prependSignature);
+BitmapPtr loadImageFromMemory(ImageBytes bytes, ImageStart start) {
+    Decoded decoded = decode(bytes, start);
     if (!decoded.image)
         return nullptr;
     const UINT width = imageWidth(decoded.image.get());
@@ -98,8 +99,8 @@ void drawImagePart(GpGraphics* graphics,
                           from.Y, from.Width, from.Height, Gdiplus::UnitPixel, attributes, nullptr, nullptr);
 }
 
-KeptImage::KeptImage(ImageBytes bytes, bool prependSignature) {
-    Decoded decoded = decode(bytes, prependSignature);
+KeptImage::KeptImage(ImageBytes bytes, ImageStart start) {
+    Decoded decoded = decode(bytes, start);
     if (!decoded.image)
         return;
     block_ = std::move(decoded.block);

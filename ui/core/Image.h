@@ -27,15 +27,19 @@ namespace ex {
 using ImageBytes = std::span<const std::uint8_t>;
 
 // The eight bytes every PNG file starts with. Some stored images begin at the
-// IHDR chunk instead; prependSignature puts these bytes back before decoding.
+// IHDR chunk instead; for those the signature is put back before decoding.
 inline constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 
+// Where an image's bytes begin: a whole file (a PNG with its signature, or
+// any other format GDI+ reads), or a PNG stored from its IHDR chunk on.
+enum class ImageStart { kWholeFile, kPngHeaderChunk };
+
 // The copied form, owned; empty when the bytes are empty or do not decode.
-BitmapPtr loadImageFromMemory(ImageBytes bytes, bool prependSignature = false);
+BitmapPtr loadImageFromMemory(ImageBytes bytes, ImageStart start = ImageStart::kWholeFile);
 
 // The same as loadImageFromMemory, under the name most controls use.
-inline BitmapPtr loadBitmap(ImageBytes bytes, bool prependSignature = false) {
-    return loadImageFromMemory(bytes, prependSignature);
+inline BitmapPtr loadBitmap(ImageBytes bytes, ImageStart start = ImageStart::kWholeFile) {
+    return loadImageFromMemory(bytes, start);
 }
 
 UINT imageWidth(GpImage* image);
@@ -56,7 +60,7 @@ void drawImagePart(GpGraphics* graphics,
 class KeptImage {
 public:
     KeptImage() = default;
-    explicit KeptImage(ImageBytes bytes, bool prependSignature = false);
+    explicit KeptImage(ImageBytes bytes, ImageStart start = ImageStart::kWholeFile);
     KeptImage(KeptImage&& other) noexcept = default;
     // Not defaulted: a member-wise move would free this one's block before
     // its image, which may still read it.

@@ -55,7 +55,7 @@ void Ex_MenuItem::prepare(const MenuItem& item) {
     icon_ = loadBitmap(itemRecord.icon);
     drawnState = 0;
     Ex_StringFormat holder;
-    holder.createFormat(Gdiplus::StringFormatFlagsNoWrap, 0, false);
+    holder.createFormat(Gdiplus::StringFormatFlagsNoWrap, 0, FormatOwner::kCaller);
     holder.alignment(Gdiplus::StringAlignmentNear);
     holder.trimming(Gdiplus::StringTrimmingEllipsisCharacter);
     holder.hotkeyPrefix(Gdiplus::HotkeyPrefixShow);
@@ -157,7 +157,7 @@ void Ex_MenuItem::choose() {
     }
 }
 
-void Ex_MenuItem::trackSubMenu(ElementHandle element, bool atOnce) {
+void Ex_MenuItem::trackSubMenu(ElementHandle element, SubMenuRecheck recheck) {
     Ex_HostRecord* host = fields.host;
     const HWND menuWindow = fields.window;
     if (!host || !menuWindow)
@@ -189,8 +189,8 @@ void Ex_MenuItem::trackSubMenu(ElementHandle element, bool atOnce) {
         SetForegroundWindow(menuWindow);
         RemovePropW(menuWindow, kSubMenuProperty);
         PostMessageW(sub, WM_CLOSE, 0, 0);
-        if (atOnce) {
-            trackSubMenu(element, true);
+        if (recheck == SubMenuRecheck::kAtOnce) {
+            trackSubMenu(element, SubMenuRecheck::kAtOnce);
         } else {
             SetTimer(menuWindow, elementTimerId(this), menuitem::kSubMenuCloseDelayMs, nullptr);
         }
@@ -241,13 +241,13 @@ int Ex_MenuItem::eventProc(ElementHandle element, int code, intptr_t, intptr_t) 
             break;
         case event::kTimer:
             KillTimer(fields.window, elementTimerId(this));
-            trackSubMenu(element, false);
+            trackSubMenu(element, SubMenuRecheck::kAfterDelay);
             break;
         case event::kClicked:
             if (itemRecord.kind == menu::kKindSubMenu) {
                 if (fields.host)
                     fields.host->hotElement = this;
-                trackSubMenu(element, true);
+                trackSubMenu(element, SubMenuRecheck::kAtOnce);
             } else if (itemRecord.kind != menu::kKindSeparator) {
                 choose();
             }

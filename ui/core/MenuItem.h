@@ -63,6 +63,9 @@ inline constexpr int kSubMenuCloseDelayMs = 300;
 inline constexpr int kCaptionIndent = 30;
 }  // namespace menuitem
 
+// When trackSubMenu looks again after it closed another item's sub-menu.
+enum class SubMenuRecheck { kAfterDelay, kAtOnce };
+
 class Ex_MenuItem : public Ex_Element {
 public:
     ElementHandle create(ElementParent parent,
@@ -79,10 +82,9 @@ public:
     void describeAccessible(AccessibleDescription& description) override;
     // Replaces the whole record when one is given; answers a copy.
     MenuItem item(std::optional<MenuItem> record = std::nullopt);
-    // Decides whether this item's sub-menu opens, stays or closes. `atOnce`
-    // re-checks immediately after closing another sub-menu instead of 300 ms
-    // later.
-    virtual void trackSubMenu(ElementHandle element, bool atOnce);
+    // Decides whether this item's sub-menu opens, stays or closes. After
+    // closing another sub-menu it checks again at once or 300 ms later.
+    virtual void trackSubMenu(ElementHandle element, SubMenuRecheck recheck);
     // Draws state 0 (normal) or 1 (highlighted).
     virtual void draw(ElementHandle element, int state);
 

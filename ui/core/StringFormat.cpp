@@ -58,13 +58,13 @@ void Ex_StringFormat::destroyFormat() {
     formatHandle_ = nullptr;
 }
 
-bool Ex_StringFormat::createFormat(int flags, LANGID language, bool owns) {
+bool Ex_StringFormat::createFormat(int flags, LANGID language, FormatOwner owner) {
     // A format handed out by a non-owning holder belongs to the control now;
     // deleting it here would leave the control with a dangling handle.
     if (ownsFormat_)
         destroyFormat();
     formatHandle_ = nullptr;
-    ownsFormat_ = owns;
+    ownsFormat_ = owner == FormatOwner::kHolder;
     GpStringFormat* format = nullptr;
     const GpStatus status = GdipCreateStringFormat(flags, language, &format);
     formatHandle_ = format;

@@ -15,6 +15,10 @@
 
 namespace ex {
 
+// Who deletes a format the holder creates: the holder, or the control that
+// takes its handle and keeps it.
+enum class FormatOwner { kHolder, kCaller };
+
 class Ex_StringFormat {
 public:
     Ex_StringFormat() = default;
@@ -27,10 +31,12 @@ public:
     // Deletes the held format (whoever owns it) and forgets it.
     virtual void destroyFormat();
 
-    // Creates a new format with GdipCreateStringFormat(flags, language). A
-    // format the holder owned until now is deleted first; one it did not own
-    // is left to whoever took it. True when GDI+ reports success.
-    virtual bool createFormat(int flags, LANGID language, bool owns = true);
+    // Creates a new format with GdipCreateStringFormat(flags, language), which
+    // the holder deletes or, with FormatOwner::kCaller, leaves to whoever
+    // takes its handle. A format the holder owned until now is deleted first;
+    // one it did not own is left to whoever took it. True when GDI+ reports
+    // success.
+    virtual bool createFormat(int flags, LANGID language, FormatOwner owner = FormatOwner::kHolder);
 
     // Accessors: a given value is set and returned unchanged; without one the
     // current setting is read back from GDI+ (0 when no format is held).

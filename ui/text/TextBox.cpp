@@ -92,7 +92,7 @@ void Ex_TextBox::applyOptions(const TextBoxOptions& options) {
     const int flags =
         kNoFontFallback | kMeasureTrailingSpaces | kNoClip | (scrollBars == textscroll::kVertical ? kLineLimit : 0);
     Ex_StringFormat holder;
-    holder.createFormat(flags, 0, false);
+    holder.createFormat(flags, 0, FormatOwner::kCaller);
     holder.trimming(Gdiplus::StringTrimmingNone);
     stringFormat.reset(holder.handle());
     // One stop every 8 units: the spaces the buffer shows as tabs become gaps.

@@ -23,7 +23,7 @@ struct CheckBoxArtwork {
 const CheckBoxArtwork& artwork() {
     static const CheckBoxArtwork shared = [] {
         CheckBoxArtwork out;
-        out.sprite = loadBitmap(engine().artwork.checkBoxSprite, true);
+        out.sprite = loadBitmap(engine().artwork.checkBoxSprite, ImageStart::kPngHeaderChunk);
         for (size_t i = 0; i < out.cells.size() && out.sprite; ++i) {
             out.cells[i] = cloneImageArea(out.sprite.get(), {static_cast<float>(i * kCell), 0, kCell, kCell});
         }

@@ -47,7 +47,7 @@ void Ex_Label::prepare(const std::string& text, const LabelOptions& options) {
     textTransitionFrames = 5;
 
     Ex_StringFormat holder;
-    holder.createFormat(wordWrap_ ? kLabelWrapFlags : kLabelNoWrapFlags, 0, false);
+    holder.createFormat(wordWrap_ ? kLabelWrapFlags : kLabelNoWrapFlags, 0, FormatOwner::kCaller);
     format_.reset(holder.handle());
     holder.alignment(static_cast<Gdiplus::StringAlignment>(options.alignment.value_or(0)));
     GdipSetStringFormatLineAlign(format_.get(),
@@ -248,15 +248,15 @@ int Ex_Label::wordWrap(std::optional<int> value) {
     return wordWrap_;
 }
 
-void Ex_Label::rebuildFormat(int flags, bool keepAlignments) {
+void Ex_Label::rebuildFormat(int flags, Alignments alignments) {
     Gdiplus::StringAlignment align = Gdiplus::StringAlignmentNear;
     Gdiplus::StringAlignment lineAlign = Gdiplus::StringAlignmentNear;
-    if (keepAlignments && format_) {
+    if (alignments == Alignments::kKeep && format_) {
         GdipGetStringFormatAlign(format_.get(), &align);
         GdipGetStringFormatLineAlign(format_.get(), &lineAlign);
     }
     Ex_StringFormat holder;
-    holder.createFormat(flags, 0, false);
+    holder.createFormat(flags, 0, FormatOwner::kCaller);
     format_.reset(holder.handle());
     holder.alignment(align);
     GdipSetStringFormatLineAlign(format_.get(), lineAlign);
@@ -265,7 +265,7 @@ void Ex_Label::rebuildFormat(int flags, bool keepAlignments) {
 void Ex_Label::resetLayout(int wrap, int vertical) {
     wordWrap_ = wrap;
     verticalAlign_ = vertical;
-    rebuildFormat(wrap ? kLabelWrapFlags : kLabelNoWrapFlags, false);
+    rebuildFormat(wrap ? kLabelWrapFlags : kLabelNoWrapFlags, Alignments::kNear);
     measureText();
 }
 

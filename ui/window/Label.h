@@ -141,9 +141,10 @@ public:
     int textTransitionFrames = 5;
 
 protected:
-    // Replaces the format with a new one of the given flags, keeping the
-    // alignments when asked.
-    void rebuildFormat(int flags, bool keepAlignments);
+    // Replaces the format with a new one of the given flags, whose alignments
+    // are the old format's or both near.
+    enum class Alignments { kNear, kKeep };
+    void rebuildFormat(int flags, Alignments alignments);
     // Sets wrapping and vertical alignment and a fresh format of the matching
     // flags without redrawing, then re-measures: for derived classes setting
     // themselves up on event 1, before the first redraw.

@@ -67,7 +67,7 @@ ElementHandle Ex_GroupBox::create(ElementParent parent,
     frameColour_ = options.frameColour.value_or(argbColor(RGB(0, 0, 0), 80));
     rounded_ = roundedFor(options.rounded, parent.host());
     Ex_StringFormat holder;
-    holder.createFormat(Gdiplus::StringFormatFlagsNoWrap, 0, false);
+    holder.createFormat(Gdiplus::StringFormatFlagsNoWrap, 0, FormatOwner::kCaller);
     format_.reset(holder.handle());
     return Ex_Element::create(parent, rectFromInts(x, y, width, height), kind::kGroupBox,
                               {.visible = options.visible.value_or(1), .focusable = 0});

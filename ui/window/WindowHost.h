@@ -197,7 +197,7 @@ public:
     // fifth step reaches the new picture. Public so tests can step it.
     void crossFadeTick();
     bool crossFadeRunning() const { return crossFadeRunning_; }
-    void setCursor(intptr_t cursor, bool isHandle);
+    void setCursor(intptr_t cursor, CursorValue kind);
 
     // Whether the host is bound to a window now, its procedure in place.
     bool attached() const { return oldWindowProc != nullptr; }

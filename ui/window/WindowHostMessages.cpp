@@ -405,9 +405,8 @@ void Ex_Window::presentRect(std::optional<ElementRect> rect) {
     present(window, *this, rect.value_or(wholeWindow()));
 }
 
-void Ex_Window::setCursor(intptr_t cursor, bool isHandle) {
-    windowCursor = isHandle ? reinterpret_cast<HCURSOR>(cursor)
-                            : LoadCursorW(nullptr, MAKEINTRESOURCEW(static_cast<WORD>(cursor)));
+void Ex_Window::setCursor(intptr_t cursor, CursorValue kind) {
+    windowCursor = cursorFrom(cursor, kind);
 }
 
 }  // namespace ex

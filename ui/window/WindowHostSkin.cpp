@@ -159,7 +159,7 @@ void Ex_Window::createCaption() {
         auto icon = std::make_unique<Element<Ex_Picture>>();
         // Not focusable: Tab and clicks belong to the controls, and a click on
         // the icon drags the window like one on the caption.
-        if (icon->createFromIcon(window, 11, 11, 16, 16, getWindowIcon(window, false))) {
+        if (icon->createFromIcon(window, 11, 11, 16, 16, getWindowIcon(window, IconSize::kSmall))) {
             icon->focusable(0);
             iconElement = icon.get();
             ownedIcon_ = std::move(icon);
