@@ -14,7 +14,7 @@ extern HWND mainWindow;
 // The installation folder (GBK); empty until the installation starts.
 extern std::string installDir;
 
-inline constexpr char kMainWindowTitle[] = QN_PRODUCT_NAME " v" QN_VERSION_TEXT;
+inline constexpr char kMainWindowTitle[] = QN_MAIN_TITLE;
 inline constexpr char kAlreadyRunningText[] = "抱歉，安装程序已经在运行了！";
 inline constexpr char kAlreadyRunningCaption[] = "警告：";
 

@@ -2,20 +2,13 @@
 # with Debian's osslsigncode right after each is linked: uninst.exe before the
 # payload archive packs it, then the installer, whose signature covers the
 # payload in its image. The description and URL are the publisher's name and
-# the product's site, read from the header the installer takes them from.
+# the product's site, as the product's description has them
+# (cmake/ProductDescription.cmake).
 find_program(QN_OSSLSIGNCODE osslsigncode REQUIRED)
 find_program(QN_OPENSSL openssl REQUIRED)
 
-function(qn_installed_item name out)
-    file(STRINGS ${PROJECT_SOURCE_DIR}/resources/InstalledItems.h line REGEX "${name}\\[\\] = \"" ENCODING UTF-8)
-    string(REGEX REPLACE ".*${name}\\[\\] = \"([^\"]*)\".*" "\\1" value "${line}")
-    if(NOT value OR value STREQUAL line)
-        message(FATAL_ERROR "${name} not found in resources/InstalledItems.h")
-    endif()
-    set(${out} "${value}" PARENT_SCOPE)
-endfunction()
-qn_installed_item(kPublisherName QN_SIGN_DESCRIPTION)
-qn_installed_item(kProductSiteUrl QN_SIGN_URL)
+set(QN_SIGN_DESCRIPTION "${QN_ITEM_kPublisherName}")
+set(QN_SIGN_URL "${QN_ITEM_kProductSiteUrl}")
 
 # trust.pem (what the signatures verify against) is left here; see
 # scripts/sign.sh.

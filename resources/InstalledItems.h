@@ -7,7 +7,10 @@
 // header-only constants, no code of either program. Texts are GBK at run time
 // (sources are compiled with -fexec-charset=GBK). D below stands for the
 // installation folder as the user chose it (no trailing backslash); the
-// installer composes its paths in app/Installation.h.
+// installer composes its paths in app/Installation.h. The build reads every
+// text constant below (one a line, as `inline constexpr char kName[] = "...";`)
+// into the product's description that the scripts and tests source
+// (cmake/ProductDescription.cmake).
 //
 // What one installation writes, in order:
 //   D\压缩文件.zip         the payload archive; unpacked into D, then deleted
@@ -39,7 +42,7 @@
 namespace quillnest::items {
 
 inline constexpr char kProductName[] = QN_PRODUCT_NAME;
-inline constexpr char kProductVersion[] = "v" QN_VERSION_TEXT;
+inline constexpr char kProductVersion[] = QN_DISPLAY_VERSION;
 inline constexpr char kPublisherName[] = "澄岚";
 
 // The publisher's addresses. The product ships with these placeholders under

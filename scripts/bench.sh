@@ -46,6 +46,8 @@ if [ -f "$build/CMakeCache.txt" ] && [ ! "$root/cmake/toolchain-$QN_TEST_ARCH.cm
 else
     "$root/scripts/build.sh" "$QN_TEST_ARCH" --bench
 fi
+# The wizard's title (QN_MAIN_TITLE), as the build describes the product.
+. "$build/generated/product.sh"
 . "$root/scripts/session.sh"
 qn_session_start
 results=$BUILD_DIR/bench-results.json
@@ -141,7 +143,7 @@ declare -A times memory
 programs=(wizard frame skinned bare)
 declare -A exe=([wizard]="$build/app/Quillnest-Setup.exe" [frame]="$build/bench/first-frame.exe"
     [skinned]="$build/bench/skinned-window.exe" [bare]="$build/bench/bare-window.exe")
-declare -A title=([wizard]='墨舟 v1.3.12.3' [frame]='first frame' [skinned]='skinned window' [bare]='bare window')
+declare -A title=([wizard]="$QN_MAIN_TITLE" [frame]='first frame' [skinned]='skinned window' [bare]='bare window')
 for _ in $(seq "$runs"); do
     for program in "${programs[@]}"; do
         read -r ms kib < <(start_and_measure "${exe[$program]}" "${title[$program]}")
@@ -173,6 +175,7 @@ ratio "peak memory after the first page" "$(mib "${memory_median[wizard]}")" "th
 installed_peak_kib() {
     (
         QN_SOURCE_DIR=$root
+        QN_BINARY_DIR=$build
         . "$root/tests/e2e/lib/wizard.bash"
         e2e_workdir
         e2e_machine

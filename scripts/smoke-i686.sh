@@ -14,7 +14,6 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 started=$EPOCHSECONDS
 deadline=$((started + ${QN_SMOKE_MINUTES:-30} * 60))
-title="墨舟 v1.3.12.3"
 expected_geometry="50,50,450,340"
 # Where a click makes Wine take the window as its active one before alt+F4
 # (X focus alone does not, without a window manager): in the caption strip.
@@ -96,6 +95,9 @@ else
         emulator_machine_wide
     fi
 fi
+# The wizard's title (QN_MAIN_TITLE), as the build describes the product.
+. "$BUILD_DIR/i686/generated/product.sh"
+title=$QN_MAIN_TITLE
 [ "$emulator_state" = none ] ||
     say "no 32-bit code here: every 32-bit process goes through qemu-i386-static (binfmt_misc: $emulator_state)"
 

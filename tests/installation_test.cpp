@@ -305,10 +305,10 @@ TEST(InstallPayload, EverythingTickedWritesEveryItem) {
     const std::string key = items::kUninstallKey;
     const std::map<std::string, std::string> texts = {
         {"DisplayIcon", app},
-        {"DisplayName", "墨舟"},
-        {"DisplayVersion", "v1.3.12.3"},
+        {"DisplayName", items::kProductName},
+        {"DisplayVersion", items::kProductVersion},
         {"UninstallString", "\"" + machine.folder + "\\uninst.exe\""},
-        {"Publisher", "澄岚"},
+        {"Publisher", items::kPublisherName},
         {"URLInfoAbout", items::kPublisherSiteUrl},
         {"InstallLocation", machine.folder},
     };

@@ -81,10 +81,10 @@ check_installation() {
     local expected
     expected=$(printf '%s\n' \
         "DisplayIcon	REG_SZ	$app" \
-        "DisplayName	REG_SZ	墨舟" \
-        "DisplayVersion	REG_SZ	v1.3.12.3" \
+        "DisplayName	REG_SZ	$(item kProductName)" \
+        "DisplayVersion	REG_SZ	$(item kProductVersion)" \
         "UninstallString	REG_SZ	\"$dir\\uninst.exe\"" \
-        "Publisher	REG_SZ	澄岚" \
+        "Publisher	REG_SZ	$(item kPublisherName)" \
         "URLInfoAbout	REG_SZ	$(item kPublisherSiteUrl)" \
         "InstallLocation	REG_SZ	$dir" \
         "EstimatedSize	REG_DWORD	$(printf '0x%x' "$(estimated_size_kb)")" | sort)

@@ -4,7 +4,9 @@
 set -euo pipefail
 [ -z "${E2E_TRACE:-}" ] || set -x
 
-QN_MAIN_TITLE="墨舟 v1.3.12.3"
+# The product as the build describes it (cmake/ProductDescription.cmake): the
+# wizard's title (QN_MAIN_TITLE) and what an installation writes (QN_ITEM_*).
+. "${QN_BINARY_DIR:?the build tree of the programs under test}/generated/product.sh"
 
 fail() {
     echo "FAIL: $*" >&2
@@ -111,8 +113,8 @@ activate() {
 # What the installer writes lands in the shared test prefix; everything below
 # is undone when the script ends (e2e_cleanup).
 
-QN_UNINSTALL_KEY='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Quillnest'
-QN_RUN_KEY='HKLM\software\microsoft\windows\CurrentVersion\Run'
+QN_UNINSTALL_KEY="HKLM\\$QN_ITEM_kUninstallKey"
+QN_RUN_KEY="HKLM\\$QN_ITEM_kRunKey"
 
 # The prefix's user folders, as Unix paths (the Desktop is a link to $HOME).
 e2e_user_folders() {
@@ -121,7 +123,7 @@ e2e_user_folders() {
         [ "$(basename "$profile")" = Public ] || break
     done
     E2E_DESKTOP=$(readlink -f "$profile/Desktop")
-    E2E_GROUP="$profile/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/墨舟"
+    E2E_GROUP="$profile/AppData/Roaming/Microsoft/Windows/Start Menu/${QN_ITEM_kStartMenuGroup//\\//}"
 }
 
 # e2e_drive_d: gives the prefix a D: drive, a link under dosdevices to a fresh
@@ -141,9 +143,9 @@ e2e_drive_d() {
 # folder: the registry entries, the desktop shortcut and the Start-menu group.
 e2e_forget_installation() {
     "$WINE" reg delete "$QN_UNINSTALL_KEY" /f >/dev/null 2>&1 || true
-    "$WINE" reg delete "$QN_RUN_KEY" /v 墨舟 /f >/dev/null 2>&1 || true
+    "$WINE" reg delete "$QN_RUN_KEY" /v "$QN_ITEM_kRunValue" /f >/dev/null 2>&1 || true
     e2e_user_folders
-    rm -f "$E2E_DESKTOP/墨舟.lnk"
+    rm -f "$E2E_DESKTOP/$QN_ITEM_kAppShortcut$QN_ITEM_kShortcutExtension"
     rm -rf "$E2E_GROUP"
 }
 

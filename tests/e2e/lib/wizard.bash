@@ -200,10 +200,13 @@ type_path() {
     xdotool type --delay 60 "$1"
 }
 
-# item NAME: a constant of resources/InstalledItems.h, so the tests and the product
-# share one list of what an installation writes.
+# item NAME: a text constant of resources/InstalledItems.h, as the product's
+# description has it, so the tests and the product share one list of what an
+# installation writes.
 item() {
-    sed -n "s/^inline constexpr char $1\[\] = \"\(.*\)\";.*/\1/p" "$QN_SOURCE_DIR/resources/InstalledItems.h" | sed 's/\\\\/\\/g'
+    local variable=QN_ITEM_$1
+    [ -n "${!variable+set}" ] || fail "no $1 in the product's description"
+    printf '%s\n' "${!variable}"
 }
 
 # check_payload FOLDER WITH_STARTUP_ENTRY: every entry of the payload archive
@@ -213,9 +216,11 @@ item() {
 # last line with content of [基本配置], every other byte kept; else it is
 # unchanged.
 check_payload() {
-    python3 - "$QN_BINARY_DIR/resources/payload.zip" "$1" "$2" <<'PY'
+    python3 - "$QN_BINARY_DIR/resources/payload.zip" "$1" "$2" "$(item kConfigFile)" "$(item kConfigSection)" \
+        "$(item kConfigStartupKey)=$(item kConfigStartupOn)" "$(item kAppShortcut)$(item kShortcutExtension)" <<'PY'
 import os, sys, zipfile
 archive, folder, with_entry = sys.argv[1], sys.argv[2], sys.argv[3] == "1"
+config_file, section_name, startup_entry, shortcut = sys.argv[4:8]
 z = zipfile.ZipFile(archive)
 infos = z.infolist()
 problems = []
@@ -224,10 +229,10 @@ if len(infos) != 206:
 names = set()
 def with_startup_entry(data):
     lines = data.split(b"\r\n")
-    section = lines.index("[基本配置]".encode("gbk"))
+    section = lines.index(f"[{section_name}]".encode("gbk"))
     end = next((i for i in range(section + 1, len(lines)) if lines[i].startswith(b"[")), len(lines))
     last = max(i for i in range(section, end) if lines[i])
-    lines.insert(last + 1, "开机启动=真".encode("gbk"))
+    lines.insert(last + 1, startup_entry.encode("gbk"))
     return b"\r\n".join(lines)
 for info in infos:
     raw = info.filename.encode("utf-8" if info.flag_bits & 0x800 else "cp437")
@@ -242,15 +247,15 @@ for info in infos:
         problems.append("missing " + name)
         continue
     data, expected = open(path, "rb").read(), z.read(info)
-    if name == "config.ini" and with_entry:
+    if name == config_file and with_entry:
         if data != with_startup_entry(expected):
-            problems.append("config.ini is not the payload's with the start-up entry added")
+            problems.append(config_file + " is not the payload's with the start-up entry added")
     elif data != expected:
         problems.append("differs: " + name)
 for root, dirs, files in os.walk(folder):
     for entry in dirs + files:
         relative = os.path.relpath(os.path.join(root, entry), folder)
-        if relative not in names and relative != "墨舟.lnk":
+        if relative not in names and relative != shortcut:
             problems.append("not from the payload: " + relative)
 for problem in problems[:20]:
     print(problem)
