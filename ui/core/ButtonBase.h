@@ -37,7 +37,7 @@
 // defaultFont, which it never deletes; any other font belongs to the button.
 //
 // Typical use (the button lives in a never-moving variable):
-//   static ex::Ex_FlatButton ok;
+//   static ex::Element<ex::Ex_FlatButton> ok;
 //   ok.create(window, 162, 115, 70, 24, "确认");
 //   ok.setHandler(ex::event::kClicked, [](const ex::HandlerArgs&) { ... });
 #pragma once

@@ -15,7 +15,7 @@
 // when the focus goes.
 //
 // Typical use:
-//   static ex::Ex_SkinButton next;
+//   static ex::Element<ex::Ex_SkinButton> next;
 //   next.create(window, 300, 290, 70, 26, "下一步(&N)");
 #pragma once
 

@@ -15,7 +15,7 @@
 //
 // The class toggles `checked` before the application's click handler runs,
 // so a handler reads the new value:
-//   static ex::Ex_CheckBox agree;
+//   static ex::Element<ex::Ex_CheckBox> agree;
 //   agree.create(window, 30, 280, 200, 24, "我已阅读并同意(&A)");
 //   agree.setHandler(ex::event::kClicked, [](const ex::HandlerArgs&) { next.disabled(agree.checked() ? 0 : 1); });
 #pragma once
