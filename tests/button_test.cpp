@@ -11,6 +11,7 @@
 #include "ui/core/SkinButton.h"
 
 #include "tests/support/Canvas.h"
+#include "tests/support/Pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -26,26 +27,12 @@ using ex::ButtonState;
 using ex::ElementRect;
 using ex::Ex_FlatButton;
 using ex::Ex_SkinButton;
+using qn::test::channel;
 using qn::test::HostedWindow;
+using qn::test::surfacePixel;
+using qn::test::surfacePixels;
 
 constexpr COLORREF kNavy = RGB(0, 0, 128);
-
-ARGB surfacePixel(const ex::Ex_Element& element, int x, int y) {
-    ARGB pixel = 0;
-    GdipBitmapGetPixel(element.fields.surface.get(), x, y, &pixel);
-    return pixel;
-}
-
-// Every pixel of an element's surface, row by row.
-std::vector<ARGB> surfacePixels(const ex::Ex_Element& element) {
-    std::vector<ARGB> out;
-    const int w = static_cast<int>(element.fields.rect.width);
-    const int h = static_cast<int>(element.fields.rect.height);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            out.push_back(surfacePixel(element, x, y));
-    return out;
-}
 
 struct Box {
     int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
@@ -69,10 +56,6 @@ Box surfaceBox(const ex::Ex_Element& element, Test test) {
             if (test(surfacePixel(element, x, y)))
                 box.add(x, y);
     return box;
-}
-
-int channel(ARGB p, int shift) {
-    return static_cast<int>((p >> shift) & 0xFF);
 }
 
 // Runs the element's transition to its end with the real timer procedure.

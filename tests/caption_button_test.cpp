@@ -3,6 +3,7 @@
 // delivers them (event 0x2804 through the window) and the posted command is
 // taken from the queue before anything else can handle it.
 #include "tests/support/HostedWindow.h"
+#include "tests/support/Pixels.h"
 #include "ui/core/CaptionButton.h"
 #include "ui/core/Engine.h"
 
@@ -16,7 +17,10 @@ using ex::ButtonState;
 using ex::Ex_CaptionButton;
 using ex::MaximizeGlyph;
 using ex::SpriteCell;
+using qn::test::alphaOf;
+using qn::test::bitmapPixel;
 using qn::test::HostedWindow;
+using qn::test::surfacePixel;
 
 TEST(CaptionSpriteCell, ColumnsByTypeStateAndZoom) {
     constexpr ButtonState normal = ButtonState::kNormal;
@@ -174,12 +178,10 @@ void expectShowsCell(const Ex_CaptionButton& button, int cellX, const char* what
     int mismatches = 0;
     for (int y = 0; y < 19; ++y) {
         for (int x = 0; x < 28; ++x) {
-            ARGB drawn = 0;
-            ARGB source = 0;
-            GdipBitmapGetPixel(button.fields.surface.get(), x, y, &drawn);
-            GdipBitmapGetPixel(sprite, cellX + x, 2 + y, &source);
+            const ARGB drawn = surfacePixel(button, x, y);
+            const ARGB source = bitmapPixel(sprite, cellX + x, 2 + y);
             // Fully transparent pixels carry no colour worth comparing.
-            if ((drawn >> 24) == 0 && (source >> 24) == 0)
+            if (alphaOf(drawn) == 0 && alphaOf(source) == 0)
                 continue;
             mismatches += drawn != source;
         }

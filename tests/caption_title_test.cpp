@@ -2,6 +2,7 @@
 // caption flags, placed by the caption layout, the title following the
 // window's text, and a double click on the title maximising the window.
 #include "tests/support/HostedWindow.h"
+#include "tests/support/Pixels.h"
 
 #include "ui/core/Color.h"
 #include "ui/window/Label.h"
@@ -57,16 +58,7 @@ struct CaptionWindow {
 };
 
 int opaquePixels(const ex::Ex_Element& e) {
-    GdipFlush(e.fields.surfaceGraphics.get(), Gdiplus::FlushIntentionSync);
-    int count = 0;
-    for (int y = 0; y < static_cast<int>(e.fields.rect.height); ++y) {
-        for (int x = 0; x < static_cast<int>(e.fields.rect.width); ++x) {
-            ARGB p = 0;
-            GdipBitmapGetPixel(e.fields.surface.get(), x, y, &p);
-            count += (p >> 24) > 100;
-        }
-    }
-    return count;
+    return qn::test::pixelsAbove(qn::test::surfacePixels(e), 100);
 }
 
 TEST(CaptionTitle, FlagsCreateAndPlaceTheIconAndTheTitle) {

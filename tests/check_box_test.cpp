@@ -3,6 +3,7 @@
 // and caption placement, the focus frame, and the shared sprite outliving
 // every check box.
 #include "tests/support/HostedWindow.h"
+#include "tests/support/Pixels.h"
 #include "ui/window/CheckBox.h"
 
 #include <gtest/gtest.h>
@@ -14,21 +15,11 @@ namespace {
 
 using ex::ButtonState;
 using ex::Ex_CheckBox;
+using qn::test::alphaOf;
+using qn::test::bitmapPixel;
 using qn::test::HostedWindow;
-
-ARGB surfacePixel(const ex::Ex_Element& element, int x, int y) {
-    ARGB pixel = 0;
-    GdipBitmapGetPixel(element.fields.surface.get(), x, y, &pixel);
-    return pixel;
-}
-
-std::vector<ARGB> surfacePixels(const ex::Ex_Element& element) {
-    std::vector<ARGB> out;
-    for (int y = 0; y < static_cast<int>(element.fields.rect.height); ++y)
-        for (int x = 0; x < static_cast<int>(element.fields.rect.width); ++x)
-            out.push_back(surfacePixel(element, x, y));
-    return out;
-}
+using qn::test::surfacePixel;
+using qn::test::surfacePixels;
 
 struct Box {
     int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
@@ -61,9 +52,8 @@ int opaqueCellPixelsShown(const Ex_CheckBox& box, int cellX) {
     int shown = 0;
     for (int y = 0; y < 17; ++y) {
         for (int x = 0; x < 17; ++x) {
-            ARGB source = 0;
-            GdipBitmapGetPixel(sprite, cellX + x, y, &source);
-            if ((source >> 24) != 0xFF)
+            const ARGB source = bitmapPixel(sprite, cellX + x, y);
+            if (alphaOf(source) != 0xFF)
                 continue;
             if (surfacePixel(box, 6 + x, 6 + y) != source)
                 return -1;

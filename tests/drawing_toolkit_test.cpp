@@ -10,6 +10,7 @@
 #include "ui/core/WindowBackground.h"
 
 #include "tests/support/Canvas.h"
+#include "tests/support/Pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@ namespace {
 
 using ex::argbColor;
 using ex::ElementRect;
+using qn::test::alphaOf;
 
 using qn::test::Canvas;
 
@@ -28,10 +30,6 @@ std::string hex(ARGB value) {
     char text[16];
     std::snprintf(text, sizeof text, "%08lX", static_cast<unsigned long>(value));
     return text;
-}
-
-int alphaOf(ARGB pixel) {
-    return static_cast<int>(pixel >> 24);
 }
 
 // ---- Rounded paths -------------------------------------------------------------

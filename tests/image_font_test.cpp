@@ -4,6 +4,7 @@
 #include "base/Text.h"
 #include "resources/Artwork.h"
 #include "tests/support/ImportHook.h"
+#include "tests/support/Pixels.h"
 #include "ui/core/Engine.h"
 #include "ui/core/Font.h"
 #include "ui/core/Image.h"
@@ -19,7 +20,13 @@ namespace {
 
 namespace res = quillnest::resources;
 using ex::ImageBytes;
+using qn::test::alphaOf;
+using qn::test::bitmapPixel;
+using qn::test::bitmapPixels;
+using qn::test::pixelsAbove;
 
+// A pixel counts as part of a glyph above this alpha.
+constexpr int kVisibleAlpha = 40;
 constexpr ex::ImageStart kWholeFile = ex::ImageStart::kWholeFile;
 constexpr ex::ImageStart kHeaderChunk = ex::ImageStart::kPngHeaderChunk;
 
@@ -45,34 +52,6 @@ std::vector<EmbeddedImage> embeddedImages() {
         {"check mark", res::checkMark(), kWholeFile, 20, 20},
         {"check-box sprite", res::checkBoxSprite(), kHeaderChunk, 68, 17},
     };
-}
-
-ARGB pixel(GpBitmap* bitmap, int x, int y) {
-    ARGB colour = 0;
-    GdipBitmapGetPixel(bitmap, x, y, &colour);
-    return colour;
-}
-
-int alpha(ARGB colour) {
-    return static_cast<int>(colour >> 24);
-}
-
-// The pixels of a rectangle, row by row, clipped to the bitmap.
-std::vector<ARGB> cell(GpBitmap* bitmap, int x, int y, int width, int height) {
-    std::vector<ARGB> pixels;
-    const int right = std::min<int>(x + width, static_cast<int>(ex::imageWidth(bitmap)));
-    const int bottom = std::min<int>(y + height, static_cast<int>(ex::imageHeight(bitmap)));
-    for (int row = y; row < bottom; ++row)
-        for (int column = x; column < right; ++column)
-            pixels.push_back(pixel(bitmap, column, row));
-    return pixels;
-}
-
-int visiblePixels(const std::vector<ARGB>& pixels) {
-    int count = 0;
-    for (ARGB p : pixels)
-        count += alpha(p) > 40;
-    return count;
 }
 
 TEST(EmbeddedImages, EveryImageDecodesToItsSizeInBothForms) {
@@ -113,8 +92,8 @@ TEST(EmbeddedImages, SkinImagesAreOpaque) {
         ex::BitmapPtr skin = ex::loadBitmap(bytes);
         ASSERT_TRUE(skin);
         int translucent = 0;
-        for (ARGB p : cell(skin.get(), 0, 0, 450, 340))
-            translucent += alpha(p) != 255;
+        for (ARGB p : bitmapPixels(skin.get(), 0, 0, 450, 340))
+            translucent += alphaOf(p) != 255;
         EXPECT_EQ(translucent, 0);
     }
 }
@@ -134,8 +113,8 @@ TEST(EmbeddedImages, CaptionSpriteCellsSitWhereTheButtonsReadThem) {
         std::vector<std::vector<ARGB>> states;
         for (int x : columns[type]) {
             SCOPED_TRACE(testing::Message() << "cell at x " << x);
-            states.push_back(cell(sprite.get(), x, 2, width, 19));
-            EXPECT_GT(visiblePixels(states.back()), 20) << "the glyph must be in the cell";
+            states.push_back(bitmapPixels(sprite.get(), x, 2, width, 19));
+            EXPECT_GT(pixelsAbove(states.back(), kVisibleAlpha), 20) << "the glyph must be in the cell";
             gaps.insert(x + width);
         }
         EXPECT_NE(states[0], states[1]) << "hover looks like normal, type index " << type;
@@ -146,9 +125,9 @@ TEST(EmbeddedImages, CaptionSpriteCellsSitWhereTheButtonsReadThem) {
     for (int x : gaps) {
         if (x >= 729)
             continue;
-        EXPECT_EQ(visiblePixels(cell(sprite.get(), x, 0, 1, 20)), 0) << "gap column " << x;
+        EXPECT_EQ(pixelsAbove(bitmapPixels(sprite.get(), x, 0, 1, 20), kVisibleAlpha), 0) << "gap column " << x;
     }
-    EXPECT_EQ(visiblePixels(cell(sprite.get(), 0, 0, 729, 2)), 0);
+    EXPECT_EQ(pixelsAbove(bitmapPixels(sprite.get(), 0, 0, 729, 2), kVisibleAlpha), 0);
 }
 
 TEST(EmbeddedImages, StripCellsAreDistinctAndFilled) {
@@ -171,8 +150,8 @@ TEST(EmbeddedImages, StripCellsAreDistinctAndFilled) {
         ASSERT_TRUE(image);
         std::set<std::vector<ARGB>> distinct;
         for (int x : strip.xs) {
-            const std::vector<ARGB> pixels = cell(image.get(), x, 0, strip.width, strip.height);
-            EXPECT_GT(visiblePixels(pixels), strip.width * strip.height / 8) << "cell at x " << x;
+            const std::vector<ARGB> pixels = bitmapPixels(image.get(), x, 0, strip.width, strip.height);
+            EXPECT_GT(pixelsAbove(pixels, kVisibleAlpha), strip.width * strip.height / 8) << "cell at x " << x;
             distinct.insert(pixels);
         }
         EXPECT_EQ(distinct.size(), strip.xs.size());
@@ -227,7 +206,7 @@ TEST(LoadImageFromMemory, KeptFormKeepsEveryFrameOfAnAnimatedGif) {
     const ARGB expected[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
     for (UINT frame = 0; frame < 3; ++frame) {
         ASSERT_EQ(GdipImageSelectActiveFrame(image, &Gdiplus::FrameDimensionTime, frame), Gdiplus::Ok);
-        EXPECT_EQ(pixel(static_cast<GpBitmap*>(image), 1, 1), expected[frame]) << "frame " << frame;
+        EXPECT_EQ(bitmapPixel(static_cast<GpBitmap*>(image), 1, 1), expected[frame]) << "frame " << frame;
     }
 }
 
@@ -302,7 +281,7 @@ TEST(LoadImageFromMemory, CopiedFormIsOneFramePremultipliedBitmap) {
     Gdiplus::PixelFormat format = 0;
     GdipGetImagePixelFormat(copied.get(), &format);
     EXPECT_EQ(format, PixelFormat32bppPARGB);
-    EXPECT_EQ(pixel(copied.get(), 2, 2), 0xFFFF0000u);
+    EXPECT_EQ(bitmapPixel(copied.get(), 2, 2), 0xFFFF0000u);
 }
 
 TEST(LoadImageFromMemory, FailuresAnswerNothing) {
@@ -362,12 +341,13 @@ TEST(DrawImagePart, DrawsTheWholeImageOrOneCell) {
         ex::GraphicsPtr graphics(raw);
         ex::drawImagePart(graphics.get(), sprite.get(), RectF(0, 0, static_cast<REAL>(c.width), 17), c.source);
         graphics.reset();
-        const std::vector<ARGB> drawn = cell(target.get(), 0, 0, c.width, 17);
+        const std::vector<ARGB> drawn = bitmapPixels(target.get(), 0, 0, c.width, 17);
         // Premultiplied round trips may move a faint edge pixel by a step or two.
-        EXPECT_LE(largestDifference(drawn, cell(sprite.get(), c.fromX, 0, c.width, 17)), 3);
+        EXPECT_LE(largestDifference(drawn, bitmapPixels(sprite.get(), c.fromX, 0, c.width, 17)), 3);
         if (c.width == 17) {
             const int other = c.fromX == 34 ? 0 : 51;
-            EXPECT_GT(largestDifference(drawn, cell(sprite.get(), other, 0, 17, 17)), 60) << "drew the wrong cell";
+            EXPECT_GT(largestDifference(drawn, bitmapPixels(sprite.get(), other, 0, 17, 17)), 60)
+                << "drew the wrong cell";
         }
     }
 }

@@ -4,6 +4,7 @@
 // the skin (re-evaluated when the window re-renders) and animated text changes.
 #include "tests/support/EncodedImage.h"
 #include "tests/support/HostedWindow.h"
+#include "tests/support/Pixels.h"
 
 #include "ui/core/Color.h"
 #include "ui/core/Engine.h"
@@ -17,18 +18,9 @@
 namespace {
 
 using ex::argbColor;
+using qn::test::alphaOf;
 using qn::test::HostedWindow;
-
-ARGB surfacePixel(const ex::Ex_Element& e, int x, int y) {
-    GdipFlush(e.fields.surfaceGraphics.get(), Gdiplus::FlushIntentionSync);
-    ARGB p = 0;
-    GdipBitmapGetPixel(e.fields.surface.get(), x, y, &p);
-    return p;
-}
-
-int alphaOf(ARGB p) {
-    return static_cast<int>(p >> 24);
-}
+using qn::test::surfacePixel;
 
 // Where glyphs were drawn on a surface: the rows and columns holding pixels
 // of at least `threshold` alpha.

@@ -4,6 +4,7 @@
 // prefix records instead of browsing (scripts/record-url.sh), and a handler
 // may destroy the link it was called for.
 #include "tests/support/HostedWindow.h"
+#include "tests/support/Pixels.h"
 #include "tests/support/TestSupport.h"
 
 #include "ui/core/Color.h"
@@ -18,13 +19,7 @@ namespace {
 
 using ex::argbColor;
 using qn::test::HostedWindow;
-
-ARGB surfacePixel(const ex::Ex_Element& e, int x, int y) {
-    GdipFlush(e.fields.surfaceGraphics.get(), Gdiplus::FlushIntentionSync);
-    ARGB p = 0;
-    GdipBitmapGetPixel(e.fields.surface.get(), x, y, &p);
-    return p;
-}
+using qn::test::surfacePixel;
 
 // The colour of the most opaque pixel inside the text box: the glyph colour.
 ARGB glyphColour(const ex::Ex_Element& e) {

@@ -6,6 +6,7 @@
 #include "base/Text.h"
 #include "tests/support/Canvas.h"
 #include "tests/support/HostedWindow.h"
+#include "tests/support/Pixels.h"
 #include "ui/core/ButtonBase.h"
 #include "ui/core/Image.h"
 #include "ui/window/Label.h"
@@ -25,6 +26,11 @@ namespace {
 
 using ex::MessageBoxButton;
 using ex::MessageBoxOptions;
+using qn::test::alphaOf;
+using qn::test::bitmapPixel;
+using qn::test::channel;
+using qn::test::near;
+using qn::test::surfacePixels;
 
 std::string describe(const std::vector<MessageBoxButton>& buttons) {
     std::string out;
@@ -125,18 +131,6 @@ TEST(MessageBoxLayout, ButtonPlacesFromTheRightAndTheIconByTheWholeStyle) {
         EXPECT_EQ(ex::messageBoxIconX(c.style), c.x) << std::hex << c.style;
 }
 
-int channel(ARGB p, int shift) {
-    return static_cast<int>((p >> shift) & 0xFF);
-}
-
-bool near(ARGB a, ARGB b, int tolerance) {
-    for (int shift : {0, 8, 16, 24}) {
-        if (std::abs(channel(a, shift) - channel(b, shift)) > tolerance)
-            return false;
-    }
-    return true;
-}
-
 // A bare window carrying the properties of a message box of that style.
 struct PropertyWindow {
     PropertyWindow(int kind, int style) {
@@ -158,8 +152,7 @@ int iconPixelsShown(const qn::test::Canvas& canvas, GpBitmap* strip, int sourceX
     int shown = 0;
     for (int y = 0; y < 40; ++y) {
         for (int x = 0; x < 40; ++x) {
-            ARGB source = 0;
-            GdipBitmapGetPixel(strip, sourceX + x, y, &source);
+            const ARGB source = bitmapPixel(strip, sourceX + x, y);
             if ((source >> 24) != 0xFF)
                 continue;
             if (!near(canvas.at(30 + x, 40 + y), source, 1))
@@ -174,11 +167,6 @@ TEST(MessageBoxPaint, BackgroundBandsAndTheIconOfTheWholeStyle) {
     ex::BitmapPtr strip = ex::loadBitmap(ex::engine().artwork.messageBoxIcons);
     ex::BitmapPtr background = ex::loadBitmap(ex::engine().artwork.messageBoxBackground);
     ASSERT_TRUE(strip && background);
-    const auto stripPixel = [&](GpBitmap* image, int x, int y) {
-        ARGB p = 0;
-        GdipBitmapGetPixel(image, x, y, &p);
-        return p;
-    };
 
     struct Case {
         int kind, style;
@@ -197,10 +185,10 @@ TEST(MessageBoxPaint, BackgroundBandsAndTheIconOfTheWholeStyle) {
         // Bands: rows 7..102 from the strip's rows 0..95 one to one; the last
         // 35 rows from its rows 129..159, so the first of them is the strip's
         // darker separator row. Nothing outside x 7 .. width - 8.
-        EXPECT_TRUE(near(canvas.at(160, 20), stripPixel(background.get(), 0, 13), 2)) << what;
-        EXPECT_TRUE(near(canvas.at(160, 100), stripPixel(background.get(), 0, 93), 2)) << what;
+        EXPECT_TRUE(near(canvas.at(160, 20), bitmapPixel(background.get(), 0, 13), 2)) << what;
+        EXPECT_TRUE(near(canvas.at(160, 100), bitmapPixel(background.get(), 0, 93), 2)) << what;
         // Rows 103..107: the strip's rows 76..96 upside down, squeezed.
-        EXPECT_TRUE(near(canvas.at(160, 105), stripPixel(background.get(), 0, 86), 2)) << what << ": middle band";
+        EXPECT_TRUE(near(canvas.at(160, 105), bitmapPixel(background.get(), 0, 86), 2)) << what << ": middle band";
         EXPECT_LT(channel(canvas.at(160, 108), 16), channel(canvas.at(160, 120), 16)) << what << ": separator";
         EXPECT_EQ(canvas.at(3, 60), 0u) << what;
         EXPECT_EQ(canvas.at(316, 60), 0u) << what;
@@ -464,15 +452,9 @@ TEST(MessageBoxText, LineBreaksOfEveryKindBecomeLineFeedsAndEmptyLinesKeepTheirH
 
 // The alpha of every pixel of an element's own surface, row by row.
 std::vector<int> surfaceAlpha(const ex::Ex_Element& e) {
-    GdipFlush(e.fields.surfaceGraphics.get(), Gdiplus::FlushIntentionSync);
     std::vector<int> alpha;
-    for (int y = 0; y < static_cast<int>(e.fields.rect.height); ++y) {
-        for (int x = 0; x < static_cast<int>(e.fields.rect.width); ++x) {
-            ARGB p = 0;
-            GdipBitmapGetPixel(e.fields.surface.get(), x, y, &p);
-            alpha.push_back(static_cast<int>(p >> 24));
-        }
-    }
+    for (ARGB p : surfacePixels(e))
+        alpha.push_back(alphaOf(p));
     return alpha;
 }
 
@@ -553,8 +535,7 @@ int iconPixelsInBox(HWND box, GpBitmap* strip, int sourceX) {
     int shown = 0;
     for (int y = 0; y < 40; ++y) {
         for (int x = 0; x < 40; ++x) {
-            ARGB source = 0;
-            GdipBitmapGetPixel(strip, sourceX + x, y, &source);
+            const ARGB source = bitmapPixel(strip, sourceX + x, y);
             if ((source >> 24) != 0xFF)
                 continue;
             if (!near(host->backBuffer.pixel(30 + x, 40 + y), source, 1))

@@ -1,6 +1,7 @@
 // Composition rules and transitions, checked on back-buffer pixels of real
 // hosted windows. Transitions are stepped by calling the tick procedure.
 #include "tests/support/HostedWindow.h"
+#include "tests/support/Pixels.h"
 #include "tests/support/TestSupport.h"
 #include "ui/core/SurfaceBlend.h"
 
@@ -13,27 +14,18 @@
 namespace {
 
 using ex::ElementHandle;
+using qn::test::blueOf;
+using qn::test::greenOf;
 using qn::test::HostedWindow;
 using qn::test::ProbeElement;
 using qn::test::rectOf;
+using qn::test::redOf;
+using qn::test::rgbOf;
 
 constexpr ARGB kRed = 0xFFFF0000;
 constexpr ARGB kBlue = 0xFF0000FF;
 constexpr ARGB kGreen = 0xFF00FF00;
 constexpr DWORD kWhite = 0xFFFFFF;
-
-DWORD rgb(DWORD pixel) {
-    return pixel & 0xFFFFFF;
-}
-int red(DWORD pixel) {
-    return (pixel >> 16) & 0xFF;
-}
-int green(DWORD pixel) {
-    return (pixel >> 8) & 0xFF;
-}
-int blue(DWORD pixel) {
-    return pixel & 0xFF;
-}
 
 TEST(Compose, OnlyExactlyVisibleElementsAreDrawnInListOrder) {
     HostedWindow w;
@@ -47,15 +39,15 @@ TEST(Compose, OnlyExactlyVisibleElementsAreDrawnInListOrder) {
     two.paint(kGreen);
     hidden.paint(kGreen);
     w.recomposeAll();
-    EXPECT_EQ(rgb(w.pixel(15, 15)), 0xFF0000u);
-    EXPECT_EQ(rgb(w.pixel(40, 40)), 0x0000FFu) << "the later sibling is drawn on top";
-    EXPECT_EQ(rgb(w.pixel(65, 65)), 0x0000FFu);
-    EXPECT_EQ(rgb(w.pixel(105, 15)), kWhite) << "visible 2 is not drawn";
-    EXPECT_EQ(rgb(w.pixel(135, 15)), kWhite);
+    EXPECT_EQ(rgbOf(w.pixel(15, 15)), 0xFF0000u);
+    EXPECT_EQ(rgbOf(w.pixel(40, 40)), 0x0000FFu) << "the later sibling is drawn on top";
+    EXPECT_EQ(rgbOf(w.pixel(65, 65)), 0x0000FFu);
+    EXPECT_EQ(rgbOf(w.pixel(105, 15)), kWhite) << "visible 2 is not drawn";
+    EXPECT_EQ(rgbOf(w.pixel(135, 15)), kWhite);
 
     top.setZOrder(2, ex::Redraw::kNo);
     w.recomposeAll();
-    EXPECT_EQ(rgb(w.pixel(40, 40)), 0xFF0000u) << "moved to the bottom";
+    EXPECT_EQ(rgbOf(w.pixel(40, 40)), 0xFF0000u) << "moved to the bottom";
 }
 
 TEST(Compose, ElementsOnlyTouchingTheAreaAreSkipped) {
@@ -88,15 +80,15 @@ TEST(Compose, ChildrenAreClippedToTheirParent) {
     child.create(&parent, rectOf(40, 40, 60, 60), 2, {.visible = 1});
     child.paint(kBlue);
     w.recomposeAll();
-    EXPECT_EQ(rgb(w.pixel(45, 45)), 0x0000FFu);
-    EXPECT_EQ(rgb(w.pixel(69, 69)), 0x0000FFu);
-    EXPECT_EQ(rgb(w.pixel(70, 45)), kWhite) << "cut at the parent's right edge";
-    EXPECT_EQ(rgb(w.pixel(45, 75)), kWhite) << "cut at the parent's bottom edge";
-    EXPECT_EQ(rgb(w.pixel(95, 95)), kWhite);
+    EXPECT_EQ(rgbOf(w.pixel(45, 45)), 0x0000FFu);
+    EXPECT_EQ(rgbOf(w.pixel(69, 69)), 0x0000FFu);
+    EXPECT_EQ(rgbOf(w.pixel(70, 45)), kWhite) << "cut at the parent's right edge";
+    EXPECT_EQ(rgbOf(w.pixel(45, 75)), kWhite) << "cut at the parent's bottom edge";
+    EXPECT_EQ(rgbOf(w.pixel(95, 95)), kWhite);
 
     parent.visible(0);
     w.recomposeAll();
-    EXPECT_EQ(rgb(w.pixel(45, 45)), kWhite) << "a hidden parent hides its subtree";
+    EXPECT_EQ(rgbOf(w.pixel(45, 45)), kWhite) << "a hidden parent hides its subtree";
 }
 
 TEST(Compose, DisabledElementsAreDimmedUnlessTheirClassSaysOtherwise) {
@@ -122,9 +114,9 @@ TEST(Compose, DisabledElementsAreDimmedUnlessTheirClassSaysOtherwise) {
         e.answers[ex::event::kDimmedWhenDisabled] = c.answer;
         w.recomposeAll();
         const DWORD p = w.pixel(15, 15);
-        EXPECT_EQ(red(p), 255);
-        EXPECT_NEAR(green(p), 255 - c.expectedOpacity, 1) << c.alpha << " " << c.disabled << " " << c.answer;
-        EXPECT_EQ(green(p), blue(p));
+        EXPECT_EQ(redOf(p), 255);
+        EXPECT_NEAR(greenOf(p), 255 - c.expectedOpacity, 1) << c.alpha << " " << c.disabled << " " << c.answer;
+        EXPECT_EQ(greenOf(p), blueOf(p));
     }
 }
 
@@ -146,8 +138,8 @@ TEST(Compose, AnElementDestroyedWhileDrawnLeavesItsLaterSiblingsDrawn) {
     };
     w.recomposeAll();
     EXPECT_EQ(dying.handle(), nullptr);
-    EXPECT_EQ(rgb(w.pixel(5, 5)), 0xFF0000u);
-    EXPECT_EQ(rgb(w.pixel(65, 5)), 0x0000FFu) << "the walk went on past the destroyed element";
+    EXPECT_EQ(rgbOf(w.pixel(5, 5)), 0xFF0000u);
+    EXPECT_EQ(rgbOf(w.pixel(65, 5)), 0x0000FFu) << "the walk went on past the destroyed element";
 }
 
 // The host's clip: the squares (0, 0) and (100, 0), 50 pixels each, with
@@ -175,10 +167,10 @@ TEST(Compose, ChildrenGiveBackTheWholeClipNotJustItsBounds) {
     child.paint(kGreen);
     later.paint(kBlue);
     w.recomposeAll();
-    EXPECT_EQ(rgb(w.pixel(15, 30)), 0x00FF00u) << "the child, below the later sibling";
-    EXPECT_EQ(rgb(w.pixel(10, 10)), 0x0000FFu);
-    EXPECT_EQ(rgb(w.pixel(120, 10)), 0x0000FFu);
-    EXPECT_EQ(rgb(w.pixel(75, 10)), kWhite) << "between the squares nothing is drawn";
+    EXPECT_EQ(rgbOf(w.pixel(15, 30)), 0x00FF00u) << "the child, below the later sibling";
+    EXPECT_EQ(rgbOf(w.pixel(10, 10)), 0x0000FFu);
+    EXPECT_EQ(rgbOf(w.pixel(120, 10)), 0x0000FFu);
+    EXPECT_EQ(rgbOf(w.pixel(75, 10)), kWhite) << "between the squares nothing is drawn";
 }
 
 TEST(Compose, APartOfTheWindowIsDrawnWhereBothItAndTheHostsClipReach) {
@@ -199,11 +191,11 @@ TEST(Compose, APartOfTheWindowIsDrawnWhereBothItAndTheHostsClipReach) {
         GdipGraphicsClear(context.graphics, kRed);
         ex::endDraw(&e, context);
         ex::composeArea(w.window, part, w.host, w.host.graphics(), ex::Presentation::kBufferOnly);
-        EXPECT_EQ(rgb(w.pixel(10, 10)), 0x0000FFu) << "left of the part";
-        EXPECT_EQ(rgb(w.pixel(30, 10)), 0xFF0000u) << "the part in the first square";
-        EXPECT_EQ(rgb(w.pixel(75, 10)), kWhite) << "the part between the squares";
-        EXPECT_EQ(rgb(w.pixel(110, 10)), 0xFF0000u) << "the part in the second square";
-        EXPECT_EQ(rgb(w.pixel(130, 10)), 0x0000FFu) << "right of the part";
+        EXPECT_EQ(rgbOf(w.pixel(10, 10)), 0x0000FFu) << "left of the part";
+        EXPECT_EQ(rgbOf(w.pixel(30, 10)), 0xFF0000u) << "the part in the first square";
+        EXPECT_EQ(rgbOf(w.pixel(75, 10)), kWhite) << "the part between the squares";
+        EXPECT_EQ(rgbOf(w.pixel(110, 10)), 0xFF0000u) << "the part in the second square";
+        EXPECT_EQ(rgbOf(w.pixel(130, 10)), 0x0000FFu) << "right of the part";
     }
 }
 
@@ -339,10 +331,10 @@ TEST(Paint, BeginDrawWithoutCommitDrawsOnTopAndShowsNothing) {
     GdipFillRectangle(context.graphics, owned.get(), 0, 0, 10, 20);
     ex::endDraw(&e, context);
     EXPECT_FALSE(e.received(ex::event::kTransitionStarted));
-    EXPECT_EQ(rgb(w.pixel(15, 15)), 0xFF0000u) << "nothing shown";
+    EXPECT_EQ(rgbOf(w.pixel(15, 15)), 0xFF0000u) << "nothing shown";
     w.recomposeAll();
-    EXPECT_EQ(rgb(w.pixel(15, 15)), 0x0000FFu);
-    EXPECT_EQ(rgb(w.pixel(25, 15)), 0xFF0000u) << "not cleared";
+    EXPECT_EQ(rgbOf(w.pixel(15, 15)), 0x0000FFu);
+    EXPECT_EQ(rgbOf(w.pixel(25, 15)), 0xFF0000u) << "not cleared";
 
     ProbeElement unhosted;
     EXPECT_EQ(ex::beginDraw(&unhosted, context, std::nullopt, ex::Commit::kClearAndShow), 0);
@@ -378,10 +370,10 @@ TEST(Paint, HiddenOrLockedElementsDropTheirRedraw) {
     e.paint(kRed);
     e.lockUpdates();
     e.paint(kBlue);
-    EXPECT_EQ(rgb(w.pixel(15, 15)), 0xFF0000u);
+    EXPECT_EQ(rgbOf(w.pixel(15, 15)), 0xFF0000u);
     e.unlockUpdates();
     e.paint(kBlue);
-    EXPECT_EQ(rgb(w.pixel(15, 15)), 0x0000FFu);
+    EXPECT_EQ(rgbOf(w.pixel(15, 15)), 0x0000FFu);
 }
 
 class TransitionTest : public ::testing::Test {
@@ -390,7 +382,7 @@ protected:
     void start(int kind, const ex::ElementRect& rect, int frames) {
         e.create(w.window, rect, 2, {.visible = 1});
         e.paint(kRed);
-        ASSERT_EQ(rgb(w.pixel(static_cast<int>(rect.x) + 1, static_cast<int>(rect.y) + 1)), 0xFF0000u);
+        ASSERT_EQ(rgbOf(w.pixel(static_cast<int>(rect.x) + 1, static_cast<int>(rect.y) + 1)), 0xFF0000u);
         e.transitionKind(kind);
         e.transitionFrames(frames, 60);
         e.events.clear();
@@ -411,18 +403,18 @@ TEST_F(TransitionTest, CrossFadeBlendsWithTheFrameConstants) {
         tick();
         ASSERT_EQ(e.transitionFrame(), frame);
         const DWORD p = w.pixel(30, 25);
-        EXPECT_NEAR(blue(p), constants[frame - 1], 1) << "frame " << frame;
-        EXPECT_NEAR(red(p), 255 - constants[frame - 1], 1) << "frame " << frame;
+        EXPECT_NEAR(blueOf(p), constants[frame - 1], 1) << "frame " << frame;
+        EXPECT_NEAR(redOf(p), 255 - constants[frame - 1], 1) << "frame " << frame;
         EXPECT_FALSE(e.received(ex::event::kTransitionFinished));
     }
     tick();
-    EXPECT_EQ(rgb(w.pixel(30, 25)), 0x0000FFu) << "the last frame is the new picture alone";
+    EXPECT_EQ(rgbOf(w.pixel(30, 25)), 0x0000FFu) << "the last frame is the new picture alone";
     EXPECT_TRUE(e.received(ex::event::kTransitionFinished));
     EXPECT_EQ(e.transitionFrame(), 0);
     EXPECT_EQ(e.fields.transitionSnapshot, nullptr);
-    EXPECT_EQ(rgb(w.pixel(5, 5)), kWhite) << "nothing outside the element";
+    EXPECT_EQ(rgbOf(w.pixel(5, 5)), kWhite) << "nothing outside the element";
     w.recomposeAll();
-    EXPECT_EQ(rgb(w.pixel(30, 25)), 0x0000FFu) << "a finished transition leaves the element drawn";
+    EXPECT_EQ(rgbOf(w.pixel(30, 25)), 0x0000FFu) << "a finished transition leaves the element drawn";
 }
 
 TEST_F(TransitionTest, ACrossFadeAboveFullOpacitySaturatesInsteadOfWrapping) {
@@ -433,8 +425,8 @@ TEST_F(TransitionTest, ACrossFadeAboveFullOpacitySaturatesInsteadOfWrapping) {
     for (int frame = 1; frame <= 9; ++frame)
         tick();
     const DWORD p = w.pixel(30, 25);
-    EXPECT_EQ(blue(p), 255);
-    EXPECT_EQ(red(p), 0);
+    EXPECT_EQ(blueOf(p), 255);
+    EXPECT_EQ(redOf(p), 0);
 }
 
 TEST_F(TransitionTest, SlideDownMovesTheOldPictureByWholeSteps) {
@@ -442,14 +434,14 @@ TEST_F(TransitionTest, SlideDownMovesTheOldPictureByWholeSteps) {
     for (int frame = 1; frame <= 3; ++frame) {
         tick();
         const int edge = 25 * frame;
-        EXPECT_EQ(rgb(w.pixel(40, edge - 1)), 0x0000FFu) << "new picture above, frame " << frame;
-        EXPECT_EQ(rgb(w.pixel(40, edge)), 0xFF0000u) << "old picture below, frame " << frame;
-        EXPECT_EQ(rgb(w.pixel(40, 99)), 0xFF0000u);
-        EXPECT_EQ(rgb(w.pixel(40, 101)), kWhite) << "confined to the element";
+        EXPECT_EQ(rgbOf(w.pixel(40, edge - 1)), 0x0000FFu) << "new picture above, frame " << frame;
+        EXPECT_EQ(rgbOf(w.pixel(40, edge)), 0xFF0000u) << "old picture below, frame " << frame;
+        EXPECT_EQ(rgbOf(w.pixel(40, 99)), 0xFF0000u);
+        EXPECT_EQ(rgbOf(w.pixel(40, 101)), kWhite) << "confined to the element";
     }
     tick();
-    EXPECT_EQ(rgb(w.pixel(40, 0)), 0x0000FFu);
-    EXPECT_EQ(rgb(w.pixel(40, 99)), 0x0000FFu);
+    EXPECT_EQ(rgbOf(w.pixel(40, 0)), 0x0000FFu);
+    EXPECT_EQ(rgbOf(w.pixel(40, 99)), 0x0000FFu);
     EXPECT_TRUE(e.received(ex::event::kTransitionFinished));
 }
 
@@ -468,8 +460,8 @@ TEST_F(TransitionTest, SlidesRunInTheirDirections) {
         e.destroy();
         start(c.kind, rectOf(40, 40, 40, 40), 4);
         tick();
-        EXPECT_EQ(rgb(w.pixel(c.oldX, c.oldY)), 0xFF0000u) << "kind " << c.kind;
-        EXPECT_EQ(rgb(w.pixel(c.newX, c.newY)), 0x0000FFu) << "kind " << c.kind;
+        EXPECT_EQ(rgbOf(w.pixel(c.oldX, c.oldY)), 0xFF0000u) << "kind " << c.kind;
+        EXPECT_EQ(rgbOf(w.pixel(c.newX, c.newY)), 0x0000FFu) << "kind " << c.kind;
     }
 }
 
@@ -481,9 +473,9 @@ TEST_F(TransitionTest, ARedrawWhileRunningRestartsFromTheNewestPicture) {
     EXPECT_EQ(e.transitionFrame(), 0);
     tick();
     const DWORD p = w.pixel(30, 25);
-    EXPECT_EQ(red(p), 0) << "the red picture is gone";
-    EXPECT_NEAR(green(p), 25, 1);
-    EXPECT_NEAR(blue(p), 230, 1);
+    EXPECT_EQ(redOf(p), 0) << "the red picture is gone";
+    EXPECT_NEAR(greenOf(p), 25, 1);
+    EXPECT_NEAR(blueOf(p), 230, 1);
 }
 
 TEST_F(TransitionTest, AClassCanPaintItsOwnFrames) {
@@ -494,7 +486,7 @@ TEST_F(TransitionTest, AClassCanPaintItsOwnFrames) {
     const auto asked = e.eventsOf(ex::event::kTransitionFrame);
     ASSERT_EQ(asked.size(), 1u);
     // Answering 1 means the element painted: the composer drew nothing for it.
-    EXPECT_EQ(rgb(w.pixel(30, 25)), kWhite);
+    EXPECT_EQ(rgbOf(w.pixel(30, 25)), kWhite);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // interrupted exactly behind its caption for each alignment, follows the
 // window's frame style unless told otherwise, and fills its framed area.
 #include "tests/support/HostedWindow.h"
+#include "tests/support/Pixels.h"
 
 #include "ui/core/Color.h"
 #include "ui/core/Engine.h"
@@ -18,13 +19,7 @@ using ex::argbColor;
 using qn::test::HostedWindow;
 using qn::test::ProbeElement;
 using qn::test::rectOf;
-
-ARGB surfacePixel(const ex::Ex_Element& e, int x, int y) {
-    GdipFlush(e.fields.surfaceGraphics.get(), Gdiplus::FlushIntentionSync);
-    ARGB p = 0;
-    GdipBitmapGetPixel(e.fields.surface.get(), x, y, &p);
-    return p;
-}
+using qn::test::surfacePixel;
 
 TEST(Panel, DrawsNothingAndTakesItsChildrenAlongWhenHidden) {
     HostedWindow w({}, 200, 150);

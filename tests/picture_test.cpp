@@ -5,6 +5,7 @@
 // bytes that do not decode.
 #include "tests/support/EncodedImage.h"
 #include "tests/support/HostedWindow.h"
+#include "tests/support/Pixels.h"
 
 #include "ui/core/Color.h"
 #include "ui/window/Picture.h"
@@ -18,6 +19,7 @@
 namespace {
 
 using qn::test::HostedWindow;
+using qn::test::surfacePixel;
 
 // Three 4 x 4 frames, red, green and blue, with the delays (hundredths of a
 // second) written into their graphic control extensions.
@@ -38,13 +40,6 @@ std::vector<std::uint8_t> threeFrameGif(std::uint8_t delay1, std::uint8_t delay2
 constexpr ARGB kRed = 0xFFFF0000;
 constexpr ARGB kGreen = 0xFF00FF00;
 constexpr ARGB kBlue = 0xFF0000FF;
-
-ARGB surfacePixel(const ex::Ex_Element& e, int x, int y) {
-    GdipFlush(e.fields.surfaceGraphics.get(), Gdiplus::FlushIntentionSync);
-    ARGB p = 0;
-    GdipBitmapGetPixel(e.fields.surface.get(), x, y, &p);
-    return p;
-}
 
 // One tick of the picture's frame timer, as the window receives it.
 void frameTick(HostedWindow& w, ex::Ex_Picture& picture) {

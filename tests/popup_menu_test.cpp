@@ -3,6 +3,7 @@
 // deadline that closes it should the test go wrong.
 #include "tests/support/HostedWindow.h"
 #include "tests/support/MenuDriver.h"
+#include "tests/support/Pixels.h"
 #include "ui/core/MenuItem.h"
 #include "ui/text/EditMenu.h"
 #include "ui/text/PopupMenu.h"
@@ -16,16 +17,17 @@
 
 namespace {
 
+namespace event = ex::event;
+namespace menu = ex::menu;
 using ex::ElementHandle;
 using ex::Ex_PopupMenu;
 using qn::test::HostedWindow;
 using qn::test::MenuDriver;
+using qn::test::near;
 using qn::test::postClick;
 using qn::test::ProbeElement;
 using qn::test::rectOf;
 using qn::test::rootMenu;
-namespace event = ex::event;
-namespace menu = ex::menu;
 
 intptr_t h(ElementHandle e) {
     return reinterpret_cast<intptr_t>(e);
@@ -656,15 +658,14 @@ TEST(PopupMenuCascade, TheSubMenuStaysWhileThePointerIsOnItAndClosesForAPlainEnt
 
 // ---- The item element -------------------------------------------------------
 
+// Colours read back from a surface may differ by rounding in the last bit or two.
+constexpr int kReadBackTolerance = 2;
+
 struct ItemFixture {
     explicit ItemFixture(ex::MenuItem record, int width = 100, int height = 22) : w({}, 200, 100) {
         created = item.create(w.window, 10, 10, width, height, record);
     }
-    ARGB at(int x, int y) const {
-        ARGB pixel = 0;
-        GdipBitmapGetPixel(item.fields.surface.get(), x, y, &pixel);
-        return pixel;
-    }
+    ARGB at(int x, int y) const { return qn::test::surfacePixel(item, x, y); }
     HostedWindow w;
     ex::Element<ex::Ex_MenuItem> item;
     ElementHandle created = nullptr;
@@ -674,17 +675,6 @@ ex::MenuItem plainRecord(const wchar_t* caption) {
     ex::MenuItem record;
     record.caption = caption;
     return record;
-}
-
-// Colours read back from a surface may differ by rounding in the last bit or two.
-bool near(ARGB actual, ARGB expected) {
-    for (int shift : {0, 8, 16, 24}) {
-        const int a = static_cast<int>((actual >> shift) & 0xFF);
-        const int e = static_cast<int>((expected >> shift) & 0xFF);
-        if (a < e - 2 || a > e + 2)
-            return false;
-    }
-    return true;
 }
 
 TEST(MenuItemElement, HighlightsUnderThePointerWithAFramedFill) {
@@ -700,7 +690,7 @@ TEST(MenuItemElement, HighlightsUnderThePointerWithAFramedFill) {
     f.w.mouse(WM_MOUSEMOVE, 60, 20);
     EXPECT_EQ(f.item.drawnState, 1);
     const ARGB fill = ex::argbColor(RGB(48, 134, 198), 230);
-    EXPECT_TRUE(near(f.at(95, 3), fill)) << std::hex << f.at(95, 3);
+    EXPECT_TRUE(near(f.at(95, 3), fill, kReadBackTolerance)) << std::hex << f.at(95, 3);
     const ARGB frame = f.at(0, 11);
     EXPECT_LT((frame >> 16) & 0xFF, (fill >> 16) & 0xFF) << "the outline is a darker blue";
     EXPECT_LT(frame & 0xFF, fill & 0xFF);

@@ -2,6 +2,7 @@
 // mouse messages sent to a hosted window, and the overlay look on the bar's
 // own surface.
 #include "tests/support/HostedWindow.h"
+#include "tests/support/Pixels.h"
 #include "ui/text/ScrollBar.h"
 
 #include <gtest/gtest.h>
@@ -36,12 +37,8 @@ struct BarFixture {
     void tick() { ex::dispatchEvent(&bar, event::kTimer, reinterpret_cast<intptr_t>(&bar), 0); }
     // Whether the repeat timer was still running (this stops it).
     bool timerWasRunning() { return KillTimer(w.window, ex::elementTimerId(&bar)) != FALSE; }
-    ARGB surfacePixel(int x, int y) const {
-        ARGB pixel = 0;
-        GdipBitmapGetPixel(bar.fields.surface.get(), x, y, &pixel);
-        return pixel;
-    }
-    int alphaAt(int x, int y) const { return static_cast<int>(surfacePixel(x, y) >> 24); }
+    ARGB surfacePixel(int x, int y) const { return qn::test::surfacePixel(bar, x, y); }
+    int alphaAt(int x, int y) const { return qn::test::alphaOf(surfacePixel(x, y)); }
 
     HostedWindow w;
     ex::Element<Ex_ScrollBar> bar;

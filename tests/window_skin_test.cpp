@@ -4,6 +4,7 @@
 // effects, all read back from real back buffers and surfaces under Wine.
 #include "tests/support/HostedWindow.h"
 #include "tests/support/ImportHook.h"
+#include "tests/support/Pixels.h"
 #include "tests/support/TestSupport.h"
 
 #include "ui/core/CaptionButton.h"
@@ -20,9 +21,11 @@
 
 namespace {
 
+using qn::test::alphaOf;
 using qn::test::HostedWindow;
 using qn::test::ProbeElement;
 using qn::test::rectOf;
+using qn::test::redOf;
 
 // An RGB PNG with the colour colourAt(x, y) at each pixel, its image data in
 // stored (uncompressed) deflate blocks so that the test needs no compressor.
@@ -90,13 +93,6 @@ std::vector<unsigned char> uniformPng(int width, int height, COLORREF colour) {
 DWORD opaque(COLORREF rgb) {
     return 0xFF000000u | (GetRValue(rgb) << 16) | (GetGValue(rgb) << 8) | GetBValue(rgb);
 }
-int alphaOf(DWORD pixel) {
-    return static_cast<int>(pixel >> 24);
-}
-int redOf(DWORD pixel) {
-    return static_cast<int>((pixel >> 16) & 0xFF);
-}
-
 // ---- Caption --------------------------------------------------------------
 
 TEST(CaptionLayout, ButtonsSitRightToLeftFromTheRightEdgeAndFollowResizes) {
