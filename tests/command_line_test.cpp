@@ -185,8 +185,10 @@ TEST(RunLog, ARecordNeverFollowsALinkOrReachesAPipe) {
     qn::test::ScratchFolder system(L"system");
     const std::wstring precious = system / L"precious.dat";
     qn::test::writeFile(precious, "the system's");
-    ASSERT_TRUE(qn::test::makeSymbolicLink(ex::toAnsi(shared / L"setup.log"), ex::toAnsi(precious), false));
-    ASSERT_TRUE(qn::test::makeSymbolicLink(ex::toAnsi(shared / L"logs"), ex::toAnsi(system.path()), true));
+    ASSERT_TRUE(
+        qn::test::makeSymbolicLink(ex::toAnsi(shared / L"setup.log"), ex::toAnsi(precious), qn::test::LinkTo::kFile));
+    ASSERT_TRUE(
+        qn::test::makeSymbolicLink(ex::toAnsi(shared / L"logs"), ex::toAnsi(system.path()), qn::test::LinkTo::kFolder));
     const std::wstring pipeName = L"\\\\.\\pipe\\qn-record-" + std::to_wstring(GetCurrentProcessId());
     const ex::KernelHandle pipe(CreateNamedPipeW(pipeName.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_NOWAIT, 1,
                                                  4096, 4096, 0, nullptr));

@@ -602,7 +602,8 @@ TEST(Removal, AFolderReplacedByALinkAfterItsCheckLosesNothing) {
     ASSERT_EQ(check.verdict, FolderVerdict::Installation);
 
     ASSERT_TRUE(MoveFileW(machine.folder.c_str(), (machine.drive / L"moved").c_str()));
-    ASSERT_TRUE(qn::test::makeSymbolicLink(ex::toAnsi(machine.folder), ex::toAnsi(other.path()), true));
+    ASSERT_TRUE(
+        qn::test::makeSymbolicLink(ex::toAnsi(machine.folder), ex::toAnsi(other.path()), qn::test::LinkTo::kFolder));
     const RemovalReport report = removeInstallation(check.folder, payloadEntries(), machine.targets());
 
     EXPECT_TRUE(report.folderChanged);
