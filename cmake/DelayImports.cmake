@@ -4,10 +4,12 @@
 # beside setup.exe in Downloads would run with the installer's rights. The
 # DLLs below are therefore imported through delay-load import libraries made
 # here from the toolchain's own import libraries: each is loaded at its first
-# call, by LoadLibrary, after the program has restricted the search to the
-# system folder (SetDefaultDllDirectories, the first thing WinMain does); the
-# engine binds GDI+ and dwmapi as it starts, the common controls with the
-# first tooltip (ui/core/DelayImports.h).
+# call, by its full path in the system folder (the resolver's notification
+# hook in ui/core/DelayImports.cpp), never by its bare name, so that neither
+# the search order nor a system without SetDefaultDllDirectories (Windows 7
+# without KB2533623) can bring in a DLL from beside the program; the engine
+# binds GDI+ and dwmapi as it starts, the common controls with the first
+# tooltip (ui/core/DelayImports.h).
 # comctl32 is among them although the manifest's side-by-side dependency
 # already takes version 6 from the system's store: nothing is left to the
 # search order. mingw-w64's runtime supplies the loader (__delayLoadHelper2).

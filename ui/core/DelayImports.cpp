@@ -5,6 +5,7 @@
 #include <delayimp.h>
 
 #include <cstdint>
+#include <string>
 
 // The import descriptors of the delay-load libraries, by the names dlltool
 // gives them (cmake/DelayImports.cmake); the same on both architectures.
@@ -19,6 +20,34 @@ FARPROC WINAPI __delayLoadHelper2(const ImgDelayDescr* descriptor, FARPROC* slot
 
 namespace ex {
 namespace {
+
+// Asked by the runtime's resolver before it loads a delay-loaded DLL by its
+// bare name: the DLL is loaded from the system folder by its full path
+// instead. The search order alone would do where the program restricted it
+// (common/DllSearch.h), but not on Windows 7 without KB2533623, where the
+// program's own folder (Downloads, for the installer) still comes first. A
+// DLL the program's manifest takes from the side-by-side store (the common
+// controls, version 6) is left to its bare name: the loader looks for it in
+// that store before any folder and nowhere else, while its full path in the
+// system folder would bring in the other version.
+FARPROC WINAPI loadFromSystemFolder(unsigned notification, PDelayLoadInfo info) {
+    if (notification != dliNotePreLoadLibrary || !info || !info->szDll)
+        return nullptr;
+    // The names are the import libraries' own, in ASCII.
+    std::wstring name;
+    for (const char* c = info->szDll; *c; ++c)
+        name += static_cast<wchar_t>(static_cast<unsigned char>(*c));
+    ACTCTX_SECTION_KEYED_DATA redirected{};
+    redirected.cbSize = sizeof(redirected);
+    if (FindActCtxSectionStringW(0, nullptr, ACTIVATION_CONTEXT_SECTION_DLL_REDIRECTION, name.c_str(), &redirected))
+        return nullptr;
+    wchar_t folder[MAX_PATH] = {};
+    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return nullptr;
+    const std::wstring path = std::wstring(folder, length) + L"\\" + name;
+    return reinterpret_cast<FARPROC>(LoadLibraryExW(path.c_str(), nullptr, 0));
+}
 
 // Resolves each slot of the descriptor's address table that the program
 // links, the way a first call would.
@@ -65,3 +94,8 @@ void** delayImportSlot(const char* dll, const char* function) {
 }
 
 }  // namespace ex
+
+// The runtime's notification hook, which its resolver calls before each step
+// (declared in delayimp.h): a variable of the runtime's own interface,
+// defined here so that libmingwex's, which is null, is not linked.
+PfnDliHook __pfnDliNotifyHook2 = &ex::loadFromSystemFolder;

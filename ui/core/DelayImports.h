@@ -1,7 +1,9 @@
 // The engine's system DLLs that are no known DLLs of the system (GDI+, the
 // common controls, dwmapi) are delay-loaded (cmake/DelayImports.cmake): each
-// is loaded by LoadLibrary, under whatever DLL search the program set up
-// before (a program restricts it to the system folder first of all).
+// is loaded by its full path in the system folder, never by its bare name,
+// so that a DLL of that name beside the program is never taken, whatever DLL
+// search the program could set up before (on Windows 7 without KB2533623 it
+// cannot restrict it to the system folder).
 #pragma once
 
 namespace ex {
