@@ -23,6 +23,11 @@
 //   qn_reader_probe.exe caret
 //       The caret object of the foreground window: "caret <role> | <x>,<y>
 //       <w>x<h> | inside <1|0>", inside meaning within the focused object.
+//   qn_reader_probe.exe press ROLE NAME
+//       Runs the default action of the first shown object of that role
+//       ("check box", "push button", as printed) and name in the foreground
+//       window, as a reader's user does: "pressed <HRESULT>"; exit 2 when
+//       there is no such object.
 //   qn_reader_probe.exe listen FILE
 //       Hears the events a reader hears (an out-of-context event hook) until
 //       FILE appears, and prints each as a reader would take it:
@@ -336,6 +341,32 @@ int reportCaret() {
     return 0;
 }
 
+ComPtr<IAccessible> findShown(IAccessible* parent, const std::string& role, const std::wstring& name) {
+    for (const ComPtr<IAccessible>& child : childrenOf(parent)) {
+        if (!child)
+            continue;
+        const Seen seen = read(child.get());
+        if (roleName(seen.role) == role && seen.name == name && !(seen.state & STATE_SYSTEM_INVISIBLE))
+            return child;
+        if (ComPtr<IAccessible> found = findShown(child.get(), role, name))
+            return found;
+    }
+    return {};
+}
+
+int press(const std::string& role, const std::wstring& name) {
+    const ComPtr<IAccessible> client = objectOfWindow(GetForegroundWindow(), OBJID_CLIENT);
+    const ComPtr<IAccessible> object = client ? findShown(client.get(), role, name) : ComPtr<IAccessible>();
+    if (!object) {
+        say("no " + role + " | " + utf8(name));
+        return 2;
+    }
+    char code[16];
+    std::snprintf(code, sizeof(code), "%lx", static_cast<unsigned long>(object->accDoDefaultAction(self())));
+    say(std::string("pressed ") + code);
+    return 0;
+}
+
 // The innermost named container of an object, as a reader announces where
 // the focus went.
 std::wstring containerName(IAccessible* object) {
@@ -454,6 +485,8 @@ int main() {
         code = reportTree();
     } else if (command == L"caret") {
         code = reportCaret();
+    } else if (command == L"press" && count >= 4) {
+        code = press(utf8(arguments[2]), arguments[3]);
     } else if (command == L"listen" && count >= 3) {
         code = listen(arguments[2]);
     }
