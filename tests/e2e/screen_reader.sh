@@ -121,20 +121,31 @@ expect_default 开始安装
 # Enter in the path box presses "开始安装".
 key Return
 expect_focus "progress bar" 安装进度 正在安装
+# Read as a reader follows it, from the focus while it lasts and from the
+# value changes heard: rising, never falling.
 values=()
 deadline=$((SECONDS + 300))
 while [ "$SECONDS" -lt "$deadline" ]; do
-    FOCUS=$(reader focus)
-    value=$(printf '%s\n' "$FOCUS" | sed -n 's/^value \([0-9]*\)%$/\1/p')
+    value=$(reader focus | sed -n 's/^value \([0-9]*\)%$/\1/p')
     [ -n "$value" ] || break
     [ "${#values[@]}" -gt 0 ] && [ "${values[-1]}" = "$value" ] || values+=("$value")
     sleep 0.1
 done
 echo "progress read: ${values[*]}"
-[ "${#values[@]}" -ge 3 ] || fail "the progress bar was read at ${values[*]} only"
-for ((i = 1; i < ${#values[@]}; i++)); do
-    [ "${values[$i]}" -gt "${values[$((i - 1))]}" ] || fail "the progress bar's value fell: ${values[*]}"
+heard_values=()
+while IFS= read -r value; do
+    [ "${#heard_values[@]}" -gt 0 ] && [ "${heard_values[-1]}" = "$value" ] || heard_values+=("$value")
+done < <(tr -d '\r' <"$heard" | sed -n 's/^value progress bar | 安装进度 | \([0-9]*\)%$/\1/p')
+echo "progress heard: ${heard_values[*]}"
+[ "${#values[@]}" -ge 1 ] || fail "the focused progress bar was never read"
+[ "${#heard_values[@]}" -ge 3 ] || fail "the progress bar's value was heard at ${heard_values[*]} only"
+for sequence in values heard_values; do
+    declare -n read_values=$sequence
+    for ((i = 1; i < ${#read_values[@]}; i++)); do
+        [ "${read_values[$i]}" -gt "${read_values[$((i - 1))]}" ] || fail "the progress bar's value fell: ${read_values[*]}"
+    done
 done
+[ "${heard_values[-1]}" = 100 ] || fail "the progress bar was never heard full: ${heard_values[*]}"
 
 expect_focus "check box" 访问软件官网 安装完成 checked
 printf '%s\n' "$FOCUS" | grep -qx 'in property page | 安装完成' || fail "the finish page is not named by its heading: $FOCUS"

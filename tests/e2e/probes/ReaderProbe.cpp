@@ -32,6 +32,7 @@
 //       Hears the events a reader hears (an out-of-context event hook) until
 //       FILE appears, and prints each as a reader would take it:
 //         focus <role> | <name> | in <innermost container's name>
+//         value <role> | <name> | <value>      (a value that changed)
 //         dialog start <title> / dialog end
 //         menu start <role> | <name> / menu end
 //       and "listening" first, once the hook is in place.
@@ -435,6 +436,8 @@ void sayHeard(const Heard& e) {
     const Seen seen = read(named.get(), id);
     if (event == EVENT_OBJECT_FOCUS) {
         say("focus " + roleName(seen.role) + " | " + utf8(seen.name) + " | in " + utf8(containerName(named.get())));
+    } else if (event == EVENT_OBJECT_VALUECHANGE) {
+        say("value " + roleName(seen.role) + " | " + utf8(seen.name) + " | " + utf8(seen.value));
     } else if (event == EVENT_SYSTEM_MENUPOPUPSTART) {
         say("menu start " + roleName(seen.role) + " | " + utf8(seen.name));
     } else if (event == EVENT_SYSTEM_MENUPOPUPEND) {
@@ -445,9 +448,11 @@ void sayHeard(const Heard& e) {
 int listen(const std::wstring& stopFile) {
     const HWINEVENTHOOK focus =
         SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_FOCUS, nullptr, &heard, 0, 0, WINEVENT_OUTOFCONTEXT);
+    const HWINEVENTHOOK value = SetWinEventHook(EVENT_OBJECT_VALUECHANGE, EVENT_OBJECT_VALUECHANGE, nullptr, &heard, 0,
+                                                0, WINEVENT_OUTOFCONTEXT);
     const HWINEVENTHOOK system = SetWinEventHook(EVENT_SYSTEM_MENUPOPUPSTART, EVENT_SYSTEM_DIALOGEND, nullptr, &heard,
                                                  0, 0, WINEVENT_OUTOFCONTEXT);
-    if (!focus || !system)
+    if (!focus || !value || !system)
         return 2;
     say("listening");
     while (GetFileAttributesW(stopFile.c_str()) == INVALID_FILE_ATTRIBUTES) {
@@ -463,6 +468,7 @@ int listen(const std::wstring& stopFile) {
         pending.clear();
     }
     UnhookWinEvent(focus);
+    UnhookWinEvent(value);
     UnhookWinEvent(system);
     return 0;
 }
