@@ -65,16 +65,14 @@ done
 # Scrolled down with the caret (Down 30 times), the text shows something else.
 click "$VIEWER" 220 190
 xdotool key --window "$VIEWER" --repeat 30 --delay 20 Down
-sleep 0.3
-scrolled=$(shot "$VIEWER" viewer-scrolled)
-less_than 0.02 "$(region_distance "$scrolled" "$first" 25 80 380 230)" || fail "the agreement did not scroll"
+wait_changed "$VIEWER" viewer-scrolled "$first" 0.02 25 80 380 230 >/dev/null
 
 # Clicks on the wizard are ignored: move the viewer aside and click the
 # agreement box and the link.
 move_window "$VIEWER" 30 0
 click "$WIZARD" "${AGREE[@]}"
 click "$WIZARD" "${AGREEMENT_LINK[@]}"
-sleep 0.5
+input_handled "$VIEWER"
 [ "$(windows_named '^用户协议$' | wc -l)" = 1 ] || fail "a second viewer opened"
 [ "$(glyph_state "$(shot "$WIZARD" wizard-behind)" agree)" = unchecked ] || fail "the wizard took a click"
 

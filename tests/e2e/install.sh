@@ -146,9 +146,11 @@ check_installation "$E2E_DRIVE_D/Quillnest" 'D:\Quillnest'
 eval "$(xdotool getwindowgeometry --shell "$WIZARD")"
 before="$X,$Y"
 xdotool mousemove --window "$WIZARD" 40 120 mousedown 1 mousemove_relative --sync 30 20 mousemove_relative --sync 10 5 mouseup 1
-sleep 0.3
-eval "$(xdotool getwindowgeometry --shell "$WIZARD")"
-[ "$X,$Y" != "$before" ] || fail "dragging the finish page's background did not move the window"
+deadline=$((SECONDS + 30))
+until eval "$(xdotool getwindowgeometry --shell "$WIZARD")" && [ "$X,$Y" != "$before" ]; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "dragging the finish page's background did not move the window"
+    sleep 0.05
+done
 
 watch_origin
 click "$WIZARD" "${LAUNCH[@]}"
@@ -197,6 +199,6 @@ expect_exit_zero "$WIZARD_PID"
 wait_started_program 'D:\My Apps\Quillnest'
 started_by 'D:\My Apps\Quillnest'
 [ -z "$(windows_named '^墨舟 卸载程序$')" ] || fail "D:\\My.exe was started"
-sleep 0.5   # the shell would have recorded an address by now
+wait_addresses_handed_on
 [ -z "$(opened_urls)" ] || fail "addresses opened with every box cleared: $(opened_urls)"
 echo "install: ok"

@@ -34,8 +34,10 @@ check_shortcut "$E2E_DRIVE_D/Quillnest/墨舟.lnk" 'D:\Quillnest\Quillnest.exe' 
 
 click "$WIZARD" "${CLOSE[@]}"
 expect_exit_zero "$WIZARD_PID"
-sleep 0.5   # a started program or an opened address would show by now
-[ -z "$(windows_named '^墨舟$')" ] || fail "closing the finish page started the program"
+# What the installer asks the shell to start exists before the call that asks
+# returns, so before the installer ends.
+[ -z "$(own_processes 'Quillnest\.exe')" ] || fail "closing the finish page started the program"
+wait_addresses_handed_on
 [ -z "$(opened_urls)" ] || fail "closing the finish page opened $(opened_urls)"
 
 # Closed in the middle of the installation (the first one deleted by hand

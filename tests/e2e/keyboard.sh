@@ -74,15 +74,10 @@ start_wizard "$setup"
 # Shift+Tab brings it back.
 keep "$E2E_DIR/page-1.png" keyboard-agreement-focused
 key Tab
-sleep 0.3
-moved=$(shot "$WIZARD" agree-left)
-less_than 0.01 "$(region_distance "$moved" "$E2E_DIR/page-1.png" 36 285 94 32)" ||
-    fail "the agreement box showed no focus frame at start-up"
+moved=$(wait_changed "$WIZARD" agree-left "$E2E_DIR/page-1.png" 0.01 36 285 94 32)
 [ "$(glyph_state "$moved" agree)" = unchecked ] || fail "Tab ticked the agreement box"
 key shift+Tab
-sleep 0.3
-less_than "$(region_distance "$(shot "$WIZARD" agree-back)" "$E2E_DIR/page-1.png" 36 285 94 32)" 0.01 ||
-    fail "Shift+Tab did not bring the focus back to the agreement box"
+wait_alike "$WIZARD" agree-back "$E2E_DIR/page-1.png" 0.01 36 285 94 32 >/dev/null
 key space
 wait_glyph "$WIZARD" agree checked
 
@@ -92,9 +87,7 @@ wait_still "$VIEWER"
 first=$(shot "$VIEWER" viewer-first)
 # The text has the focus: the arrow keys scroll it.
 xdotool key --repeat 30 --delay 20 Down
-sleep 0.3
-less_than 0.02 "$(region_distance "$(shot "$VIEWER" viewer-scrolled)" "$first" 25 80 380 230)" ||
-    fail "the arrow keys did not scroll the agreement"
+wait_changed "$VIEWER" viewer-scrolled "$first" 0.02 25 80 380 230 >/dev/null
 key Escape
 wait_no_window "$VIEWER_TITLE"
 
@@ -147,7 +140,7 @@ start_wizard "$setup"
 xdotool mousemove --window "$WIZARD" "${AGREEMENT_LINK[@]}" sleep 0.2 click --repeat 2 --delay 80 1
 VIEWER=$(settled_window "$VIEWER_TITLE")
 wait_still "$VIEWER"
-sleep 0.5   # a second viewer would be up by now
+input_handled "$VIEWER"
 [ "$(windows_named "$VIEWER_TITLE" | wc -l)" = 1 ] || fail "a double click opened $(windows_named "$VIEWER_TITLE" | wc -l) viewers"
 click "$VIEWER" "${CLOSE[@]}"
 wait_no_window "$VIEWER_TITLE"

@@ -37,14 +37,19 @@ screenshot "$window" "$shots/startup-main.png"
 start_program "$E2E_DIR/second/$name"
 second=$STARTED_PID
 wait_for_windows '^警告：$' 1
-sleep 0.5   # a second box, if any, would appear by now
 [ "$(windows_named '^警告：$' | wc -l)" = 1 ] || fail "expected exactly one message box"
 box=$(windows_named '^警告：$')
 screenshot "$box" "$shots/startup-second-instance.png"
 [ "$(windows_named "^$QN_MAIN_TITLE\$" | wc -l)" = 1 ] || fail "the refused copy opened a window"
 press "$box" Return
-wait_exit "$second"
+# One box: the refused copy ends once it is answered, and no other is left.
+wait_exit_within "$second" 30 "the refused copy still runs after its box was answered"
 [ "$EXIT_CODE" = 0 ] || fail "the refused copy did not exit with 0"
+deadline=$((SECONDS + 30))
+while [ -n "$(windows_named '^警告：$')" ]; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "a second message box is left"
+    sleep 0.05
+done
 kill -0 "$first" 2>/dev/null || fail "the first copy did not survive the second start"
 [ "$(windows_named "^$QN_MAIN_TITLE\$")" = "$window" ] || fail "the first copy's window changed"
 

@@ -62,7 +62,7 @@ logo_shown "$page1" && fail "the logo shows on page 1"
 
 # Disabled: a click on "下一步" does nothing.
 click "$WIZARD" "${NEXT[@]}"
-sleep 0.5   # a page change, if any, would be under way by now
+input_handled "$WIZARD"
 [ "$(page_of "$(shot "$WIZARD" after-disabled-next)")" = 1 ] || fail "下一步 worked before the agreement was ticked"
 
 # The tool-tip of the agreement box: it shows what a tooltip with the hint
@@ -75,7 +75,7 @@ for state in checked unchecked checked; do
     wait_glyph "$WIZARD" agree "$state"
     if [ "$state" = unchecked ]; then
         click "$WIZARD" "${NEXT[@]}"
-        sleep 0.5
+        input_handled "$WIZARD"
         [ "$(page_of "$(shot "$WIZARD" unticked-next)")" = 1 ] || fail "下一步 worked with the agreement unticked"
     fi
 done

@@ -86,6 +86,17 @@ wait_exit() {
     wait "$1" || EXIT_CODE=$?
 }
 
+# wait_exit_within PID SECONDS WHAT -> sets EXIT_CODE, as wait_exit, or fails
+# with WHAT when the process still runs after SECONDS.
+wait_exit_within() {
+    local deadline=$((SECONDS + $2))
+    while kill -0 "$1" 2>/dev/null; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "$3"
+        sleep 0.05
+    done
+    wait_exit "$1"
+}
+
 # screenshot WINDOW FILE
 screenshot() {
     local X Y WIDTH HEIGHT SCREEN WINDOW

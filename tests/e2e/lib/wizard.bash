@@ -19,8 +19,10 @@ VISIT_SITE=(90 224)
 FOLLOW_MICROBLOG=(200 224)
 JOIN_CHAT_GROUP=(310 224)
 LAUNCH=(225 285)
-# The close caption button: the right-most, 28 pixels wide, at y 7.
+# The close caption button: the right-most, 28 pixels wide, at y 7; and a
+# rectangle inside it, where its hover look shows.
 CLOSE=(419 17)
+CLOSE_FACE=(408 10 22 14)
 
 # Where to read a check box's glyph: 3 x 3 pixels just inside the top-left
 # corner of its 17 x 17 cell, which sits in the box (x + 4, y + 4, 20,
@@ -176,6 +178,64 @@ wait_still() {
         less_than "$(region_distance "$current" "$previous" 0 0 450 340)" 0.005 && return 0
         [ "$SECONDS" -lt "$deadline" ] || fail "the window did not stand still"
         mv "$current" "$previous"
+    done
+}
+
+# wait_changed WINDOW NAME REFERENCE MINIMUM X Y WIDTH HEIGHT: polls
+# screenshots (saved as NAME) until that region of the window differs from the
+# same region of REFERENCE by more than MINIMUM; prints the screenshot's path.
+# wait_alike, the same with the arguments of wait_changed: until it differs
+# by less than MAXIMUM.
+wait_changed() { wait_region more "$@"; }
+wait_alike() { wait_region less "$@"; }
+wait_region() {
+    local how=$1 window=$2 name=$3 reference=$4 limit=$5 deadline=$((SECONDS + 30)) file distance
+    shift 5
+    while :; do
+        file=$(shot "$window" "$name")
+        distance=$(region_distance "$file" "$reference" "$@")
+        if { [ "$how" = more ] && less_than "$limit" "$distance"; } ||
+            { [ "$how" = less ] && less_than "$distance" "$limit"; }; then
+            echo "$file"
+            return 0
+        fi
+        [ "$SECONDS" -lt "$deadline" ] || fail "$name: at ($*) the window stayed $distance from $(basename "$reference")"
+        sleep 0.05
+    done
+}
+
+# input_handled WINDOW: the installer has handled all the input it was sent
+# before. The pointer goes onto WINDOW's close button, whose hover look is
+# waited for: one thread reads the input of all of the installer's windows in
+# the order the X server delivers it, and takes the messages the earlier input
+# posted (its repaints) before the next input, so whatever that input did is
+# done and drawn once the button shows the pointer. The pointer stays there.
+input_handled() {
+    local before
+    before=$(shot "$1" before-hover)
+    xdotool mousemove --window "$1" "${CLOSE[@]}"
+    wait_changed "$1" hover "$before" 0.01 "${CLOSE_FACE[@]}" >/dev/null
+}
+
+# own_processes PATTERN: the processes of this Wine prefix whose command line
+# matches the extended regular expression, one id a line.
+own_processes() {
+    local pid
+    for pid in $(pgrep -f -- "$1"); do
+        tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" && echo "$pid"
+    done
+    return 0
+}
+
+# wait_addresses_handed_on: every address the shell was asked to open until
+# now is in the log. The shell starts a winebrowser for each before the call
+# that asked returns, and that runs scripts/record-url.sh: once neither runs in
+# this prefix, nothing more is on its way.
+wait_addresses_handed_on() {
+    local deadline=$((SECONDS + 60))
+    while [ -n "$(own_processes 'winebrowser|record-url\.sh')" ]; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "addresses were still being handed on after 60 s"
+        sleep 0.05
     done
 }
 
