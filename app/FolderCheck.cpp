@@ -1,79 +1,17 @@
 #include "app/FolderCheck.h"
 
+#include "app/InstallAccess.h"
 #include "app/PayloadArchive.h"
 #include "base/Text.h"
+#include "base/UniqueHandle.h"
+#include "common/InstallFolder.h"
 #include "common/PathRules.h"
-#include "common/Registry.h"
 #include "resources/InstalledItems.h"
 
 #include <algorithm>
 
 namespace quillnest {
 namespace {
-
-bool isSeparator(wchar_t c) {
-    return c == L'\\' || c == L'/';
-}
-
-bool isDriveLetter(wchar_t c) {
-    return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z');
-}
-
-bool hasDrive(std::wstring_view path) {
-    return path.size() >= 2 && isDriveLetter(path[0]) && path[1] == L':';
-}
-
-bool isUncPath(std::wstring_view path) {
-    return path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1]);
-}
-
-// Characters no file name holds; ':' only after a drive letter.
-bool hasForbiddenCharacter(std::wstring_view path) {
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        const wchar_t c = path[i];
-        if (c < 32 || c == L'*' || c == L'?' || c == L'"' || c == L'<' || c == L'>' || c == L'|')
-            return true;
-        if (c == L':' && i != 1)
-            return true;
-    }
-    return false;
-}
-
-// "CON", "nul.txt", "COM1": names the system takes for devices.
-bool isDeviceName(std::wstring_view component) {
-    const std::wstring_view stem = component.substr(0, component.find(L'.'));
-    std::wstring upper(stem);
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](wchar_t c) { return c >= L'a' && c <= L'z' ? c - 32 : c; });
-    while (!upper.empty() && upper.back() == L' ')
-        upper.pop_back();
-    for (const wchar_t* name : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"}) {
-        if (upper == name)
-            return true;
-    }
-    return upper.size() == 4 && (upper.starts_with(L"COM") || upper.starts_with(L"LPT")) && upper[3] >= L'1' &&
-           upper[3] <= L'9';
-}
-
-// The path's components after the drive or the share.
-std::vector<std::wstring_view> components(std::wstring_view path, std::size_t start) {
-    std::vector<std::wstring_view> parts;
-    while (start < path.size()) {
-        std::size_t end = start;
-        while (end < path.size() && !isSeparator(path[end]))
-            ++end;
-        if (end > start)
-            parts.push_back(path.substr(start, end - start));
-        start = end + 1;
-    }
-    return parts;
-}
-
-std::wstring withoutTrailingSeparators(std::wstring path) {
-    while (path.size() > 3 && isSeparator(path.back()))
-        path.pop_back();
-    return path;
-}
 
 // Whether two paths name one folder however they were typed
 // ("d:\quillnest\", "D:\QUILLN~1").
@@ -92,66 +30,86 @@ std::wstring wideIn(std::wstring_view folder, const char* name) {
     return pathIn(folder, ex::toWide(name));
 }
 
-// The folder the Uninstall key names: its InstallLocation, or where its
-// UninstallString's program lives.
-std::optional<std::wstring> registeredFolder(HKEY root) {
-    const std::string key = items::kUninstallKey;
-    const auto location = readRegistryText(root, key + "\\" + items::kInstallLocation);
-    if (location && !location->empty())
-        return ex::toWide(*location);
-    const auto command = readRegistryText(root, key + "\\" + items::kUninstallString);
-    if (!command)
+// The folder the Uninstall key names, when the uninstaller it names is
+// still there to remove that installation.
+std::optional<std::wstring> removableRegistration(HKEY root) {
+    const std::optional<std::wstring> uninstaller = registeredUninstaller(root);
+    if (!uninstaller || !isPlainFile(*uninstaller))
         return std::nullopt;
-    const std::wstring program = commandProgram(ex::toWide(*command));
-    if (program.find_first_of(L"\\/") == std::wstring::npos)
-        return std::nullopt;
-    return parentFolder(program);
+    return registeredFolder(root);
 }
 
 bool driveExists(std::wstring_view path) {
-    if (!hasDrive(path))
+    const PathParts parts = splitPath(path);
+    if (parts.root != PathRoot::Drive)
         return true;
-    const std::wstring root = std::wstring(path.substr(0, 2)) + L"\\";
+    const std::wstring root = std::wstring(parts.rootText) + L"\\";
     return GetDriveTypeW(root.c_str()) != DRIVE_NO_ROOT_DIR;
+}
+
+// Whether the file at `path` holds exactly `expected`, read through a handle
+// that opened the file itself (a link is never ours).
+bool holdsExactly(const std::wstring& path, const std::vector<std::uint8_t>& expected) {
+    const ex::KernelHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                            FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    LARGE_INTEGER size{};
+    if (!file || !GetFileInformationByHandleEx(file.get(), FileAttributeTagInfo, &tag, sizeof(tag)) ||
+        (tag.FileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) ||
+        !GetFileSizeEx(file.get(), &size) || static_cast<std::uint64_t>(size.QuadPart) != expected.size())
+        return false;
+    std::vector<std::uint8_t> bytes(expected.size());
+    DWORD read = 0;
+    return expected.empty() || (ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) &&
+                                read == bytes.size() && bytes == expected);
+}
+
+// An uninstaller in the folder that is not the one this installer carries:
+// another program's, under the common name "uninst.exe". Kept, it would be
+// what the Uninstall key and the "卸载程序" shortcut start, elevated.
+bool holdsOtherUninstaller(const std::wstring& folder, std::span<const std::uint8_t> archive) {
+    const std::wstring path = wideIn(folder, items::kUninstaller);
+    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return false;
+    const std::optional<std::vector<std::uint8_t>> ours = entryBytes(archive, items::kUninstaller);
+    return !ours || !holdsExactly(path, *ours);
 }
 
 }  // namespace
 
-FolderProblem checkFolderPath(std::string_view folder, std::size_t longestEntry) {
-    const std::wstring path = ex::toWide(folder);
-    std::size_t start = 0;
-    if (path.starts_with(L"\\\\?\\") || path.starts_with(L"\\\\.\\") || path.starts_with(L"//?/") ||
-        path.starts_with(L"//./"))
+FolderProblem checkFolderPath(std::wstring_view folder, std::size_t longestEntry) {
+    const PathParts parts = splitPath(folder);
+    if (parts.root == PathRoot::Device)
         return FolderProblem::InvalidName;
-    if (hasDrive(path) && path.size() > 2 && isSeparator(path[2])) {
-        start = 3;
-    } else if (isUncPath(path)) {
-        // "\\server\share" is the root of the share, as "D:\" is of a drive.
-        if (components(path, 2).size() < 2)
-            return FolderProblem::NotAbsolute;
-        start = 2;
-    } else {
+    if (parts.root == PathRoot::None)
         return FolderProblem::NotAbsolute;
+    switch (pathNameProblem(parts)) {
+        case NameProblem::None:
+            break;
+        case NameProblem::DotName:
+        case NameProblem::TrailingDotOrSpace:
+            return FolderProblem::AmbiguousName;
+        case NameProblem::Empty:
+        case NameProblem::ForbiddenCharacter:
+        case NameProblem::DeviceName:
+            return FolderProblem::InvalidName;
     }
-    if (hasForbiddenCharacter(path))
-        return FolderProblem::InvalidName;
-    const std::vector<std::wstring_view> parts = components(path, start);
-    const std::size_t rootParts = isUncPath(path) ? 2 : 0;
-    if (parts.size() <= rootParts)
+    if (parts.names.empty())
         return FolderProblem::DriveRoot;
-    if (std::any_of(parts.begin(), parts.end(), [](std::wstring_view part) { return isDeviceName(part); }))
-        return FolderProblem::InvalidName;
     // A folder is created with at most MAX_PATH - 12 characters, and every
     // file below it must fit MAX_PATH.
-    const std::size_t length = withoutTrailingSeparators(path).size();
+    const std::size_t length = withoutTrailingSeparators(folder).size();
     if (length > MAX_PATH - 12 || length + 1 + longestEntry >= MAX_PATH)
         return FolderProblem::TooLong;
     return FolderProblem::None;
 }
 
-FolderProblem createFolder(std::string_view folder) {
-    const std::string path(folder);
-    if (CreateDirectoryW(ex::toWide(path).c_str(), nullptr))
+FolderProblem createInstallFolder(const std::wstring& folder) {
+    const InstallAccess access;
+    if (!access)
+        return FolderProblem::Other;
+    SECURITY_ATTRIBUTES attributes = access.forItem({}, ItemKind::Folder);
+    if (CreateDirectoryW(folder.c_str(), &attributes))
         return FolderProblem::None;
     switch (GetLastError()) {
         case ERROR_ALREADY_EXISTS:
@@ -159,7 +117,7 @@ FolderProblem createFolder(std::string_view folder) {
             return FolderProblem::NotAFolder;
         case ERROR_PATH_NOT_FOUND:
         case ERROR_FILE_NOT_FOUND:
-            return driveExists(ex::toWide(folder)) ? FolderProblem::ParentMissing : FolderProblem::DriveMissing;
+            return driveExists(folder) ? FolderProblem::ParentMissing : FolderProblem::DriveMissing;
         case ERROR_INVALID_DRIVE:
         case ERROR_NOT_READY:
             return FolderProblem::DriveMissing;
@@ -177,32 +135,34 @@ FolderProblem createFolder(std::string_view folder) {
     }
 }
 
-FolderContent examineFolder(std::string_view folder, HKEY registryRoot) {
-    const std::wstring path = ex::toWide(folder);
-    const DWORD attributes = GetFileAttributesW(path.c_str());
+FolderContent examineFolder(const std::wstring& folder, HKEY registryRoot, std::span<const std::uint8_t> archive) {
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return FolderContent::Missing;
     // A link leads elsewhere, and the uninstaller never removes through one.
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
         return FolderContent::NotAFolder;
-    if (isPlainFile(wideIn(path, items::kMainExecutable)))
+    if (isPlainFile(wideIn(folder, items::kMainExecutable)))
         return FolderContent::Installation;
-    const std::optional<std::wstring> registered = registeredFolder(registryRoot);
-    if (registered && sameFolder(*registered, path))
+    // The Uninstall key names this folder: an installation while the
+    // uninstaller it names is there to remove it first; without it, installing
+    // again is the way to repair the folder.
+    const std::optional<std::wstring> registered = removableRegistration(registryRoot);
+    if (registered && sameFolder(*registered, folder))
         return FolderContent::Installation;
+    if (holdsOtherUninstaller(folder, archive))
+        return FolderContent::OtherProgram;
     return FolderContent::OtherFiles;
 }
 
-std::optional<std::string> otherInstallation(std::string_view folder, HKEY registryRoot) {
-    const std::optional<std::wstring> registered = registeredFolder(registryRoot);
-    if (!registered || sameFolder(*registered, ex::toWide(folder)) ||
-        !isPlainFile(wideIn(*registered, items::kMainExecutable)))
+std::optional<std::wstring> otherInstallation(const std::wstring& folder, HKEY registryRoot) {
+    const std::optional<std::wstring> registered = removableRegistration(registryRoot);
+    if (!registered || sameFolder(*registered, folder))
         return std::nullopt;
-    return ex::toAnsi(*registered);
+    return registered;
 }
 
-std::vector<std::string> takenNames(std::string_view folder, std::span<const std::uint8_t> archive) {
-    const std::wstring root = ex::toWide(folder);
+std::vector<std::wstring> takenNames(const std::wstring& folder, std::span<const std::uint8_t> archive) {
     std::vector<std::wstring> candidates;
     if (const auto entries = archiveEntries(archive)) {
         for (const EntryPath& entry : *entries) {
@@ -213,10 +173,10 @@ std::vector<std::string> takenNames(std::string_view folder, std::span<const std
     // What the installation writes besides the payload.
     candidates.push_back(ex::toWide(items::kAppShortcut) + ex::toWide(items::kShortcutExtension));
     candidates.push_back(ex::toWide(items::kArchiveFile));
-    std::vector<std::string> taken;
+    std::vector<std::wstring> taken;
     for (const std::wstring& relative : candidates) {
-        if (GetFileAttributesW((root + L'\\' + relative).c_str()) != INVALID_FILE_ATTRIBUTES)
-            taken.push_back(ex::toAnsi(relative));
+        if (GetFileAttributesW(pathIn(folder, relative).c_str()) != INVALID_FILE_ATTRIBUTES)
+            taken.push_back(relative);
     }
     return taken;
 }
@@ -230,13 +190,13 @@ std::size_t longestPayloadEntry(std::span<const std::uint8_t> archive) {
     return longest;
 }
 
-std::string defaultInstallFolder() {
+std::wstring defaultInstallFolder() {
     if (GetDriveTypeW(L"D:\\") == DRIVE_FIXED)
-        return items::kDefaultInstallDir;
+        return ex::toWide(items::kDefaultInstallDir);
     wchar_t windows[MAX_PATH] = {};
     const UINT length = GetSystemWindowsDirectoryW(windows, MAX_PATH);
-    const std::string drive = length >= 2 && windows[1] == L':' ? ex::toAnsi({windows, 2}) : std::string("C:");
-    return drive + "\\" + items::kInstallDirName;
+    const std::wstring drive = length >= 2 && windows[1] == L':' ? std::wstring(windows, 2) : std::wstring(L"C:");
+    return pathIn(drive, ex::toWide(items::kInstallDirName));
 }
 
 }  // namespace quillnest

@@ -1,15 +1,20 @@
 #include "app/FolderTree.h"
 
-#include "base/Text.h"
-#include "base/UniqueHandle.h"
-#include "base/Win32.h"
+#include "app/NewFile.h"
+#include "common/PathRules.h"
 
 #include <vector>
 
 namespace quillnest {
 namespace {
 
-std::wstring fullPath(const std::wstring& path) {
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+bool isAbsent(DWORD error) {
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+std::wstring fullPathName(const std::wstring& path) {
     const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
     if (needed == 0)
         return {};
@@ -19,75 +24,179 @@ std::wstring fullPath(const std::wstring& path) {
     return full;
 }
 
-void stripTrailingSeparators(std::wstring& path) {
-    while (!path.empty() && (path.back() == L'\\' || path.back() == L'/'))
-        path.pop_back();
+// Deletes the item behind `item`, clearing a read-only attribute first (it
+// would refuse the deletion) and putting it back when the deletion fails.
+bool deleteThrough(const FolderAnchor::OpenedItem& item) {
+    const HANDLE handle = item.handle.get();
+    FILE_BASIC_INFO basic{};
+    const bool readOnly = item.attributes & FILE_ATTRIBUTE_READONLY;
+    if (readOnly) {
+        if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof(basic)))
+            return false;
+        FILE_BASIC_INFO writable = basic;
+        writable.FileAttributes &= ~FILE_ATTRIBUTE_READONLY;
+        if (writable.FileAttributes == 0)
+            writable.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+        if (!SetFileInformationByHandle(handle, FileBasicInfo, &writable, sizeof(writable)))
+            return false;
+    }
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    if (SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof(disposition)))
+        return true;
+    const DWORD error = GetLastError();
+    if (readOnly)
+        SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof(basic));
+    SetLastError(error);
+    return false;
 }
 
-bool deleteEntry(const std::wstring& path, DWORD attributes) {
-    // A read-only attribute would make both calls fail.
-    if (attributes & FILE_ATTRIBUTE_READONLY)
-        SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-        return RemoveDirectoryW(path.c_str()) != 0;
-    return DeleteFileW(path.c_str()) != 0;
-}
-
-// `folder` is a real folder, not a link.
-bool removeContent(const std::wstring& folder) {
-    bool complete = true;
-    WIN32_FIND_DATAW found;
-    const ex::FileSearch search(FindFirstFileW((folder + L"\\*").c_str(), &found));
-    if (!search)
-        return GetLastError() == ERROR_FILE_NOT_FOUND;
-    do {
-        const std::wstring name = found.cFileName;
-        if (name == L"." || name == L"..")
-            continue;
-        const std::wstring child = folder + L"\\" + name;
-        const DWORD attributes = found.dwFileAttributes;
-        const bool isLink = attributes & FILE_ATTRIBUTE_REPARSE_POINT;
-        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !isLink)
-            complete = removeContent(child) && complete;
-        complete = deleteEntry(child, attributes) && complete;
-    } while (FindNextFileW(search.get(), &found));
-    return complete;
+// The names in the folder behind `folder`, listed through that handle.
+// False when the listing fails.
+bool listFolder(HANDLE folder, std::vector<std::wstring>& names) {
+    alignas(LONGLONG) std::uint8_t buffer[16 * 1024];
+    FILE_INFO_BY_HANDLE_CLASS request = FileIdBothDirectoryRestartInfo;
+    while (GetFileInformationByHandleEx(folder, request, buffer, sizeof(buffer))) {
+        request = FileIdBothDirectoryInfo;
+        for (std::size_t offset = 0;;) {
+            const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer + offset);
+            const std::wstring name(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
+            if (name != L"." && name != L"..")
+                names.push_back(name);
+            if (entry->NextEntryOffset == 0)
+                break;
+            offset += entry->NextEntryOffset;
+        }
+    }
+    return GetLastError() == ERROR_NO_MORE_FILES;
 }
 
 }  // namespace
 
-bool isProtectedFromRemoval(std::string_view path) {
+bool isProtectedFromRemoval(const std::wstring& path) {
     if (path.empty())
         return true;
-    std::wstring full = fullPath(ex::toWide(path));
-    stripTrailingSeparators(full);
+    std::wstring full = fullPathName(path);
+    while (!full.empty() && isSeparator(full.back()))
+        full.pop_back();
     if (full.empty())
         return true;
     std::vector<wchar_t> volume(full.size() + 2, L'\0');
     if (!GetVolumePathNameW(full.c_str(), volume.data(), static_cast<DWORD>(volume.size())))
         return true;
     std::wstring root(volume.data());
-    stripTrailingSeparators(root);
+    while (!root.empty() && isSeparator(root.back()))
+        root.pop_back();
     // Also "C:" itself, which GetFullPathName leaves as it is on some systems.
-    return CompareStringOrdinal(full.c_str(), -1, root.c_str(), -1, TRUE) == CSTR_EQUAL ||
-           (full.size() == 2 && full[1] == L':');
+    return samePath(full, root) || (full.size() == 2 && full[1] == L':');
 }
 
-bool removeFolderTree(std::string_view path) {
+FolderAnchor::FolderAnchor(std::wstring folder, Reach reach) : path_(withoutTrailingSeparators(folder)) {
+    if (path_.empty())
+        return;
+    const DWORD asItself = reach == Reach::AsItself ? FILE_FLAG_OPEN_REPARSE_POINT : 0;
+    // Only a folder that must be itself is ever removed through its anchor.
+    const DWORD deletion = reach == Reach::AsItself ? DELETE : 0;
+    ex::KernelHandle handle(CreateFileW(path_.c_str(),
+                                        deletion | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShareAll,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | asItself, nullptr));
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    if (!handle || !GetFileInformationByHandleEx(handle.get(), FileAttributeTagInfo, &tag, sizeof(tag)) ||
+        !(tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return;
+    // Where the system follows a link in spite of FILE_FLAG_OPEN_REPARSE_POINT
+    // (Wine), the handle reached the link's target, not the folder's place.
+    if (reach == Reach::AsItself &&
+        ((tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || !reachedExactly(handle.get(), path_)))
+        return;
+    // A drive root's final path ends in its separator ("\\?\D:\").
+    final_ = finalPathOf(handle.get());
+    while (!final_.empty() && isSeparator(final_.back()))
+        final_.pop_back();
+    if (!final_.empty())
+        handle_ = std::move(handle);
+}
+
+std::wstring FolderAnchor::fullPath(std::wstring_view relative) const {
+    if (relative.empty())
+        return path_;
+    return isSeparator(path_.back()) ? path_ + std::wstring(relative) : pathIn(path_, relative);
+}
+
+FolderAnchor::Opening FolderAnchor::open(std::wstring_view relative,
+                                         const BeforeOpen& beforeOpen,
+                                         OpenedItem& item) const {
+    if (!isOpen())
+        return Opening::Failed;
+    const std::wstring path = fullPath(relative);
+    if (beforeOpen)
+        beforeOpen(path);
+    if (relative.empty()) {
+        // The anchor itself: through the handle that has held it all along.
+        item.attributes = FILE_ATTRIBUTE_DIRECTORY;
+        return DuplicateHandle(GetCurrentProcess(), handle_.get(), GetCurrentProcess(), item.handle.put(), 0, FALSE,
+                               DUPLICATE_SAME_ACCESS)
+                   ? Opening::Opened
+                   : Opening::Failed;
+    }
+    item.handle.reset(CreateFileW(
+        path.c_str(), DELETE | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE,
+        kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!item.handle)
+        return isAbsent(GetLastError()) ? Opening::Absent : Opening::Failed;
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    if (!samePath(finalPathOf(item.handle.get()), pathIn(final_, relative)) ||
+        !GetFileInformationByHandleEx(item.handle.get(), FileAttributeTagInfo, &tag, sizeof(tag)))
+        return Opening::Failed;
+    item.attributes = tag.FileAttributes;
+    return Opening::Opened;
+}
+
+Removal FolderAnchor::removeItem(std::wstring_view relative, ItemKind kind, const BeforeOpen& beforeOpen) const {
+    OpenedItem item;
+    switch (open(relative, beforeOpen, item)) {
+        case Opening::Absent:
+            return Removal::Absent;
+        case Opening::Failed:
+            return Removal::Failed;
+        case Opening::Opened:
+            break;
+    }
+    // A link goes whatever it points at; anything else only when it is the
+    // kind of thing asked for.
+    if (!item.isLink() && item.isFolder() != (kind == ItemKind::Folder))
+        return Removal::Kept;
+    if (deleteThrough(item))
+        return Removal::Removed;
+    return GetLastError() == ERROR_DIR_NOT_EMPTY && !item.isLink() ? Removal::Kept : Removal::Failed;
+}
+
+bool FolderAnchor::removeTree(std::wstring_view relative, const BeforeOpen& beforeOpen) const {
+    OpenedItem item;
+    if (const Opening opened = open(relative, beforeOpen, item); opened != Opening::Opened)
+        return opened == Opening::Absent;
+    bool complete = true;
+    if (item.isFolder() && !item.isLink()) {
+        std::vector<std::wstring> names;
+        complete = listFolder(item.handle.get(), names);
+        for (const std::wstring& name : names)
+            complete = removeTree(relative.empty() ? name : pathIn(relative, name), beforeOpen) && complete;
+    }
+    return deleteThrough(item) && complete;
+}
+
+bool removeFolderTree(const std::wstring& path, const BeforeOpen& beforeOpen) {
     if (isProtectedFromRemoval(path))
         return false;
-    std::wstring folder = ex::toWide(path);
-    stripTrailingSeparators(folder);
-    const DWORD attributes = GetFileAttributesW(folder.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-        return GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND;
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+    const std::wstring folder = withoutTrailingSeparators(path);
+    const std::wstring parent = containingFolder(folder);
+    if (parent.empty())
         return false;
-    // The group folder itself may be a link: remove the link, keep its target.
-    bool complete = true;
-    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-        complete = removeContent(folder);
-    return deleteEntry(folder, attributes) && complete;
+    // A plain file of that name is not the folder meant, and stays.
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    return FolderAnchor(parent, FolderAnchor::Reach::ThroughLinks)
+        .removeTree(folder.substr(parent.size() + 1), beforeOpen);
 }
 
 }  // namespace quillnest

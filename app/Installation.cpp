@@ -1,12 +1,13 @@
 #include "app/Installation.h"
 
 #include "app/FolderTree.h"
-#include "app/InstallPaths.h"
+#include "app/InstallAccess.h"
+#include "app/NewFile.h"
 #include "app/PayloadArchive.h"
 #include "app/ProfileEntry.h"
 #include "app/Shortcut.h"
 #include "base/Text.h"
-#include "base/UniqueHandle.h"
+#include "common/PathRules.h"
 #include "common/Registry.h"
 #include "common/SpecialFolders.h"
 #include "resources/InstalledItems.h"
@@ -20,23 +21,46 @@
 namespace quillnest {
 namespace {
 
-std::string item(std::string_view key, std::string_view value) {
-    return pathIn(key, value);
+std::wstring wide(const char* gbk) {
+    return ex::toWide(gbk);
 }
 
 // One step for the log, when there is one: what was done, and to what.
-bool note(RunLog* log, bool ok, std::string_view what, std::string_view subject) {
+bool note(RunLog* log, bool ok, std::wstring_view what, std::wstring_view subject) {
     if (log)
-        logStep(log, ok, ex::toWide(std::string(what) + ": " + std::string(subject)));
+        logStep(log, ok, std::wstring(what) + L": " + std::wstring(subject));
     return ok;
 }
 
-bool writeLoggedText(HKEY root, const std::string& itemPath, std::string_view text, RunLog* log) {
-    return note(log, writeRegistryText(root, itemPath, text), "registry value", itemPath + " = " + std::string(text));
+// The Uninstall key's values and the Run value, as the log names them.
+struct RegistryValue {
+    std::wstring key;
+    std::wstring name;
+    std::wstring path() const { return pathIn(key, name); }
+};
+
+RegistryValue uninstallValue(const char* name) {
+    return {wide(items::kUninstallKey), wide(name)};
 }
 
-bool logShortcut(RunLog* log, bool ok, const std::string& path) {
-    return note(log, ok, "shortcut", path);
+bool writeLoggedText(HKEY root, const RegistryValue& value, std::wstring_view text, RunLog* log) {
+    return note(log, writeRegistryText(root, value.key, value.name, text), L"registry value",
+                value.path() + L" = " + std::wstring(text));
+}
+
+bool writeKeptFiles(HKEY root, const std::vector<std::wstring>& kept, RunLog* log) {
+    const RegistryValue value = uninstallValue(items::kKeptFiles);
+    // The kept names are payload entry names, which came from GBK: the
+    // conversion back loses nothing.
+    std::vector<std::string> names;
+    for (const std::wstring& name : kept)
+        names.push_back(ex::toAnsi(name));
+    return note(log, writeRegistryList(root, ex::toAnsi(value.path()), names), L"registry value",
+                value.path() + L", " + ex::decimalText(static_cast<long long>(kept.size())) + L" files");
+}
+
+bool logShortcut(RunLog* log, bool ok, const std::wstring& path) {
+    return note(log, ok, L"shortcut", shortcutFileName(path));
 }
 
 // Steps 5 to 7 each add 5 to 25, steps 8 to 12 each 1 to 3.
@@ -47,77 +71,77 @@ void advanceItemStep(const ProgressHooks& progress) {
     advanceProgress(progress, 1, 1, 3);
 }
 
-bool isKept(const FolderStart& start, std::string_view relative) {
-    return std::any_of(start.kept.begin(), start.kept.end(), [&](const std::string& name) {
-        const std::wstring kept = ex::toWide(name);
-        const std::wstring entry = ex::toWide(relative);
+bool isKept(const FolderStart& start, std::wstring_view relative) {
+    return std::any_of(start.kept.begin(), start.kept.end(), [&](const std::wstring& kept) {
         return CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, kept.data(), static_cast<int>(kept.size()),
-                              entry.data(), static_cast<int>(entry.size())) == CSTR_EQUAL;
+                              relative.data(), static_cast<int>(relative.size())) == CSTR_EQUAL;
     });
 }
 
 // Undoes a failed unpacking into a folder that held the user's files: the
 // payload's files that were not there before go, then its folders that are
-// empty, deepest first; the user's files stay.
-void removeUnpacked(std::string_view folder, std::span<const std::uint8_t> archive, const FolderStart& start) {
+// empty, deepest first; the user's files stay. Each goes as itself, below the
+// installation folder held all along.
+void removeUnpacked(const FolderAnchor& folder, std::span<const std::uint8_t> archive, const FolderStart& start) {
     const auto entries = archiveEntries(archive);
     if (!entries)
         return;
-    const std::wstring root = ex::toWide(folder);
     std::vector<std::wstring> folders;
     for (const EntryPath& entry : *entries) {
         if (entry.folder)
             folders.push_back(entry.relative);
-        else if (!isKept(start, ex::toAnsi(entry.relative)))
-            DeleteFileW((root + L'\\' + entry.relative).c_str());
+        else if (!isKept(start, entry.relative))
+            folder.removeItem(entry.relative, ItemKind::File);
     }
-    if (!isKept(start, items::kArchiveFile))
-        DeleteFileW(ex::toWide(pathIn(folder, items::kArchiveFile)).c_str());
+    if (!isKept(start, wide(items::kArchiveFile)))
+        folder.removeItem(wide(items::kArchiveFile), ItemKind::File);
     std::sort(folders.begin(), folders.end(),
               [](const std::wstring& a, const std::wstring& b) { return a.size() > b.size(); });
     for (const std::wstring& relative : folders)
-        RemoveDirectoryW((root + L'\\' + relative).c_str());
+        folder.removeItem(relative, ItemKind::Folder);
 }
 
 // "206 entries (12 folders, 194 files), 1234567 bytes" of the archive.
-std::string unpackedSummary(std::span<const std::uint8_t> archive) {
+std::wstring unpackedSummary(std::span<const std::uint8_t> archive) {
     const auto entries = archiveEntries(archive);
     if (!entries)
-        return "the archive cannot be read";
+        return L"the archive cannot be read";
     const auto folders = std::count_if(entries->begin(), entries->end(), [](const EntryPath& e) { return e.folder; });
-    const auto files = static_cast<std::ptrdiff_t>(entries->size()) - folders;
-    return std::to_string(entries->size()) + " entries (" + std::to_string(folders) + " folders, " +
-           std::to_string(files) + " files), " + std::to_string(unpackedSize(archive).value_or(0)) + " bytes";
+    const auto files = static_cast<long long>(entries->size()) - folders;
+    return ex::decimalText(static_cast<long long>(entries->size())) + L" entries (" + ex::decimalText(folders) +
+           L" folders, " + ex::decimalText(files) + L" files), " +
+           ex::decimalText(static_cast<long long>(unpackedSize(archive).value_or(0))) + L" bytes";
 }
 
 // Steps 5 to 7: the archive written into the folder, unpacked and deleted.
 // Where the user has a file under the archive's name, the archive is
 // unpacked from memory instead. Nothing when they went well, else why not.
-std::optional<InstallOutcome> unpackPayload(std::string_view folder,
+std::optional<InstallOutcome> unpackPayload(const FolderAnchor& folder,
                                             std::span<const std::uint8_t> archive,
                                             const FolderStart& start,
                                             const ProgressHooks& progress,
                                             RunLog* log) {
     const ExistingFiles existing = start.existed ? ExistingFiles::Keep : ExistingFiles::Replace;
-    if (isKept(start, items::kArchiveFile)) {
+    const std::wstring archiveName = wide(items::kArchiveFile);
+    if (isKept(start, archiveName)) {
         advanceArchiveStep(progress);
-        if (!note(log, unpackArchiveBytes(archive, folder, existing) == kUnpackSucceeded,
-                  "archive unpacked from memory (a file of the user's has its name)", unpackedSummary(archive)))
+        if (!note(log, unpackArchiveBytes(archive, folder.path(), existing) == kUnpackSucceeded,
+                  L"archive unpacked from memory (a file of the user's has its name)", unpackedSummary(archive)))
             return InstallOutcome::ArchiveNotUnpacked;
         advanceArchiveStep(progress);
         advanceArchiveStep(progress);
         return std::nullopt;
     }
-    const std::string archiveFile = pathIn(folder, items::kArchiveFile);
-    if (!note(log, writeArchiveFile(archiveFile, archive), "archive written",
-              archiveFile + ", " + std::to_string(archive.size()) + " bytes"))
+    const std::wstring archiveFile = pathIn(folder.path(), archiveName);
+    if (!note(log, writeArchiveFile(archiveFile, archive), L"archive written",
+              archiveFile + L", " + ex::decimalText(static_cast<long long>(archive.size())) + L" bytes"))
         return InstallOutcome::ArchiveNotWritten;
     advanceArchiveStep(progress);
-    if (!note(log, unpackArchive(archiveFile, folder, existing) == kUnpackSucceeded, "archive unpacked",
+    if (!note(log, unpackArchive(archiveFile, folder.path(), existing) == kUnpackSucceeded, L"archive unpacked",
               unpackedSummary(archive)))
         return InstallOutcome::ArchiveNotUnpacked;
     advanceArchiveStep(progress);
-    if (note(log, DeleteFileW(ex::toWide(archiveFile).c_str()) != 0, "archive deleted", archiveFile))
+    if (note(log, folder.removeItem(archiveName, ItemKind::File) == Removal::Removed, L"archive deleted", archiveFile))
         advanceArchiveStep(progress);
     return std::nullopt;
 }
@@ -125,116 +149,96 @@ std::optional<InstallOutcome> unpackPayload(std::string_view folder,
 }  // namespace
 
 InstallTargets InstallTargets::forCurrentUser() {
-    return {HKEY_LOCAL_MACHINE, specialFolderPrefix(CSIDL_DESKTOPDIRECTORY), specialFolderPrefix(CSIDL_STARTMENU)};
+    return {HKEY_LOCAL_MACHINE, specialFolder(CSIDL_DESKTOPDIRECTORY), specialFolder(CSIDL_STARTMENU)};
 }
 
-bool createInstallFolder(std::string_view folder) {
-    return CreateDirectoryW(ex::toWide(folder).c_str(), nullptr) != 0;
+bool writeArchiveFile(const std::wstring& path, std::span<const std::uint8_t> bytes) {
+    const InstallAccess access;
+    const SECURITY_ATTRIBUTES attributes = access.attributes(Access::AdministratorsOnly, ItemKind::File);
+    return access && writeNewFile(path, bytes, &attributes);
 }
 
-bool writeArchiveFile(std::string_view path, std::span<const std::uint8_t> bytes) {
-    const std::wstring file = ex::toWide(path);
-    ex::KernelHandle handle(
-        CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!handle)
-        return false;
-    bool complete = true;
-    const std::uint8_t* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (complete && left > 0) {
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(left, 1 << 20));
-        DWORD written = 0;
-        complete = WriteFile(handle.get(), data, chunk, &written, nullptr) && written == chunk;
-        data += written;
-        left -= written;
-    }
-    // A full disk can also show only when the file is closed.
-    complete = CloseHandle(handle.release()) && complete;
-    if (!complete)
-        DeleteFileW(file.c_str());
-    return complete;
-}
-
-void createStartMenuGroup(std::string_view startMenuFolder, std::string_view installFolder, RunLog* log) {
-    const std::string group = std::string(startMenuFolder) + items::kStartMenuGroup;
+void createStartMenuGroup(const std::wstring& startMenuFolder, const std::wstring& installFolder, RunLog* log) {
+    const std::wstring group = pathIn(startMenuFolder, wide(items::kStartMenuGroup));
     removeFolderTree(group);
-    note(log, CreateDirectoryW(ex::toWide(group).c_str(), nullptr) != 0, "Start-menu group", group);
-    const std::string application = pathIn(installFolder, items::kMainExecutable);
+    note(log, CreateDirectoryW(group.c_str(), nullptr) != 0, L"Start-menu group", group);
+    const std::wstring application = pathIn(installFolder, wide(items::kMainExecutable));
     const struct {
         const char* name;
-        std::string target;
+        std::wstring target;
         const char* description;
     } shortcuts[] = {
         {items::kAppShortcut, application, items::kProductName},
-        {items::kMicroblogShortcut, items::kMicroblogUrl, items::kMicroblogShortcut},
-        {items::kProductSiteShortcut, items::kProductSiteUrl, items::kPublisherDescription},
-        {items::kUninstallShortcut, pathIn(installFolder, items::kUninstaller), items::kUninstallShortcut},
+        {items::kMicroblogShortcut, wide(items::kMicroblogUrl), items::kMicroblogShortcut},
+        {items::kProductSiteShortcut, wide(items::kProductSiteUrl), items::kPublisherDescription},
+        {items::kUninstallShortcut, pathIn(installFolder, wide(items::kUninstaller)), items::kUninstallShortcut},
     };
     for (const auto& shortcut : shortcuts) {
-        const std::string path = pathIn(group, shortcut.name);
-        logShortcut(log, createShortcut(path, shortcut.target, shortcut.description), path + ".lnk");
+        const std::wstring path = pathIn(group, wide(shortcut.name));
+        logShortcut(log, createShortcut(path, shortcut.target, wide(shortcut.description)), path);
     }
 }
 
 bool writeFirstUninstallEntry(HKEY root,
-                              std::string_view installFolder,
-                              const std::vector<std::string>& kept,
+                              const std::wstring& installFolder,
+                              const std::vector<std::wstring>& kept,
                               RunLog* log) {
-    const std::string key = items::kUninstallKey;
-    if (registryValueExists(root, item(key, items::kDisplayName)))
-        note(log, deleteRegistryItem(root, key), "earlier registry key deleted", key);
-    bool written = writeLoggedText(root, item(key, items::kDisplayName), items::kProductName, log);
-    written = writeLoggedText(root, item(key, items::kUninstallString),
-                              quotedPath(pathIn(installFolder, items::kUninstaller)), log) &&
+    const std::wstring key = wide(items::kUninstallKey);
+    if (registryValueExists(root, key, wide(items::kDisplayName)))
+        note(log, deleteRegistryKey(root, key), L"earlier registry key deleted", key);
+    bool written = writeLoggedText(root, uninstallValue(items::kDisplayName), wide(items::kProductName), log);
+    written = writeLoggedText(root, uninstallValue(items::kUninstallString),
+                              quotedPath(pathIn(installFolder, wide(items::kUninstaller))), log) &&
               written;
-    written = writeLoggedText(root, item(key, items::kInstallLocation), installFolder, log) && written;
+    written = writeLoggedText(root, uninstallValue(items::kInstallLocation), installFolder, log) && written;
     if (!kept.empty())
-        written = note(log, writeRegistryList(root, item(key, items::kKeptFiles), kept), "registry value",
-                       item(key, items::kKeptFiles) + ", " + std::to_string(kept.size()) + " files") &&
-                  written;
+        written = writeKeptFiles(root, kept, log) && written;
     return written;
 }
 
 bool writeUninstallEntry(HKEY root,
-                         std::string_view installFolder,
+                         const std::wstring& installFolder,
                          std::uint32_t estimatedSizeKb,
-                         const std::vector<std::string>& kept,
+                         const std::vector<std::wstring>& kept,
                          RunLog* log) {
     // Written over the first key of this installation, value by value: at no
     // moment is the installation without a key naming it.
-    const std::string key = items::kUninstallKey;
-    const std::pair<const char*, std::string> texts[] = {
-        {items::kDisplayIcon, pathIn(installFolder, items::kMainExecutable)},
-        {items::kDisplayName, items::kProductName},
-        {items::kDisplayVersion, items::kProductVersion},
-        {items::kUninstallString, quotedPath(pathIn(installFolder, items::kUninstaller))},
-        {items::kPublisher, items::kPublisherName},
-        {items::kUrlInfoAbout, items::kPublisherSiteUrl},
-        {items::kInstallLocation, std::string(installFolder)},
+    const std::pair<const char*, std::wstring> texts[] = {
+        {items::kDisplayIcon, pathIn(installFolder, wide(items::kMainExecutable))},
+        {items::kDisplayName, wide(items::kProductName)},
+        {items::kDisplayVersion, wide(items::kProductVersion)},
+        {items::kUninstallString, quotedPath(pathIn(installFolder, wide(items::kUninstaller)))},
+        {items::kPublisher, wide(items::kPublisherName)},
+        {items::kUrlInfoAbout, wide(items::kPublisherSiteUrl)},
+        {items::kInstallLocation, installFolder},
     };
     bool written = true;
     for (const auto& [name, text] : texts)
-        written = writeLoggedText(root, item(key, name), text, log) && written;
-    written = note(log, writeRegistryDword(root, item(key, items::kEstimatedSize), estimatedSizeKb), "registry value",
-                   item(key, items::kEstimatedSize) + " = " + std::to_string(estimatedSizeKb)) &&
+        written = writeLoggedText(root, uninstallValue(name), text, log) && written;
+    const RegistryValue size = uninstallValue(items::kEstimatedSize);
+    written = note(log, writeRegistryDword(root, size.key, size.name, estimatedSizeKb), L"registry value",
+                   size.path() + L" = " + ex::decimalText(estimatedSizeKb)) &&
               written;
     if (!kept.empty())
-        written = note(log, writeRegistryList(root, item(key, items::kKeptFiles), kept), "registry value",
-                       item(key, items::kKeptFiles) + ", " + std::to_string(kept.size()) + " files") &&
-                  written;
+        written = writeKeptFiles(root, kept, log) && written;
     return written;
 }
 
-void writeStartupEntries(HKEY root, std::string_view installFolder, RunLog* log) {
-    const std::string run = item(items::kRunKey, items::kRunValue);
-    const std::optional<std::string> previous = readRegistryText(root, run);
+void writeStartupEntries(HKEY root, const std::wstring& installFolder, RunLog* log) {
+    const RegistryValue run{wide(items::kRunKey), wide(items::kRunValue)};
+    const std::optional<std::wstring> previous = readRegistryText(root, run.key, run.name);
     if (previous && !previous->empty())
-        note(log, deleteRegistryItem(root, run), "earlier registry value deleted", run);
-    writeLoggedText(root, run, quotedPath(pathIn(installFolder, items::kMainExecutable)), log);
-    const std::string config = pathIn(installFolder, items::kConfigFile);
-    note(log, writeProfileEntry(config, items::kConfigSection, items::kConfigStartupKey, items::kConfigStartupOn),
-         "configuration entry",
-         config + " [" + items::kConfigSection + "] " + items::kConfigStartupKey + "=" + items::kConfigStartupOn);
+        note(log, deleteRegistryValue(root, run.key, run.name), L"earlier registry value deleted", run.path());
+    writeLoggedText(root, run, quotedPath(pathIn(installFolder, wide(items::kMainExecutable))), log);
+    const std::wstring config = pathIn(installFolder, wide(items::kConfigFile));
+    const InstallAccess access;
+    const SECURITY_ATTRIBUTES attributes = access.forItem(wide(items::kConfigFile), ItemKind::File);
+    note(log,
+         access && writeProfileEntry(config, items::kConfigSection, items::kConfigStartupKey, items::kConfigStartupOn,
+                                     &attributes),
+         L"configuration entry",
+         config + L" [" + wide(items::kConfigSection) + L"] " + wide(items::kConfigStartupKey) + L"=" +
+             wide(items::kConfigStartupOn));
 }
 
 std::uint32_t estimatedSizeKb(std::span<const std::uint8_t> archive) {
@@ -244,42 +248,51 @@ std::uint32_t estimatedSizeKb(std::span<const std::uint8_t> archive) {
     return static_cast<std::uint32_t>(std::min<std::uint64_t>((*bytes + 1023) / 1024, 0xFFFFFFFF));
 }
 
-InstallOutcome installPayload(std::string_view folder,
+InstallOutcome installPayload(const std::wstring& folder,
                               std::span<const std::uint8_t> archive,
                               const InstallOptions& options,
                               const InstallTargets& targets,
                               const ProgressHooks& progress,
                               const FolderStart& start,
                               RunLog* log) {
+    // Held as itself from here on: a folder swapped for a link since it was
+    // checked, or gone, takes nothing.
+    const FolderAnchor anchor(folder, FolderAnchor::Reach::AsItself);
     const auto undo = [&] {
         if (start.existed)
-            removeUnpacked(folder, archive, start);
+            removeUnpacked(anchor, archive, start);
         else
-            removeFolderTree(folder);
+            anchor.removeTree({});
         if (options.uninstallEntry)
-            deleteRegistryItem(targets.registryRoot, items::kUninstallKey);
+            deleteRegistryKey(targets.registryRoot, wide(items::kUninstallKey));
     };
+    if (!note(log, anchor.isOpen(), L"installation folder held", folder))
+        return InstallOutcome::ArchiveNotWritten;
     if (options.uninstallEntry && !writeFirstUninstallEntry(targets.registryRoot, folder, start.kept, log)) {
         undo();
         return InstallOutcome::UninstallEntryNotWritten;
     }
-    if (const auto failed = unpackPayload(folder, archive, start, progress, log)) {
+    if (const auto failed = unpackPayload(anchor, archive, start, progress, log)) {
         undo();
         return *failed;
     }
 
-    const std::string application = pathIn(folder, items::kMainExecutable);
-    const std::string folderShortcut = pathIn(folder, items::kAppShortcut);
-    if (!isKept(start, std::string(items::kAppShortcut) + items::kShortcutExtension))
-        logShortcut(log, createShortcut(folderShortcut, application, items::kPublisherDescription),
-                    folderShortcut + items::kShortcutExtension);
+    const std::wstring application = pathIn(folder, wide(items::kMainExecutable));
+    const std::wstring appShortcut = wide(items::kAppShortcut);
+    const std::wstring description = wide(items::kPublisherDescription);
+    if (!isKept(start, appShortcut + wide(items::kShortcutExtension))) {
+        const InstallAccess access;
+        const SECURITY_ATTRIBUTES attributes = access.attributes(Access::AdministratorsOnly, ItemKind::File);
+        const std::wstring folderShortcut = pathIn(folder, appShortcut);
+        logShortcut(log, access && createShortcut(folderShortcut, application, description, &attributes),
+                    folderShortcut);
+    }
     advanceItemStep(progress);
     // An unknown special folder must not turn into a path relative to
     // wherever this process happens to run.
     if (options.desktopShortcut && !targets.desktopFolder.empty()) {
-        const std::string desktopShortcut = targets.desktopFolder + items::kAppShortcut;
-        logShortcut(log, createShortcut(desktopShortcut, application, items::kPublisherDescription),
-                    desktopShortcut + items::kShortcutExtension);
+        const std::wstring desktopShortcut = pathIn(targets.desktopFolder, appShortcut);
+        logShortcut(log, createShortcut(desktopShortcut, application, description), desktopShortcut);
     }
     advanceItemStep(progress);
     if (options.startMenuGroup && !targets.startMenuFolder.empty())

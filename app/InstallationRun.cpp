@@ -8,9 +8,12 @@
 #include "app/Skins.h"
 #include "app/Wizard.h"
 #include "app/WizardHandlers.h"
+#include "base/Text.h"
 #include "resources/Payload.h"
 #include "ui/window/MessageBox.h"
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 
 namespace quillnest {
@@ -56,6 +59,8 @@ constexpr ProblemMessage kProblemMessages[] = {
     {FolderProblem::DriveRoot, "不能安装到根目录", "请在盘符后加上文件夹的名称，\r\n例如 D:\\Quillnest。"},
     {FolderProblem::InvalidName, "目录名称无效",
      "安装目录中有文件夹名称不允许的字符\r\n（* ? \" < > | 或多余的冒号）或系统保留的名称，\r\n请修改后重试。"},
+    {FolderProblem::AmbiguousName, "目录名称不明确",
+     "安装目录中不能有“.”或“..”这样的文件夹，\r\n也不能有以点或空格结尾的文件夹名称，\r\n请修改后重试。"},
     {FolderProblem::TooLong, "目录名称过长",
      "安装目录太长，程序文件放入后会超出系统允许的长度，\r\n请选择较短的目录。"},
     {FolderProblem::DriveMissing, "驱动器不存在", "找不到安装目录所在的驱动器，\r\n请选择本机已有的驱动器。"},
@@ -63,6 +68,8 @@ constexpr ProblemMessage kProblemMessages[] = {
     {FolderProblem::AccessDenied, "没有写入权限",
      "没有在此位置创建文件夹的权限，\r\n请以管理员身份运行安装程序，或选择其他目录。"},
     {FolderProblem::NotAFolder, "已有同名文件", "此位置已有同名的文件或链接，\r\n请选择其他目录。"},
+    {FolderProblem::OtherProgram, "目录中有其他程序",
+     "安装目录中已有其他程序的卸载程序“uninst.exe”，\r\n墨舟不能与其他程序共用一个安装目录，\r\n请选择其他目录。"},
     {FolderProblem::Other, "无法创建安装目录", "无法创建安装目录，\r\n请选择其他目录后重试。"},
 };
 
@@ -122,25 +129,28 @@ void backToOptions() {
 }
 
 std::nullopt_t refuse(FolderProblem problem) {
-    for (const ProblemMessage& message : kProblemMessages) {
-        if (message.problem == problem) {
-            showBox(message.text, message.title, kExclamation);
-            break;
-        }
-    }
+    const auto listed = [](FolderProblem wanted) {
+        return std::find_if(std::begin(kProblemMessages), std::end(kProblemMessages),
+                            [&](const ProblemMessage& message) { return message.problem == wanted; });
+    };
+    // A problem without a message of its own still gets one: the user must
+    // see why nothing happened.
+    const auto found = listed(problem);
+    const ProblemMessage& message = found != std::end(kProblemMessages) ? *found : *listed(FolderProblem::Other);
+    showBox(message.text, message.title, kExclamation);
     backToOptions();
     return std::nullopt;
 }
 
-std::string otherInstallationText(const std::string& folder) {
-    return "墨舟已安装在：\r\n" + folder +
+std::string otherInstallationText(const std::wstring& folder) {
+    return "墨舟已安装在：\r\n" + ex::toAnsi(folder) +
            "\r\n\r\n请先卸载该处的墨舟，再安装到其他目录，\r\n以免它再也无法卸载。\r\n\r\n现在退出安装程序吗？";
 }
 
-std::string keptFilesText(const std::vector<std::string>& kept) {
+std::string keptFilesText(const std::vector<std::wstring>& kept) {
     std::string text = "安装目录中原有的以下文件已保留，\r\n没有用安装包中的同名文件替换：\r\n";
     for (std::size_t i = 0; i < kept.size() && i < kKeptNamesShown; ++i)
-        text += "\r\n" + kept[i];
+        text += "\r\n" + ex::toAnsi(kept[i]);
     if (kept.size() > kKeptNamesShown)
         text += "\r\n……共 " + std::to_string(kept.size()) + " 个文件";
     return text + "\r\n\r\n卸载本软件时，这些文件也会保留。";
@@ -151,23 +161,25 @@ std::string keptFilesText(const std::vector<std::string>& kept) {
 // does not go ahead (the wizard is back on the options page). Ends the
 // installer when the folder holds an installation already, or when the user
 // stops rather than install beside another one.
-std::optional<FolderStart> prepareFolder(const std::string& folder) {
+std::optional<FolderStart> prepareFolder(const std::wstring& folder) {
     const auto archive = resources::payloadArchive();
     if (const FolderProblem problem = checkFolderPath(folder, longestPayloadEntry(archive));
         problem != FolderProblem::None)
         return refuse(problem);
-    if (const std::optional<std::string> other = otherInstallation(folder, HKEY_LOCAL_MACHINE)) {
+    if (const std::optional<std::wstring> other = otherInstallation(folder, HKEY_LOCAL_MACHINE)) {
         if (showBox(otherInstallationText(*other), kOtherInstallationTitle, kExclamation, ex::msgbox::kButtonsYesNo) ==
             ex::msgbox::kYes)
             endInstaller();
         backToOptions();
         return std::nullopt;
     }
-    switch (examineFolder(folder, HKEY_LOCAL_MACHINE)) {
+    switch (examineFolder(folder, HKEY_LOCAL_MACHINE, archive)) {
         case FolderContent::Installation:
             endWithMessage(kFolderFailedText, kFolderFailedTitle, kExclamation);
         case FolderContent::NotAFolder:
             return refuse(FolderProblem::NotAFolder);
+        case FolderContent::OtherProgram:
+            return refuse(FolderProblem::OtherProgram);
         case FolderContent::OtherFiles:
             if (showBox(kExistingFolderText, kExistingFolderTitle, kQuestion, ex::msgbox::kButtonsYesNo) !=
                 ex::msgbox::kYes) {
@@ -178,7 +190,7 @@ std::optional<FolderStart> prepareFolder(const std::string& folder) {
         case FolderContent::Missing:
             break;
     }
-    if (const FolderProblem problem = createFolder(folder); problem != FolderProblem::None)
+    if (const FolderProblem problem = createInstallFolder(folder); problem != FolderProblem::None)
         return refuse(problem);
     return FolderStart{};
 }
@@ -202,13 +214,15 @@ void runInstallation() {
     wizard.folderIcon.visible(0);
     wizard.host.redrawSkin({.skin = &skinA()});
     installDir = wizard.pathBox.text();
+    // Where the folder enters: its wide form from here on.
+    const std::wstring folder = ex::toWide(installDir);
     pauseMs(kFirstPauseMs);
 
-    const std::optional<FolderStart> start = prepareFolder(installDir);
+    const std::optional<FolderStart> start = prepareFolder(folder);
     if (!start)
         return;
     const ProgressHooks progress = wizardProgress();
-    switch (installPayload(installDir, resources::payloadArchive(), chosenOptions(), InstallTargets::forCurrentUser(),
+    switch (installPayload(folder, resources::payloadArchive(), chosenOptions(), InstallTargets::forCurrentUser(),
                            progress, *start)) {
         case InstallOutcome::ArchiveNotWritten:
             endWithMessage(kArchiveNotWrittenText, kFailureTitle, kStop);

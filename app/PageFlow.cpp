@@ -53,7 +53,7 @@ private:
 
 // The folder the user picks, as a file-system path; empty when the browser is
 // cancelled or the item has no path.
-std::string browseForFolder() {
+std::wstring browseForFolder() {
     HWND owner = GetActiveWindow();
     ModalScope modal;
     const std::wstring title = ex::toWide(kBrowseTitle);
@@ -67,9 +67,7 @@ std::string browseForFolder() {
     wchar_t path[MAX_PATH] = {};
     const bool hasPath = SHGetPathFromIDListW(item, path);
     CoTaskMemFree(item);
-    // A character GBK cannot hold turns into "?", which no folder is named:
-    // creating the folder then fails visibly instead of using another one.
-    return hasPath ? ex::toAnsi(path) : std::string();
+    return hasPath ? std::wstring(path) : std::wstring();
 }
 
 }  // namespace
@@ -107,7 +105,11 @@ void onBack() {
 }
 
 void onBrowse() {
-    wizard.pathBox.text(folderFromBrowseResult(browseForFolder(), defaultInstallFolder()), ex::CaretPlace::kEnd);
+    // The path box holds GBK: a character GBK cannot hold turns into "?",
+    // which no folder is named, so the installation then refuses the folder
+    // visibly instead of using another one.
+    wizard.pathBox.text(ex::toAnsi(folderFromBrowseResult(browseForFolder(), defaultInstallFolder())),
+                        ex::CaretPlace::kEnd);
 }
 
 }  // namespace quillnest

@@ -1,8 +1,9 @@
 #include "app/PayloadArchive.h"
 
-#include "base/Text.h"
+#include "app/InstallAccess.h"
 #include "base/UniqueHandle.h"
 #include "common/EntryNames.h"
+#include "common/PathRules.h"
 
 #include <zip.h>
 
@@ -24,10 +25,6 @@ struct EntryClose {
 };
 using EntryPtr = std::unique_ptr<zip_file_t, EntryClose>;
 
-bool isSeparator(wchar_t c) {
-    return c == L'/' || c == L'\\';
-}
-
 bool isReparsePoint(const std::wstring& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
@@ -40,7 +37,7 @@ bool isReparsePoint(const std::wstring& path) {
 // for links only where such an older folder could hold them.
 class FolderMaker {
 public:
-    explicit FolderMaker(std::wstring root) : root_(std::move(root)) {}
+    FolderMaker(std::wstring root, const InstallAccess& access) : root_(std::move(root)), access_(access) {}
 
     // Creates root + relative, folder by folder ("" is the root itself).
     bool make(std::wstring_view relative) {
@@ -53,7 +50,8 @@ public:
             if (made_.contains(prefix))
                 continue;
             const std::wstring path = root_ + L'\\' + prefix;
-            if (CreateDirectoryW(path.c_str(), nullptr)) {
+            SECURITY_ATTRIBUTES access = access_.forItem(prefix, ItemKind::Folder);
+            if (CreateDirectoryW(path.c_str(), &access)) {
                 made_.emplace(prefix, true);
                 continue;
             }
@@ -77,22 +75,21 @@ public:
 
 private:
     std::wstring root_;
+    const InstallAccess& access_;
     std::map<std::wstring, bool> made_;  // relative folder -> created by this unpacking
 };
 
-// Creates the destination itself, with any missing parents.
-bool createRoot(std::wstring root) {
-    while (root.size() > 1 && isSeparator(root.back()))
-        root.pop_back();
+// Creates the destination itself, with any missing folders above it, as the
+// installation folder is created.
+bool createRoot(const std::wstring& root, const InstallAccess& access) {
     const DWORD attributes = GetFileAttributesW(root.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES)
         return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    const auto parentEnd = root.find_last_of(L"\\/");
-    if (parentEnd != std::wstring::npos && parentEnd > 0 && root[parentEnd - 1] != L':' &&
-        !createRoot(root.substr(0, parentEnd))) {
+    const std::wstring parent = parentFolder(root);
+    if (!parent.empty() && parent.back() != L':' && !createRoot(parent, access))
         return false;
-    }
-    return CreateDirectoryW(root.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+    SECURITY_ATTRIBUTES folder = access.forItem({}, ItemKind::Folder);
+    return CreateDirectoryW(root.c_str(), &folder) || GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
 struct PlannedEntry {
@@ -299,7 +296,7 @@ std::optional<std::vector<PlannedEntry>> planEntries(zip_t* zip) {
 }
 
 // Unpacks an opened archive into destination, which is not empty.
-int unpackOpened(zip_t* zip, std::string_view destination, ExistingFiles existing) {
+int unpackOpened(zip_t* zip, const std::wstring& destination, ExistingFiles existing) {
     // Every name is judged before anything is written, so a refused archive
     // leaves no trace at all.
     const std::optional<std::vector<PlannedEntry>> planned = planEntries(zip);
@@ -307,8 +304,9 @@ int unpackOpened(zip_t* zip, std::string_view destination, ExistingFiles existin
         return kUnpackFailed;
     const std::vector<PlannedEntry>& plan = *planned;
 
-    const std::wstring root = ex::toWide(destination);
-    if (!createRoot(root))
+    const InstallAccess access;
+    const std::wstring root = withoutTrailingSeparators(destination);
+    if (!access || !createRoot(root, access))
         return kUnpackFailed;
 
     // One buffer, reused for every file and filled in chunks: its size is
@@ -318,7 +316,7 @@ int unpackOpened(zip_t* zip, std::string_view destination, ExistingFiles existin
     // small one keeps the installation's peak memory down.
     constexpr std::size_t kChunk = 256 * 1024;
     const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kChunk);
-    FolderMaker folders(root);
+    FolderMaker folders(root, access);
     for (const PlannedEntry& entry : plan) {
         const auto parentEnd = entry.relative.find_last_of(L'\\');
         const std::wstring_view folder =
@@ -340,8 +338,9 @@ int unpackOpened(zip_t* zip, std::string_view destination, ExistingFiles existin
         EntryPtr data(zip_fopen_index(zip, entry.index, 0));
         if (!data)
             return kUnpackFailed;
-        ex::KernelHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, keep ? CREATE_NEW : CREATE_ALWAYS,
-                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+        SECURITY_ATTRIBUTES attributes = access.forItem(entry.relative, ItemKind::File);
+        ex::KernelHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, &attributes,
+                                          keep ? CREATE_NEW : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file && keep && (GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_ALREADY_EXISTS))
             continue;
         if (!file)
@@ -358,11 +357,11 @@ int unpackOpened(zip_t* zip, std::string_view destination, ExistingFiles existin
 
 }  // namespace
 
-int unpackArchive(std::string_view archivePath, std::string_view destination, ExistingFiles existing) {
+int unpackArchive(const std::wstring& archivePath, const std::wstring& destination, ExistingFiles existing) {
     if (archivePath.empty() || destination.empty())
         return kUnpackFailed;
-    ex::KernelHandle file(CreateFileW(ex::toWide(archivePath).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ex::KernelHandle file(CreateFileW(archivePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
     LARGE_INTEGER size{};
     if (!file || !GetFileSizeEx(file.get(), &size) || size.QuadPart == 0 || size.QuadPart > 0x7FFFFFFF) {
         return kUnpackFailed;
@@ -372,6 +371,23 @@ int unpackArchive(std::string_view archivePath, std::string_view destination, Ex
     if (!zip)
         return kUnpackFailed;
     return unpackOpened(zip.get(), destination, existing);
+}
+
+std::optional<std::vector<std::uint8_t>> entryBytes(std::span<const std::uint8_t> archive, std::string_view name) {
+    const ArchivePtr zip = openArchive(archive);
+    if (!zip)
+        return std::nullopt;
+    const std::string wanted(name);
+    zip_stat_t stat;
+    const zip_int64_t index = zip_name_locate(zip.get(), wanted.c_str(), ZIP_FL_ENC_RAW);
+    if (index < 0 || zip_stat_index(zip.get(), static_cast<zip_uint64_t>(index), ZIP_FL_ENC_RAW, &stat) != 0 ||
+        !(stat.valid & ZIP_STAT_SIZE))
+        return std::nullopt;
+    EntryPtr data(zip_fopen_index(zip.get(), static_cast<zip_uint64_t>(index), 0));
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(stat.size));
+    if (!data || zip_fread(data.get(), bytes.data(), stat.size) != static_cast<zip_int64_t>(stat.size))
+        return std::nullopt;
+    return bytes;
 }
 
 std::optional<std::uint64_t> unpackedSize(std::span<const std::uint8_t> archive) {
@@ -403,7 +419,7 @@ std::optional<std::vector<EntryPath>> archiveEntries(std::span<const std::uint8_
     return entries;
 }
 
-int unpackArchiveBytes(std::span<const std::uint8_t> archive, std::string_view destination, ExistingFiles existing) {
+int unpackArchiveBytes(std::span<const std::uint8_t> archive, const std::wstring& destination, ExistingFiles existing) {
     if (destination.empty())
         return kUnpackFailed;
     const ArchivePtr zip = openArchive(archive);

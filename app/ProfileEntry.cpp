@@ -1,5 +1,6 @@
 #include "app/ProfileEntry.h"
 
+#include "app/NewFile.h"
 #include "base/Text.h"
 #include "base/UniqueHandle.h"
 
@@ -105,13 +106,21 @@ std::string withProfileEntry(std::string_view file,
     return out + entry + std::string(kLineEnd) + joined(lines, lastContent + 1, lines.size());
 }
 
-bool writeProfileEntry(std::string_view path, std::string_view section, std::string_view key, std::string_view value) {
-    const std::wstring file = ex::toWide(path);
+bool writeProfileEntry(const std::wstring& path,
+                       std::string_view section,
+                       std::string_view key,
+                       std::string_view value,
+                       const SECURITY_ATTRIBUTES* access) {
     std::string bytes;
     {
-        ex::KernelHandle reading(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                             FILE_ATTRIBUTE_NORMAL, nullptr));
+        ex::KernelHandle reading(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
         if (!reading && GetLastError() != ERROR_FILE_NOT_FOUND)
+            return false;
+        FILE_ATTRIBUTE_TAG_INFO tag{};
+        if (reading && (!GetFileInformationByHandleEx(reading.get(), FileAttributeTagInfo, &tag, sizeof(tag)) ||
+                        (tag.FileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) ||
+                        !reachedExactly(reading.get(), path)))
             return false;
         char chunk[4096];
         for (DWORD read = 0; reading; bytes.append(chunk, read)) {
@@ -123,15 +132,10 @@ bool writeProfileEntry(std::string_view path, std::string_view section, std::str
         }
     }
     const std::string updated = withProfileEntry(bytes, section, key, value);
-    ex::KernelHandle writing(
-        CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!writing)
-        return false;
-    DWORD written = 0;
-    const bool complete =
-        WriteFile(writing.get(), updated.data(), static_cast<DWORD>(updated.size()), &written, nullptr) &&
-        written == updated.size();
-    return CloseHandle(writing.release()) && complete;
+    // Beside the file, so that the replacement is a rename within one folder.
+    NewFile replacement(path + L"." + ex::decimalText(GetCurrentProcessId()) + L".new", access);
+    return replacement.write(std::span(reinterpret_cast<const std::uint8_t*>(updated.data()), updated.size())) &&
+           replacement.keepAs(path);
 }
 
 }  // namespace quillnest

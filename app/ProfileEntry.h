@@ -5,6 +5,8 @@
 // whole file, dropping its blank lines.
 #pragma once
 
+#include "base/Win32.h"
+
 #include <string>
 #include <string_view>
 
@@ -20,8 +22,16 @@ std::string withProfileEntry(std::string_view file,
                              std::string_view key,
                              std::string_view value);
 
-// Sets the entry in the file at `path` (GBK), creating the file when it is
-// missing. False when it cannot be read or written.
-bool writeProfileEntry(std::string_view path, std::string_view section, std::string_view key, std::string_view value);
+// Sets the entry in the file at `path`, creating the file when it is missing,
+// with `access` (app/InstallAccess.h). The file is read as itself (a link
+// there is refused: its target would end up in a file of the folder) and
+// replaced whole by a new file holding the result, so that a write that
+// fails leaves the old file as it was, never shortened. False when it cannot
+// be read or written.
+bool writeProfileEntry(const std::wstring& path,
+                       std::string_view section,
+                       std::string_view key,
+                       std::string_view value,
+                       const SECURITY_ATTRIBUTES* access);
 
 }  // namespace quillnest

@@ -34,18 +34,16 @@ struct ProblemReason {
 constexpr ProblemReason kReasons[] = {
     {FolderProblem::NotAbsolute, L"not a full path from a drive letter"},
     {FolderProblem::DriveRoot, L"a drive root, not a folder"},
-    {FolderProblem::InvalidName, L"holds characters or names no folder may have"},
+    {FolderProblem::InvalidName, L"a device path, or holds characters or names no folder may have"},
+    {FolderProblem::AmbiguousName, L"holds \".\" or \"..\", or a name ending in a dot or a space"},
     {FolderProblem::TooLong, L"too long for the files that go into it"},
     {FolderProblem::DriveMissing, L"no such drive"},
     {FolderProblem::ParentMissing, L"the folder above it does not exist"},
     {FolderProblem::AccessDenied, L"access denied"},
     {FolderProblem::NotAFolder, L"a file or link of that name is there"},
+    {FolderProblem::OtherProgram, L"it holds another program's uninst.exe"},
     {FolderProblem::Other, L"the system refused to create it"},
 };
-
-std::wstring wide(std::string_view gbk) {
-    return ex::toWide(gbk);
-}
 
 std::wstring reasonOf(FolderProblem problem) {
     for (const ProblemReason& entry : kReasons) {
@@ -61,38 +59,40 @@ Code finish(RunLog& log, Code code) {
     return code;
 }
 
-Code folderRefused(RunLog& log, const std::string& folder, FolderProblem problem) {
-    log.failed(L"folder cannot be used: " + wide(folder) + L": " + reasonOf(problem));
+Code folderRefused(RunLog& log, const std::wstring& folder, FolderProblem problem) {
+    log.failed(L"folder cannot be used: " + folder + L": " + reasonOf(problem));
     return finish(log, Code::FolderNotCreated);
 }
 
 // The wizard's folder checks, in its order, each answered as its default
 // button answers it. Fills `start`, or answers why the run ends.
-std::optional<Code> prepareFolder(RunLog& log, const std::string& folder, FolderStart& start) {
+std::optional<Code> prepareFolder(RunLog& log, const std::wstring& folder, FolderStart& start) {
     const auto archive = resources::payloadArchive();
     if (const FolderProblem problem = checkFolderPath(folder, longestPayloadEntry(archive));
         problem != FolderProblem::None)
         return folderRefused(log, folder, problem);
-    if (const std::optional<std::string> other = otherInstallation(folder, HKEY_LOCAL_MACHINE)) {
-        log.failed(L"the product is installed in another folder: " + wide(*other));
+    if (const std::optional<std::wstring> other = otherInstallation(folder, HKEY_LOCAL_MACHINE)) {
+        log.failed(L"the product is installed in another folder: " + *other);
         return finish(log, Code::InstalledElsewhere);
     }
-    switch (examineFolder(folder, HKEY_LOCAL_MACHINE)) {
+    switch (examineFolder(folder, HKEY_LOCAL_MACHINE, archive)) {
         case FolderContent::Installation:
-            log.failed(L"the folder holds an installation already: " + wide(folder));
+            log.failed(L"the folder holds an installation already: " + folder);
             return finish(log, Code::FolderHoldsInstallation);
         case FolderContent::NotAFolder:
             return folderRefused(log, folder, FolderProblem::NotAFolder);
+        case FolderContent::OtherProgram:
+            return folderRefused(log, folder, FolderProblem::OtherProgram);
         case FolderContent::OtherFiles:
             start = {true, takenNames(folder, archive)};
-            log.ok(L"folder exists, installed into with its files kept: " + wide(folder));
+            log.ok(L"folder exists, installed into with its files kept: " + folder);
             return std::nullopt;
         case FolderContent::Missing:
             break;
     }
-    if (const FolderProblem problem = createFolder(folder); problem != FolderProblem::None)
+    if (const FolderProblem problem = createInstallFolder(folder); problem != FolderProblem::None)
         return folderRefused(log, folder, problem);
-    log.ok(L"folder created: " + wide(folder));
+    log.ok(L"folder created: " + folder);
     return std::nullopt;
 }
 
@@ -112,16 +112,16 @@ std::wstring yesNo(bool value) {
 }
 
 Code install(RunLog& log, const SilentRequest& request) {
-    const std::string folder = request.folder.empty() ? defaultInstallFolder() : ex::toAnsi(request.folder);
+    // The command line's own wide text: the folder is never narrowed to GBK.
+    const std::wstring folder = request.folder.empty() ? defaultInstallFolder() : request.folder;
     const InstallOptions options{
         .desktopShortcut = !request.noDesktop,
         .startMenuGroup = !request.noStartMenu,
         .uninstallEntry = true,
         .startWithWindows = !request.noAutorun,
     };
-    log.note(L"folder " + wide(folder) + L"; desktop shortcut " + yesNo(options.desktopShortcut) +
-             L", Start-menu group " + yesNo(options.startMenuGroup) + L", start with Windows " +
-             yesNo(options.startWithWindows));
+    log.note(L"folder " + folder + L"; desktop shortcut " + yesNo(options.desktopShortcut) + L", Start-menu group " +
+             yesNo(options.startMenuGroup) + L", start with Windows " + yesNo(options.startWithWindows));
     FolderStart start;
     if (const std::optional<Code> refused = prepareFolder(log, folder, start))
         return *refused;
@@ -138,9 +138,9 @@ Code install(RunLog& log, const SilentRequest& request) {
         case InstallOutcome::Installed:
             break;
     }
-    for (const std::string& kept : start.kept)
-        log.note(L"kept the folder's own file: " + wide(kept));
-    log.ok(L"installed into " + wide(folder));
+    for (const std::wstring& kept : start.kept)
+        log.note(L"kept the folder's own file: " + kept);
+    log.ok(L"installed into " + folder);
     return finish(log, Code::Installed);
 }
 
@@ -150,7 +150,7 @@ SilentInstallCode runSilentInstall(const SilentRequest& request) {
     RunLog log;
     if (!request.logFile.empty() && !log.open(request.logFile, RunLog::Mode::kReplace))
         return Code::LogNotWritten;
-    log.text(wide(kMainWindowTitle) + L" setup, unattended");
+    log.text(ex::toWide(kMainWindowTitle) + L" setup, unattended");
     log.text(std::wstring(L"command line: ") + GetCommandLineW());
     if (request.problem != LineProblem::None) {
         log.failed(L"bad command line: " + describeProblem(request) + L"; nothing installed");

@@ -11,6 +11,7 @@
 #include "app/Skins.h"
 #include "app/Wizard.h"
 #include "app/WizardHandlers.h"
+#include "base/Text.h"
 #include "resources/Artwork.h"
 #include "resources/InstalledItems.h"
 #include "ui/core/Accessible.h"
@@ -130,7 +131,7 @@ void createOptionsPage() {
                                {.fillColour = kFrameFill, .frameColour = kFrameBorder, .rounded = kFrameStyle});
     // The 32 x 32 icon drawn into 26 x 26.
     wizard.folderIcon.createFromImage(page, 40, 120, 26, 26, resources::folderIcon(), {.visible = 1});
-    const std::string defaultFolder = defaultInstallFolder();
+    const std::string defaultFolder = ex::toAnsi(defaultInstallFolder());
     wizard.pathBox.create(page, 75, 120, 275, 26,
                           {.text = defaultFolder,
                            .textColour = kOptionTextColour,

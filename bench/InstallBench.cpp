@@ -9,6 +9,7 @@
 // no installer with this window can skip: BM_InstallationSteps, one dirty
 // present (BM_PresentDirtyFloor) per progress advance and two whole presents
 // (BM_PresentFloor) for the two page switches.
+#include "app/FolderCheck.h"
 #include "app/Installation.h"
 #include "app/Pause.h"
 #include "app/Skins.h"
@@ -69,12 +70,11 @@ public:
         CreateDirectoryW(base_.c_str(), nullptr);
         for (const wchar_t* folder : {L"\\desktop", L"\\startmenu", L"\\startmenu\\Programs"})
             CreateDirectoryW((base_ + folder).c_str(), nullptr);
-        const std::string baseA = ex::toAnsi(base_);
-        folder_ = baseA + "\\墨舟";
+        folder_ = base_ + L"\\墨舟";
         registryPath_ = std::string(kRegistryParent) + "\\" + id;
         RegCreateKeyExA(HKEY_CURRENT_USER, registryPath_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &root_,
                         nullptr);
-        targets_ = {root_, baseA + "\\desktop\\", baseA + "\\startmenu\\"};
+        targets_ = {root_, base_ + L"\\desktop", base_ + L"\\startmenu"};
     }
     ~ScratchMachine() {
         RegCloseKey(root_);
@@ -86,10 +86,10 @@ public:
     ScratchMachine& operator=(const ScratchMachine&) = delete;
 
     // Untimed: the folder of the previous iteration goes.
-    void clearInstallFolder() { qn::test::removeTree(ex::toWide(folder_)); }
+    void clearInstallFolder() { qn::test::removeTree(folder_); }
 
     bool install(benchmark::State& state, const ProgressHooks& progress) {
-        if (createInstallFolder(folder_) &&
+        if (createInstallFolder(folder_) == FolderProblem::None &&
             installPayload(folder_, resources::payloadArchive(), {}, targets_, progress) == InstallOutcome::Installed) {
             return true;
         }
@@ -100,7 +100,7 @@ public:
 private:
     static constexpr const char* kRegistryParent = "Software\\QuillnestBench";
     std::wstring base_;
-    std::string folder_;
+    std::wstring folder_;
     std::string registryPath_;
     HKEY root_ = nullptr;
     InstallTargets targets_;

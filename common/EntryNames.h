@@ -3,10 +3,10 @@
 // the uninstaller finds again under the same name.
 //
 // A name is GBK with "/" (or "\") separators; a name ending in a separator is
-// a folder. It is refused when it is empty, absolute, carries a drive or
-// stream (":"), has a component that is empty or only dots and spaces (which
-// Windows reads as the folder itself or its parent), names a device (CON,
-// NUL, COM1...) or holds characters Windows cannot store.
+// a folder. It is refused when it is empty or absolute, or when any of its
+// names is one no file or folder of ours may have (nameProblem(),
+// common/PathRules.h: empty, "." or "..", a trailing dot or space, a device
+// name, a drive's or stream's ":" or another forbidden character).
 #pragma once
 
 #include <optional>

@@ -19,6 +19,28 @@ bool uninstallKeyNames(HKEY registryRoot, const std::wstring& folder) {
     return !location || samePath(canonicalPath(*location), folder);
 }
 
+std::optional<std::wstring> registeredUninstaller(HKEY registryRoot) {
+    const auto command =
+        readRegistryText(registryRoot, ex::toWide(items::kUninstallKey), ex::toWide(items::kUninstallString));
+    if (!command)
+        return std::nullopt;
+    std::wstring program = canonicalPath(commandProgram(*command));
+    if (program.empty())
+        return std::nullopt;
+    return program;
+}
+
+std::optional<std::wstring> registeredFolder(HKEY registryRoot) {
+    const auto location =
+        readRegistryText(registryRoot, ex::toWide(items::kUninstallKey), ex::toWide(items::kInstallLocation));
+    if (location && !location->empty())
+        return location;
+    const std::optional<std::wstring> uninstaller = registeredUninstaller(registryRoot);
+    if (!uninstaller)
+        return std::nullopt;
+    return parentFolder(*uninstaller);
+}
+
 FolderCheck checkInstallFolder(std::wstring_view candidate, HKEY registryRoot) {
     const std::wstring folder = canonicalPath(candidate);
     if (folder.empty() || isVolumeRoot(folder))

@@ -17,6 +17,7 @@
 
 #include "base/Win32.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,5 +40,13 @@ FolderCheck checkInstallFolder(std::wstring_view candidate, HKEY registryRoot);
 // Whether the Uninstall key under `registryRoot` names `folder` (canonical)
 // as the installation, as described above.
 bool uninstallKeyNames(HKEY registryRoot, const std::wstring& folder);
+
+// The uninstaller the Uninstall key names (its UninstallString's program),
+// canonical; nothing when the key names none.
+std::optional<std::wstring> registeredUninstaller(HKEY registryRoot);
+
+// The folder the Uninstall key names: its InstallLocation, or else the folder
+// of the uninstaller it names; nothing when it names neither.
+std::optional<std::wstring> registeredFolder(HKEY registryRoot);
 
 }  // namespace quillnest

@@ -1,6 +1,5 @@
 #include "common/SpecialFolders.h"
 
-#include "base/Text.h"
 #include "base/Win32.h"
 
 #include <shlobj.h>
@@ -15,11 +14,6 @@ std::wstring specialFolder(int csidl) {
     while (!folder.empty() && folder.back() == L'\\')
         folder.pop_back();
     return folder;
-}
-
-std::string specialFolderPrefix(int csidl) {
-    const std::wstring folder = specialFolder(csidl);
-    return folder.empty() ? std::string() : ex::toAnsi(folder) + '\\';
 }
 
 }  // namespace quillnest

@@ -11,8 +11,4 @@ namespace quillnest {
 // a trailing separator; empty when the system does not know it.
 std::wstring specialFolder(int csidl);
 
-// The same in GBK with a trailing backslash, ready for a name to be appended;
-// empty when unknown.
-std::string specialFolderPrefix(int csidl);
-
 }  // namespace quillnest

@@ -4,6 +4,8 @@
 #include "app/InstallPaths.h"
 #include "app/InstallProgress.h"
 #include "app/Shortcut.h"
+#include "base/Text.h"
+#include "common/PathRules.h"
 
 #include <gtest/gtest.h>
 
@@ -16,24 +18,26 @@ using namespace quillnest;
 
 TEST(BrowseResult, DriveRootsOfCToIGetTheNameDirectlyOtherFoldersABackslash) {
     struct Case {
-        const char* chosen;
-        const char* folder;
+        const wchar_t* chosen;
+        const wchar_t* folder;
     };
     const Case cases[] = {
-        {"C:\\", "C:\\Quillnest"},
-        {"D:\\", "D:\\Quillnest"},
-        {"I:\\", "I:\\Quillnest"},
+        {L"C:\\", L"C:\\Quillnest"},
+        {L"D:\\", L"D:\\Quillnest"},
+        {L"I:\\", L"I:\\Quillnest"},
         // Later drives and lower-case letters are not recognised as roots.
-        {"J:\\", "J:\\\\Quillnest"},
-        {"d:\\", "d:\\\\Quillnest"},
-        {"C:\\Program Files", "C:\\Program Files\\Quillnest"},
-        {"E:\\书稿\\软件", "E:\\书稿\\软件\\Quillnest"},
-        {"\\\\server\\share", "\\\\server\\share\\Quillnest"},
+        {L"J:\\", L"J:\\\\Quillnest"},
+        {L"d:\\", L"d:\\\\Quillnest"},
+        {L"C:\\Program Files", L"C:\\Program Files\\Quillnest"},
+        {L"E:\\书稿\\软件", L"E:\\书稿\\软件\\Quillnest"},
+        {L"\\\\server\\share", L"\\\\server\\share\\Quillnest"},
+        // A name GBK cannot hold stays as the browser gave it.
+        {L"E:\\한글", L"E:\\한글\\Quillnest"},
         // Cancelled, or an item without a file-system path.
-        {"", "D:\\Quillnest"},
+        {L"", L"D:\\Quillnest"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(folderFromBrowseResult(c.chosen), c.folder) << "chosen: " << c.chosen;
+        EXPECT_EQ(folderFromBrowseResult(c.chosen, L"D:\\Quillnest"), c.folder) << "chosen: " << ex::toAnsi(c.chosen);
 }
 
 TEST(LaunchCommand, NamesTheProgramAndQuotesItsPath) {
@@ -44,25 +48,26 @@ TEST(LaunchCommand, NamesTheProgramAndQuotesItsPath) {
     const LaunchCommand spaced = launchCommand("D:\\My Apps\\墨舟 Quillnest");
     EXPECT_EQ(spaced.application, "D:\\My Apps\\墨舟 Quillnest\\Quillnest.exe");
     EXPECT_EQ(spaced.commandLine, "\"D:\\My Apps\\墨舟 Quillnest\\Quillnest.exe\"");
-    EXPECT_EQ(quotedPath("C:\\a b\\uninst.exe"), "\"C:\\a b\\uninst.exe\"");
+    EXPECT_EQ(quotedPath(L"C:\\a b\\uninst.exe"), L"\"C:\\a b\\uninst.exe\"");
 }
 
 TEST(ShortcutFileName, AppendsLnkUnlessTheFileNameHasIt) {
     struct Case {
-        const char* path;
-        const char* file;
+        const wchar_t* path;
+        const wchar_t* file;
     };
     const Case cases[] = {
-        {"D:\\Quillnest\\墨舟", "D:\\Quillnest\\墨舟.lnk"},
+        {L"D:\\Quillnest\\墨舟", L"D:\\Quillnest\\墨舟.lnk"},
         // A dot in a folder name is not the file's extension.
-        {"C:\\users\\j.doe\\Desktop\\墨舟", "C:\\users\\j.doe\\Desktop\\墨舟.lnk"},
-        {"D:\\v1.3\\墨舟", "D:\\v1.3\\墨舟.lnk"},
-        {"C:\\x\\墨舟.lnk", "C:\\x\\墨舟.lnk"},
-        {"C:\\x\\墨舟.LNK", "C:\\x\\墨舟.LNK"},
-        {"C:\\x\\notes.txt", "C:\\x\\notes.txt.lnk"},
+        {L"C:\\users\\j.doe\\Desktop\\墨舟", L"C:\\users\\j.doe\\Desktop\\墨舟.lnk"},
+        {L"D:\\v1.3\\墨舟", L"D:\\v1.3\\墨舟.lnk"},
+        {L"C:\\x\\墨舟.lnk", L"C:\\x\\墨舟.lnk"},
+        {L"C:\\x\\墨舟.LNK", L"C:\\x\\墨舟.LNK"},
+        {L"C:\\x\\notes.txt", L"C:\\x\\notes.txt.lnk"},
+        {L"lnk", L"lnk.lnk"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(shortcutFileName(c.path), c.file) << c.path;
+        EXPECT_EQ(shortcutFileName(c.path), c.file) << ex::toAnsi(c.path);
 }
 
 TEST(FillPlan, EndsAtExactlyOneHundredFromEveryPosition) {

@@ -250,7 +250,7 @@ TEST(UnpackArchive, RecreatesEveryEntryWithIdenticalBytes) {
     const std::wstring target = sandbox.path() + L"\\墨舟 测试";
     ASSERT_TRUE(CreateDirectoryW(target.c_str(), nullptr));
 
-    ASSERT_EQ(quillnest::unpackArchive(ex::toAnsi(archive), ex::toAnsi(target)), 1);
+    ASSERT_EQ(quillnest::unpackArchive(archive, target), 1);
 
     std::set<std::wstring> expected;
     for (const Entry& e : readArchive(quillnest::resources::payloadArchive())) {
@@ -304,7 +304,7 @@ DWORD runAndClose(const std::wstring& program, const wchar_t* windowClass, const
 
 TEST(UnpackArchive, UnpackedProgramsRunAndThePluginLoads) {
     ScratchFolder sandbox(L"payload");
-    ASSERT_EQ(quillnest::unpackArchiveBytes(quillnest::resources::payloadArchive(), sandbox.gbk()), 1);
+    ASSERT_EQ(quillnest::unpackArchiveBytes(quillnest::resources::payloadArchive(), sandbox.path()), 1);
     EXPECT_EQ(runAndClose(sandbox.path() + L"\\Quillnest.exe", L"QuillnestStandIn", L"墨舟"), 0u);
     // A sandbox is no installation: the uninstaller's window says so and
     // the program ends with 0 when it is closed.
@@ -322,7 +322,7 @@ TEST(UnpackArchive, UnpackedProgramsRunAndThePluginLoads) {
 
 TEST(UnpackArchive, RefusesNamesThatLeaveTheTargetAndWritesNothing) {
     ScratchFolder sandbox(L"payload");
-    const std::string target = sandbox / "target";
+    const std::wstring target = sandbox / L"target";
     // The absolute names point into the sandbox, so a fault would show there.
     const std::string absolute = sandbox / "absolute.txt";
     const std::string forward = [&] {
@@ -351,11 +351,11 @@ TEST(UnpackArchive, RefusesNamesThatLeaveTheTargetAndWritesNothing) {
     for (const std::string& bad : names) {
         SCOPED_TRACE(bad);
         const Bytes zip = storedArchive({{"first.txt", "written first"}, {"inner/", ""}, {bad, "escaped"}});
-        ASSERT_TRUE(CreateDirectoryW(wide(target).c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryW(target.c_str(), nullptr));
         EXPECT_EQ(quillnest::unpackArchiveBytes(zip, target), -1);
         // Not even the good entries before it: the archive is refused whole.
         EXPECT_EQ(listTree(sandbox.path()), std::set<std::wstring>{L"target\\"});
-        removeTree(wide(target));
+        removeTree(target);
     }
 }
 
@@ -379,7 +379,7 @@ TEST(UnpackArchive, AcceptsOrdinaryNamesWhateverTheirBytes) {
 
     ScratchFolder sandbox(L"payload");
     const Bytes zip = storedArchive({{"淺水/淺.txt", "shallow"}, {"Backup/自动备份/", ""}});
-    ASSERT_EQ(quillnest::unpackArchiveBytes(zip, sandbox / "new folder"), 1) << "a missing target is created";
+    ASSERT_EQ(quillnest::unpackArchiveBytes(zip, sandbox / L"new folder"), 1) << "a missing target is created";
     EXPECT_EQ(listTree(sandbox.path() + L"\\new folder"),
               (std::set<std::wstring>{L"淺水\\", L"淺水\\淺.txt", L"Backup\\", L"Backup\\自动备份\\"}));
 }
@@ -393,7 +393,7 @@ TEST(UnpackArchive, AnEntryClaimingMoreThanItHoldsFailsWithoutAskingForThatMuch)
     // unpacker that trusts the claim asks for a buffer a 32-bit process
     // cannot have, and fails with an exception instead of -1.
     ScratchFolder sandbox(L"payload");
-    const std::string target = sandbox / "target";
+    const std::wstring target = sandbox / L"target";
     const std::string content(5000, 'q');
     for (std::uint32_t claimed : {0x7FFFFFF0u, 0x10000000u, static_cast<std::uint32_t>(content.size() + 1)}) {
         SCOPED_TRACE(claimed);
@@ -401,13 +401,13 @@ TEST(UnpackArchive, AnEntryClaimingMoreThanItHoldsFailsWithoutAskingForThatMuch)
         largestAllocation = 0;
         EXPECT_EQ(quillnest::unpackArchiveBytes(zip, target), -1);
         EXPECT_LT(largestAllocation.load(), std::size_t{16} << 20);
-        EXPECT_FALSE(listTree(wide(target)).contains(L"big.bin")) << "no half-written file is left";
-        removeTree(wide(target));
+        EXPECT_FALSE(listTree(target).contains(L"big.bin")) << "no half-written file is left";
+        removeTree(target);
     }
     // The same archive with honest headers unpacks.
     const Bytes honest = zipArchive({{"small.txt", "fine", true}, {"big.bin", content, true}});
     ASSERT_EQ(quillnest::unpackArchiveBytes(honest, target), 1);
-    EXPECT_EQ(readFile(wide(target) + L"\\big.bin"), Bytes(content.begin(), content.end()));
+    EXPECT_EQ(readFile(target + L"\\big.bin"), Bytes(content.begin(), content.end()));
 }
 
 // The archive file is read a window at a time: an entry larger than the
@@ -427,14 +427,14 @@ TEST(UnpackArchive, ReadsEntriesBeyondTheFirstWindowOfTheFile) {
     ASSERT_TRUE(writeFile(sandbox.path() + L"\\honest.zip", honest));
     ASSERT_TRUE(writeFile(sandbox.path() + L"\\damaged.zip", damaged));
 
-    const std::string target = sandbox / "target";
-    ASSERT_EQ(quillnest::unpackArchive(sandbox / "honest.zip", target), 1);
-    EXPECT_EQ(readFile(wide(target) + L"\\large.bin"), Bytes(large.begin(), large.end()));
-    EXPECT_EQ(readFile(wide(target) + L"\\dir\\last.txt"), Bytes(last.begin(), last.end()));
-    removeTree(wide(target));
+    const std::wstring target = sandbox / L"target";
+    ASSERT_EQ(quillnest::unpackArchive(sandbox / L"honest.zip", target), 1);
+    EXPECT_EQ(readFile(target + L"\\large.bin"), Bytes(large.begin(), large.end()));
+    EXPECT_EQ(readFile(target + L"\\dir\\last.txt"), Bytes(last.begin(), last.end()));
+    removeTree(target);
 
-    EXPECT_EQ(quillnest::unpackArchive(sandbox / "damaged.zip", target), -1);
-    EXPECT_FALSE(listTree(wide(target)).contains(L"dir\\last.txt")) << "no half-written file is left";
+    EXPECT_EQ(quillnest::unpackArchive(sandbox / L"damaged.zip", target), -1);
+    EXPECT_FALSE(listTree(target).contains(L"dir\\last.txt")) << "no half-written file is left";
 }
 
 TEST(UnpackArchive, ReportsFailureForBadInput) {
@@ -450,17 +450,18 @@ TEST(UnpackArchive, ReportsFailureForBadInput) {
     damaged[30 + 8] ^= 0x20;
     ASSERT_TRUE(writeFile(sandbox.path() + L"\\damaged.zip", damaged));
 
-    const std::string target = sandbox / "target";
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"", target},
-        {sandbox / "payload.zip", ""},
-        {sandbox / "missing.zip", target},
-        {sandbox / "text.zip", target},
-        {sandbox / "half.zip", target},
-        {sandbox / "damaged.zip", target},
+    const std::wstring target = sandbox / L"target";
+    const std::vector<std::pair<std::wstring, std::wstring>> cases = {
+        {L"", target},
+        {sandbox / L"payload.zip", L""},
+        {sandbox / L"missing.zip", target},
+        {sandbox / L"text.zip", target},
+        {sandbox / L"half.zip", target},
+        {sandbox / L"damaged.zip", target},
     };
     for (const auto& [archive, destination] : cases) {
-        EXPECT_EQ(quillnest::unpackArchive(archive, destination), -1) << archive << " -> " << destination;
+        EXPECT_EQ(quillnest::unpackArchive(archive, destination), -1)
+            << ex::toAnsi(archive) << " -> " << ex::toAnsi(destination);
     }
 }
 

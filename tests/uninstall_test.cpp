@@ -4,6 +4,7 @@
 // own procedure in scratch folders, with a scratch registry key standing in
 // for HKEY_LOCAL_MACHINE. What the installer writes and what the uninstaller
 // removes are checked against each other here.
+#include "app/FolderCheck.h"
 #include "app/Installation.h"
 #include "app/PayloadArchive.h"
 #include "base/Text.h"
@@ -68,14 +69,12 @@ struct InstalledMachine {
 
     explicit InstalledMachine(const quillnest::InstallOptions& options = {}) {
         CreateDirectoryW((startMenu / L"Programs").c_str(), nullptr);
-        EXPECT_TRUE(quillnest::createInstallFolder(ex::toAnsi(folder)));
+        EXPECT_EQ(quillnest::createInstallFolder(folder), quillnest::FolderProblem::None);
         int position = 0;
         const quillnest::ProgressHooks quiet{[&] { return position; }, [&](int value) { position = value; }, [](int) {},
                                              [](int low, int) { return low; }};
-        const quillnest::InstallTargets targets{registry.get(), ex::toAnsi(desktop.path()) + "\\",
-                                                ex::toAnsi(startMenu.path()) + "\\"};
-        EXPECT_EQ(quillnest::installPayload(ex::toAnsi(folder), quillnest::resources::payloadArchive(), options,
-                                            targets, quiet),
+        const quillnest::InstallTargets targets{registry.get(), desktop.path(), startMenu.path()};
+        EXPECT_EQ(quillnest::installPayload(folder, quillnest::resources::payloadArchive(), options, targets, quiet),
                   quillnest::InstallOutcome::Installed);
     }
 
@@ -596,7 +595,7 @@ TEST(Removal, AKeptListThatCannotBeReadKeepsEveryFileOfTheFolder) {
 TEST(Removal, AFolderReplacedByALinkAfterItsCheckLosesNothing) {
     InstalledMachine machine;
     ScratchFolder other(L"other");
-    ASSERT_EQ(quillnest::unpackArchiveBytes(quillnest::resources::payloadArchive(), ex::toAnsi(other.path())), 1);
+    ASSERT_EQ(quillnest::unpackArchiveBytes(quillnest::resources::payloadArchive(), other.path()), 1);
     const std::set<std::wstring> theirs = listTree(other.path());
     const FolderCheck check = checkInstallFolder(machine.folder, machine.registry.get());
     ASSERT_EQ(check.verdict, FolderVerdict::Installation);
@@ -789,9 +788,7 @@ TEST(Removal, WhatTheUnpackingWritesForANameTheRemovalTakes) {
         ScratchKey registry;
         const std::wstring folder = drive / L"Quillnest";
         const bool isFolder = std::string_view(c.entry).ends_with('/') || std::string_view(c.entry).ends_with('\\');
-        ASSERT_EQ(quillnest::unpackArchiveBytes(qn::test::storedArchive({{c.entry, isFolder ? "" : "x"}}),
-                                                ex::toAnsi(folder)),
-                  1);
+        ASSERT_EQ(quillnest::unpackArchiveBytes(qn::test::storedArchive({{c.entry, isFolder ? "" : "x"}}), folder), 1);
         ASSERT_TRUE(exists(pathIn(folder, c.written)));
         const PayloadEntry entries[] = {{c.entry}};
         const RemovalReport report = removeInstallation(folder, entries, {registry.get(), {}, {}});
@@ -846,8 +843,8 @@ TEST(Removal, LinksAreNeverFollowed) {
 TEST(ApplicationRunning, OnlyTheApplicationOfThisFolderCounts) {
     ScratchFolder running(L"running");
     ScratchFolder idle(L"idle");
-    ASSERT_EQ(quillnest::unpackArchiveBytes(quillnest::resources::payloadArchive(), ex::toAnsi(running.path())), 1);
-    ASSERT_EQ(quillnest::unpackArchiveBytes(quillnest::resources::payloadArchive(), ex::toAnsi(idle.path())), 1);
+    ASSERT_EQ(quillnest::unpackArchiveBytes(quillnest::resources::payloadArchive(), running.path()), 1);
+    ASSERT_EQ(quillnest::unpackArchiveBytes(quillnest::resources::payloadArchive(), idle.path()), 1);
     const std::wstring runningFolder = canonicalPath(running.path());
     const std::wstring idleFolder = canonicalPath(idle.path());
     EXPECT_FALSE(applicationRunning(runningFolder));

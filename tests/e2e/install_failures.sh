@@ -58,6 +58,11 @@ done
 snapshot() {
     find "$E2E_DRIVE_D" "$WINEPREFIX/drive_c" "$PWD" -maxdepth 1 -printf '%p\n' | LC_ALL=C sort
 }
+# Another vendor's program, installed into "D:\Other" with its uninstaller
+# under the name ours has.
+mkdir -p "$E2E_DRIVE_D/Other"
+printf 'MZ another vendor' >"$E2E_DRIVE_D/Other/uninst.exe"
+other_before=$(tree "$E2E_DRIVE_D/Other")
 before=$(snapshot)
 start_wizard "$setup"
 to_options_page
@@ -70,12 +75,17 @@ while IFS='|' read -r -u 3 path title name; do
     wait_page "$WIZARD" 2
     [ "$(snapshot)" = "$before" ] || fail "$path: something was written: $(diff <(echo "$before") <(snapshot) || true)"
     [ ! -e "$E2E_DRIVE_D/Missing" ] || fail "the missing parent was created"
+    [ "$(tree "$E2E_DRIVE_D/Other")" = "$other_before" ] || fail "$path: D:\\Other was written to"
     nothing_outside_the_folder
 done 3<<LIST
 D:\\Missing\\Quillnest|上级目录不存在|missing-parent
 ${drive^^}:\\Quillnest|驱动器不存在|missing-drive
 Quillnest|安装目录不完整|relative-path
 D:Quillnest|安装目录不完整|drive-relative-path
+D:\\x\\..|目录名称不明确|dot-dot
+D:\\Quillnest.|目录名称不明确|trailing-dot
+//./D:/Quillnest|目录名称无效|device-path
+D:\\Other|目录中有其他程序|other-program
 LIST
 close_wizard
 

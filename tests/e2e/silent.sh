@@ -12,7 +12,20 @@
 #  4. a folder on a missing drive (code 5, the reason in the log), an
 #     unknown switch (code 1, the usage in the log) and a line without "/S"
 #     (code 1): nothing written but the log;
-#  5. while the wizard is open: code 2, nothing written.
+#  5. while the wizard is open: code 2, nothing written;
+#  6. folders the uninstaller would refuse: "C:\X\.." (the root of C:),
+#     "D:\x\..", a trailing dot or space, device paths in other spellings
+#     and a device name: code 5, the reason in the log, nothing written;
+#  7. a folder holding another program's "uninst.exe": code 5, nothing
+#     written, that program's file as it was;
+#  8. an installation whose uninstaller is gone stops no other installation
+#     (code 0 elsewhere, the key then names the new folder); one whose
+#     application is gone still can be removed and stops one elsewhere (4)
+#     and one into its own folder (3); with both gone, its own folder takes
+#     the installation again (0);
+#  9. a folder of the user's with a large config.ini of their own, while no
+#     file may grow past 2400 KB: the configuration entry cannot be written,
+#     and config.ini keeps every byte instead of being cut short.
 #   silent.sh INSTALLER_EXE
 . "$(dirname "${BASH_SOURCE[0]}")/lib/silent.bash"
 setup=${1:?path of the installer}
@@ -107,4 +120,78 @@ log_has "$LOG" 'FAILED  another copy of the installer is running' 'exit code 2'
 [ -z "$(windows_named '^警告：$')" ] || fail "the refused run showed the guard's box"
 [ "$(machine_listing)" = "$before" ] || fail "the run beside the wizard wrote something"
 close_wizard
+
+# ---------------------------------- 6: what the uninstaller refuses, refused
+before=$(machine_listing)
+c_root=$(ls -A "$WINEPREFIX/drive_c" | LC_ALL=C sort)
+while IFS='|' read -r -u 3 name folder reason; do
+    silent_run "$name" 5 '/S' "/D=$folder"
+    log_has "$LOG" "FAILED  folder cannot be used: $folder: $reason" 'exit code 5'
+done 3<<'LIST'
+c-root|C:\X\..|holds "." or "..", or a name ending in a dot or a space
+d-root|D:\x\..|holds "." or "..", or a name ending in a dot or a space
+trailing-dot|D:\Quillnest.|holds "." or "..", or a name ending in a dot or a space
+trailing-space|D:\Quillnest |holds "." or "..", or a name ending in a dot or a space
+device-slashes|//./D:/Quillnest|a device path, or holds characters or names no folder may have
+globalroot|\\?\GLOBALROOT\Device\HarddiskVolume1\Quillnest|a device path, or holds characters or names no folder may have
+console|D:\Apps\CONIN$|a device path, or holds characters or names no folder may have
+LIST
+[ "$(machine_listing)" = "$before" ] || fail "a refused folder was written to"
+[ "$(ls -A "$WINEPREFIX/drive_c" | LC_ALL=C sort)" = "$c_root" ] || fail "something was written into C:\\"
+
+# ---------------------------------- 7: another program's uninstaller
+mkdir -p "$E2E_DRIVE_D/Other"
+printf 'MZ another vendor' >"$E2E_DRIVE_D/Other/uninst.exe"
+before=$(machine_listing)
+silent_run other-program 5 '/S' '/D=D:\Other'
+log_has "$LOG" "FAILED  folder cannot be used: D:\Other: it holds another program's uninst.exe" 'exit code 5'
+[ "$(machine_listing)" = "$before" ] || fail "the folder of another program was installed into"
+rm -rf "$E2E_DRIVE_D/Other"
+
+# ---------------------------------- 8: an installation that lost a file
+FIRST=$E2E_DRIVE_D/First
+SECOND=$E2E_DRIVE_D/Second
+silent_run first 0 '/S' '/D=D:\First'
+rm "$FIRST/uninst.exe"
+silent_run uninstaller-gone 0 '/S' '/D=D:\Second'
+[ "$(reg_value "$QN_UNINSTALL_KEY" InstallLocation)" = 'D:\Second' ] || fail "the key does not name the new folder"
+e2e_forget_installation
+rm -rf "$FIRST" "$SECOND"
+
+silent_run first-again 0 '/S' '/D=D:\First'
+rm "$FIRST/Quillnest.exe"
+before=$(machine_listing)
+silent_run application-gone 4 '/S' '/D=D:\Second'
+log_has "$LOG" 'FAILED  the product is installed in another folder: D:\First'
+silent_run application-gone-same 3 '/S' '/D=D:\First'
+[ "$(machine_listing)" = "$before" ] || fail "a refused run beside a removable installation wrote something"
+rm "$FIRST/uninst.exe"
+silent_run both-gone 0 '/S' '/D=D:\First'
+[ -f "$FIRST/Quillnest.exe" ] && [ -f "$FIRST/uninst.exe" ] || fail "the folder was not installed into again"
+e2e_forget_installation
+rm -rf "$FIRST"
+
+# ---------------------------------- 9: a kept config.ini and a failed write
+KEPT=$E2E_DRIVE_D/Kept
+mkdir -p "$KEPT"
+# A file of the user's under the archive's name: the payload is unpacked
+# from memory, so no file the installation writes reaches the limit but the
+# new config.ini.
+echo mine >"$KEPT/压缩文件.zip"
+python3 - "$KEPT/config.ini" <<'PY'
+import sys
+lines = ["; 我的设置，逐行保留", "[基本配置]", "版本=1"] + ["备注%d=%s" % (i, "写作" * 20) for i in range(40000)]
+open(sys.argv[1], "wb").write(("\r\n".join(lines) + "\r\n").encode("gbk"))
+PY
+[ "$(stat -c %s "$KEPT/config.ini")" -gt $((2400 * 1024)) ] || fail "config.ini is not larger than the limit"
+cp "$KEPT/config.ini" "$E2E_DIR/config.before"
+(
+    trap '' XFSZ
+    ulimit -f 2400
+    silent_run kept-config 0 '/S' '/D=D:\Kept'
+)
+LOG=$LOGS/kept-config.log
+log_has "$LOG" 'FAILED  configuration entry: D:\Kept\config.ini' 'exit code 0'
+cmp -s "$KEPT/config.ini" "$E2E_DIR/config.before" || fail "config.ini changed: $(stat -c %s "$KEPT/config.ini") bytes"
+[ "$(ls "$KEPT" | grep -c 'config\.ini\.')" = 0 ] || fail "a new config.ini was left beside the old one"
 echo "silent: ok"
