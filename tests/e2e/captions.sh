@@ -165,6 +165,8 @@ measured "$QN_MAIN_TITLE" "开始安装"
 
 # Folders the installer refuses, each answered and back to the options page.
 touch "$E2E_DRIVE_D/file"
+mkdir -p "$E2E_DRIVE_D/Other"
+printf 'MZ another vendor' >"$E2E_DRIVE_D/Other/uninst.exe"
 for drive in q r s; do
     [ ! -e "$WINEPREFIX/dosdevices/$drive:" ] && break
 done
@@ -180,6 +182,8 @@ done 3<<LIST
 Quillnest|安装目录不完整|请填写从盘符开始
 D:\\|不能安装到根目录|请在盘符后加上
 D:\\a*b|目录名称无效|安装目录中有文件夹名称
+D:\\x\\..|目录名称不明确|安装目录中不能有
+D:\\Other|目录中有其他程序|安装目录中已有其他程序
 $long|目录名称过长|安装目录太长
 ${drive^^}:\\Quillnest|驱动器不存在|找不到安装目录
 D:\\Missing\\Quillnest|上级目录不存在|安装目录的上一级
