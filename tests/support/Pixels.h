@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ui/core/Element.h"
+#include "ui/core/Image.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -51,12 +52,8 @@ inline ARGB bitmapPixel(GpBitmap* bitmap, int x, int y) {
 
 // The pixels of a rectangle of the bitmap, row by row, clipped to the bitmap.
 inline std::vector<ARGB> bitmapPixels(GpBitmap* bitmap, int x, int y, int width, int height) {
-    UINT bitmapWidth = 0;
-    UINT bitmapHeight = 0;
-    GdipGetImageWidth(bitmap, &bitmapWidth);
-    GdipGetImageHeight(bitmap, &bitmapHeight);
-    const int right = std::min(x + width, static_cast<int>(bitmapWidth));
-    const int bottom = std::min(y + height, static_cast<int>(bitmapHeight));
+    const int right = std::min(x + width, static_cast<int>(ex::imageWidth(bitmap)));
+    const int bottom = std::min(y + height, static_cast<int>(ex::imageHeight(bitmap)));
     std::vector<ARGB> pixels;
     for (int row = y; row < bottom; ++row)
         for (int column = x; column < right; ++column)

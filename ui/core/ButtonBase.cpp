@@ -321,23 +321,13 @@ std::string Ex_ButtonBase::fontName(std::optional<std::string_view> value) {
 int Ex_ButtonBase::fontStyle(std::optional<int> value) {
     return redrawProperty(
         *this, value, [this](int style) { replaceFont(createFont(fontFamilyName(font_), fontSize(), style)); },
-        [this] {
-            INT style = 0;
-            if (font_)
-                GdipGetFontStyle(font_, &style);
-            return static_cast<int>(style);
-        });
+        [this] { return fontStyleOf(font_); });
 }
 
 float Ex_ButtonBase::fontSize(std::optional<float> value) {
     return redrawProperty(
         *this, value, [this](float size) { replaceFont(createFont(fontFamilyName(font_), size, fontStyle())); },
-        [this] {
-            REAL size = 0;
-            if (font_)
-                GdipGetFontSize(font_, &size);
-            return static_cast<float>(size);
-        });
+        [this] { return fontSizeOf(font_); });
 }
 
 GpFont* Ex_ButtonBase::font(std::optional<FontPtr> value) {

@@ -92,4 +92,12 @@ std::string fontFamilyName(GpFont* font) {
     return toAnsi(name);
 }
 
+float fontSizeOf(GpFont* font) {
+    return gdiplusValue<REAL>(GdipGetFontSize, font);
+}
+
+int fontStyleOf(GpFont* font) {
+    return gdiplusValue<INT>(GdipGetFontStyle, font);
+}
+
 }  // namespace ex

@@ -21,5 +21,8 @@ FontPtr createFont(std::string_view familyName, float size, int style);
 
 // The font's family name as GBK text; empty for a 0 font.
 std::string fontFamilyName(GpFont* font);
+// The font's size in pixels and its style; 0 for a 0 font.
+float fontSizeOf(GpFont* font);
+int fontStyleOf(GpFont* font);
 
 }  // namespace ex

@@ -34,3 +34,17 @@ using Gdiplus::GpTexture;
 using Gdiplus::PointF;
 using Gdiplus::REAL;
 using Gdiplus::RectF;
+
+namespace ex {
+
+// What a GDI+ getter of one value answers for `object` (GdipGetImageWidth,
+// GdipGetFontSize, ...): the value, or zero for no object or a failed call.
+template <typename Value, typename Object, typename Getter>
+Value gdiplusValue(Getter get, Object* object) {
+    Value value{};
+    if (object)
+        get(object, &value);
+    return value;
+}
+
+}  // namespace ex

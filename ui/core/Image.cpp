@@ -73,17 +73,11 @@ BitmapPtr loadImageFromMemory(ImageBytes bytes, ImageStart start) {
 }
 
 UINT imageWidth(GpImage* image) {
-    UINT width = 0;
-    if (image)
-        GdipGetImageWidth(image, &width);
-    return width;
+    return gdiplusValue<UINT>(GdipGetImageWidth, image);
 }
 
 UINT imageHeight(GpImage* image) {
-    UINT height = 0;
-    if (image)
-        GdipGetImageHeight(image, &height);
-    return height;
+    return gdiplusValue<UINT>(GdipGetImageHeight, image);
 }
 
 void drawImagePart(GpGraphics* graphics,

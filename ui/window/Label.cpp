@@ -181,17 +181,11 @@ std::string Ex_Label::fontName(std::optional<std::string> value) {
 
 int Ex_Label::fontStyle(std::optional<int> value) {
     if (value) {
-        REAL size = 12;
-        if (font_)
-            GdipGetFontSize(font_, &size);
-        rebuildFont(fontFamilyName(font_), size, *value);
+        rebuildFont(fontFamilyName(font_), font_ ? fontSizeOf(font_) : 12, *value);
         measureText();
         redraw();
     }
-    INT style = 0;
-    if (font_)
-        GdipGetFontStyle(font_, &style);
-    return style;
+    return fontStyleOf(font_);
 }
 
 int Ex_Label::fontSize(std::optional<float> value) {
@@ -200,10 +194,7 @@ int Ex_Label::fontSize(std::optional<float> value) {
         measureText();
         redraw();
     }
-    REAL size = 0;
-    if (font_)
-        GdipGetFontSize(font_, &size);
-    return static_cast<int>(size);
+    return static_cast<int>(fontSizeOf(font_));
 }
 
 template <typename Value, typename Set, typename Get>
