@@ -589,10 +589,10 @@ TEST(InstallPayload, EverythingTickedWritesEveryItem) {
     const HKEY root = machine.registry.get();
     const std::map<std::string, std::wstring> texts = {
         {"DisplayIcon", app},
-        {"DisplayName", L"墨舟"},
-        {"DisplayVersion", L"v1.3.12.3"},
+        {"DisplayName", wide(items::kProductName)},
+        {"DisplayVersion", wide(items::kProductVersion)},
         {"UninstallString", L"\"" + (machine / L"uninst.exe") + L"\""},
-        {"Publisher", L"澄岚"},
+        {"Publisher", wide(items::kPublisherName)},
         {"URLInfoAbout", wide(items::kPublisherSiteUrl)},
         {"InstallLocation", machine.folder},
     };

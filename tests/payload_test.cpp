@@ -397,7 +397,9 @@ TEST(UnpackArchive, AnEntryClaimingMoreThanItHoldsFailsWithoutAskingForThatMuch)
     const std::string content(5000, 'q');
     for (std::uint32_t claimed : {0x7FFFFFF0u, 0x10000000u, static_cast<std::uint32_t>(content.size() + 1)}) {
         SCOPED_TRACE(claimed);
-        const Bytes zip = zipArchive({{"small.txt", "fine", true}, {"big.bin", content, true, claimed}});
+        const Bytes zip =
+            zipArchive({{.name = "small.txt", .content = "fine", .deflated = true},
+                        {.name = "big.bin", .content = content, .deflated = true, .declaredSize = claimed}});
         largestAllocation = 0;
         EXPECT_EQ(quillnest::unpackArchiveBytes(zip, target), -1);
         EXPECT_LT(largestAllocation.load(), std::size_t{16} << 20);
@@ -405,7 +407,8 @@ TEST(UnpackArchive, AnEntryClaimingMoreThanItHoldsFailsWithoutAskingForThatMuch)
         removeTree(target);
     }
     // The same archive with honest headers unpacks.
-    const Bytes honest = zipArchive({{"small.txt", "fine", true}, {"big.bin", content, true}});
+    const Bytes honest = zipArchive({{.name = "small.txt", .content = "fine", .deflated = true},
+                                     {.name = "big.bin", .content = content, .deflated = true}});
     ASSERT_EQ(quillnest::unpackArchiveBytes(honest, target), 1);
     EXPECT_EQ(readFile(target + L"\\big.bin"), Bytes(content.begin(), content.end()));
 }

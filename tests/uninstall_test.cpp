@@ -564,7 +564,7 @@ TEST(Removal, AKeptListThatCannotBeReadKeepsEveryFileOfTheFolder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        InstalledMachine machine({false, false, true, false});
+        InstalledMachine machine({.desktopShortcut = false, .startMenuGroup = false, .startWithWindows = false});
         const auto filesIn = [](const std::set<std::wstring>& tree) {
             std::set<std::wstring> files;
             std::copy_if(tree.begin(), tree.end(), std::inserter(files, files.end()),

@@ -233,14 +233,15 @@ void Ex_TextBox::onDestroyed() {
     wordSelected = 0;
     // Only the caret this box made: another box may have taken it over since.
     if (systemCaretOwner == this) {
-        showSystemCaret(false);
+        showSystemCaret(SystemCaret::kHidden);
         systemCaretOwner = nullptr;
         if (systemCaretWindow() == fields.window)
             DestroyCaret();
     }
 }
 
-void Ex_TextBox::showSystemCaret(bool show) {
+void Ex_TextBox::showSystemCaret(SystemCaret state) {
+    const bool show = state == SystemCaret::kShown;
     if (systemCaretOwner != this || systemCaretWindow() != fields.window || show == systemCaretShown)
         return;
     if (show) {
@@ -398,7 +399,7 @@ void Ex_TextBox::onFocusLost() {
     KillTimer(fields.window, elementTimerId(this));
     anchorColumn = caretColumn;
     anchorLine = caretLine;
-    showSystemCaret(false);
+    showSystemCaret(SystemCaret::kHidden);
     drawCaret(this, {});
     paint(this, TextLayout::kKeep);
 }

@@ -228,7 +228,8 @@ private:
     // font's height, unless it already is.
     void ensureSystemCaret();
     // Shows or hides the system caret while it is this box's.
-    void showSystemCaret(bool show);
+    enum class SystemCaret { kHidden, kShown };
+    void showSystemCaret(SystemCaret state);
     void onSetText(const std::string& value, CaretPlace caret);
     void onFocusGained();
     void onFocusLost();

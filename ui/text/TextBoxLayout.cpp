@@ -458,7 +458,7 @@ void Ex_TextBox::drawCaret(ElementHandle, const CaretDraw& caret) {
         // the caret is.
         ensureSystemCaret();
         SetCaretPos(static_cast<int>(e.x + caretRect.x), static_cast<int>(e.y + caretRect.y));
-        showSystemCaret(true);
+        showSystemCaret(SystemCaret::kShown);
         caretPhase = 1;
     }
     caretPhase += show ? 1 : -1;
