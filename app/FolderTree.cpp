@@ -1,8 +1,10 @@
 #include "app/FolderTree.h"
 
 #include "app/NewFile.h"
+#include "common/OpenAsItself.h"
 #include "common/PathRules.h"
 
+#include <optional>
 #include <vector>
 
 namespace quillnest {
@@ -99,20 +101,16 @@ FolderAnchor::FolderAnchor(std::wstring folder, Reach reach) : path_(withoutTrai
     ex::KernelHandle handle(CreateFileW(path_.c_str(),
                                         deletion | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShareAll,
                                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | asItself, nullptr));
-    FILE_ATTRIBUTE_TAG_INFO tag{};
-    if (!handle || !GetFileInformationByHandleEx(handle.get(), FileAttributeTagInfo, &tag, sizeof(tag)) ||
-        !(tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    const std::optional<DWORD> attributes = handle ? attributesOf(handle.get()) : std::nullopt;
+    if (!attributes || !(*attributes & FILE_ATTRIBUTE_DIRECTORY))
         return;
     // Where the system follows a link in spite of FILE_FLAG_OPEN_REPARSE_POINT
     // (Wine), the handle reached the link's target, not the folder's place.
     if (reach == Reach::AsItself &&
-        ((tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || !reachedExactly(handle.get(), path_)))
+        ((*attributes & FILE_ATTRIBUTE_REPARSE_POINT) || !reachedExactly(handle.get(), path_)))
         return;
-    // A drive root's final path ends in its separator ("\\?\D:\").
-    final_ = finalPathOf(handle.get());
-    while (!final_.empty() && isSeparator(final_.back()))
-        final_.pop_back();
-    if (!final_.empty())
+    reached_ = reachedPath(handle.get());
+    if (!reached_.empty())
         handle_ = std::move(handle);
 }
 
@@ -127,9 +125,8 @@ FolderAnchor::Opening FolderAnchor::open(std::wstring_view relative,
                                          OpenedItem& item) const {
     if (!isOpen())
         return Opening::Failed;
-    const std::wstring path = fullPath(relative);
     if (beforeOpen)
-        beforeOpen(path);
+        beforeOpen(fullPath(relative));
     if (relative.empty()) {
         // The anchor itself: through the handle that has held it all along.
         item.attributes = FILE_ATTRIBUTE_DIRECTORY;
@@ -138,16 +135,18 @@ FolderAnchor::Opening FolderAnchor::open(std::wstring_view relative,
                    ? Opening::Opened
                    : Opening::Failed;
     }
-    item.handle.reset(CreateFileW(
-        path.c_str(), DELETE | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE,
-        kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!item.handle)
-        return isAbsent(GetLastError()) ? Opening::Absent : Opening::Failed;
-    FILE_ATTRIBUTE_TAG_INFO tag{};
-    if (!samePath(finalPathOf(item.handle.get()), pathIn(final_, relative)) ||
-        !GetFileInformationByHandleEx(item.handle.get(), FileAttributeTagInfo, &tag, sizeof(tag)))
+    // Below the anchor's own handle, not by its path: whatever has taken the
+    // anchor's name since is not where the item is looked for.
+    OpenResult opened = openBelow(
+        handle_.get(), relative,
+        {DELETE | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE, kShareAll, false});
+    if (!opened.handle)
+        return isAbsent(opened.error) ? Opening::Absent : Opening::Failed;
+    item.handle = std::move(opened.handle);
+    const std::optional<DWORD> attributes = attributesOf(item.handle.get());
+    if (!attributes || !samePath(reachedPath(item.handle.get()), pathIn(reached_, relative)))
         return Opening::Failed;
-    item.attributes = tag.FileAttributes;
+    item.attributes = *attributes;
     return Opening::Opened;
 }
 

@@ -7,8 +7,9 @@
 // (FILE_FLAG_OPEN_REPARSE_POINT: a link as the link, not what it points at),
 // checked, and deleted through that same handle, and only when the handle
 // reached exactly the path meant: the anchor's final path and the item's
-// relative path. A folder is listed through its own handle, so what is
-// removed from it is what the checked folder holds. A link (junction,
+// relative path. Items are opened below the anchor's handle, not by its path
+// (common/OpenAsItself.h), and a folder is listed through its own handle, so
+// what is removed from it is what the checked folder holds. A link (junction,
 // symbolic link, any reparse point) is deleted as the link and nothing behind
 // it is touched; where the system cannot open a link as itself (Wine 8 follows
 // it), the handle reaches the link's target, the check fails, and the link
@@ -81,7 +82,7 @@ private:
     Opening open(std::wstring_view relative, const BeforeOpen& beforeOpen, OpenedItem& item) const;
 
     std::wstring path_;
-    std::wstring final_;
+    std::wstring reached_;  // where the folder really is (common/OpenAsItself.h: reachedPath)
     // Held while the anchor lives: whatever takes the folder's place by name
     // meanwhile is not where its final path leads.
     ex::KernelHandle handle_;

@@ -1,27 +1,12 @@
 #include "app/NewFile.h"
 
+#include "common/OpenAsItself.h"
 #include "common/PathRules.h"
 
 #include <algorithm>
 #include <vector>
 
 namespace quillnest {
-
-std::wstring finalPathOf(HANDLE handle) {
-    std::wstring path(MAX_PATH, L'\0');
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const DWORD length = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
-                                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (length == 0)
-            return {};
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(length + 1);
-    }
-    return {};
-}
 
 std::wstring containingFolder(const std::wstring& path) {
     std::wstring folder = parentFolder(path);
@@ -39,12 +24,9 @@ bool reachedExactly(HANDLE handle, const std::wstring& path) {
                                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!above)
         return false;
-    // A drive root's final path ends in its separator ("\\?\D:\").
-    std::wstring expected = finalPathOf(above.get());
-    while (!expected.empty() && isSeparator(expected.back()))
-        expected.pop_back();
+    const std::wstring expected = reachedPath(above.get());
     const std::wstring name = path.substr(path.find_last_of(L"\\/") + 1);
-    return !expected.empty() && samePath(finalPathOf(handle), pathIn(expected, name));
+    return !expected.empty() && samePath(reachedPath(handle), pathIn(expected, name));
 }
 
 NewFile::NewFile(const std::wstring& path, const SECURITY_ATTRIBUTES* access) : path_(path) {

@@ -52,18 +52,15 @@ private:
 // created or written; nothing is left then.
 bool writeNewFile(const std::wstring& path, std::span<const std::uint8_t> bytes, const SECURITY_ATTRIBUTES* access);
 
-// The path the system reached through a handle, every link on the way
-// resolved ("\\?\D:\Quillnest\..."); empty when it cannot be told.
-std::wstring finalPathOf(HANDLE handle);
-
 // The folder above `path` as a path that opens it: "D:\" for "D:\x", whose
 // parentFolder() "D:" would name the current folder on D:. Empty when `path`
 // has no folder part.
 std::wstring containingFolder(const std::wstring& path);
 
-// Whether `handle`, opened for `path`, reached exactly that place: the final
-// path of the folder above `path` (which may be reached through links, as the
-// system's own folders can be), and the name.
+// Whether `handle`, opened for `path`, reached exactly that place: where the
+// folder above `path` really is (which may be reached through links, as the
+// system's own folders can be; common/OpenAsItself.h: reachedPath), and the
+// name.
 bool reachedExactly(HANDLE handle, const std::wstring& path);
 
 }  // namespace quillnest
