@@ -98,8 +98,8 @@ extern AgreementViewer agreementViewer;
 // the caller then runs the window loop.
 void buildWizard();
 
-// The two halves of buildWizard: the host, the four pages, the logo and the
-// first page's controls; then the controls of the three hidden pages (once;
+// The two halves of buildWizard: the host, the four pages and the first
+// page's controls; then the logo and the controls of the three hidden pages (once;
 // later calls do nothing). Building both before showing gives the same tree.
 void buildFirstPage();
 void buildHiddenPages();

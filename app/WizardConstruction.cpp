@@ -103,7 +103,12 @@ void createPages(HWND window) {
     wizard.agreementPage.setAccessibleName(kAgreementPageName);
     wizard.optionsPage.setAccessibleName(kOptionsPageName);
     wizard.progressPage.setAccessibleName(kProgressPageName);
-    wizard.logo.createFromImage(window, 15, 20, 230, 60, resources::logo(), {.visible = 0});
+}
+
+// The logo shows from the options page on: it comes with the hidden pages,
+// after the first frame, and still lies above the four pages.
+void createLogo() {
+    wizard.logo.createFromImage(mainWindow, 15, 20, 230, 60, resources::logo(), {.visible = 0});
     wizard.logo.focusable(0);
     wizard.logo.setAccessibleName(kLogoName);
 }
@@ -241,6 +246,7 @@ void buildHiddenPages() {
     // Once: the options page has children from then on.
     if (!wizard.optionsPage.handle() || wizard.optionsPage.fields.firstChild)
         return;
+    createLogo();
     createOptionsPage();
     createProgressPage();
     createFinishPage();

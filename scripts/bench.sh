@@ -84,10 +84,11 @@ for b in data["benchmarks"]:
         print(b[sys.argv[3]])
 PY
 }
-# ratio NAME VALUE FLOOR-NAME FLOOR-VALUE LIMIT UNIT
+# ratio NAME VALUE FLOOR-NAME FLOOR-VALUE LIMIT UNIT (LIMIT "-": none)
 ratio() {
     awk -v n="$1" -v a="$2" -v f="$3" -v b="$4" -v t="$5" -v u="$6" 'BEGIN {
-        printf "%s: %.3f %s against %s %.3f %s: ratio %.2f (target <= %s)\n", n, a, u, f, b, u, a / b, t }'
+        printf "%s: %.3f %s against %s %.3f %s: ratio %.2f (%s)\n", n, a, u, f, b, u, a / b,
+            t == "-" ? "no target" : "target <= " t }'
 }
 
 installation_ms=$(median_ms BM_Installation)
@@ -118,10 +119,10 @@ done
 peak_kib() {  # PID -> VmHWM of that process in KiB
     awk '$1 == "VmHWM:" { print $2 }' "/proc/$1/status"
 }
-start_and_measure() {  # EXE TITLE -> "ms KiB"
+start_and_measure() {  # EXE TITLE [ARGUMENT] -> "ms KiB"
     local start end pid kib
     start=$(date +%s%N)
-    "$WINE" "$1" </dev/null >/dev/null 2>&1 &
+    "$WINE" "$1" ${3:+"$3"} </dev/null >/dev/null 2>&1 &
     pid=$!
     until xdotool search --onlyvisible --name "^$2\$" >/dev/null 2>&1; do
         sleep 0.002
@@ -140,13 +141,19 @@ mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 
 runs=${QN_STARTUP_RUNS:-7}
 declare -A times memory
-programs=(wizard frame skinned bare)
+# The all-pages floor is the first-frame floor going on, once it shows, to
+# draw what the wizard builds next and does not show (its hidden pages):
+# beside the wizard's memory, what this platform charges for those pages.
+programs=(wizard frame pages skinned bare)
 declare -A exe=([wizard]="$build/app/Quillnest-Setup.exe" [frame]="$build/bench/first-frame.exe"
-    [skinned]="$build/bench/skinned-window.exe" [bare]="$build/bench/bare-window.exe")
-declare -A title=([wizard]="$QN_MAIN_TITLE" [frame]='first frame' [skinned]='skinned window' [bare]='bare window')
+    [pages]="$build/bench/first-frame.exe" [skinned]="$build/bench/skinned-window.exe"
+    [bare]="$build/bench/bare-window.exe")
+declare -A argument=([pages]=--all-pages)
+declare -A title=([wizard]="$QN_MAIN_TITLE" [frame]='first frame' [pages]='first frame' [skinned]='skinned window'
+    [bare]='bare window')
 for _ in $(seq "$runs"); do
     for program in "${programs[@]}"; do
-        read -r ms kib < <(start_and_measure "${exe[$program]}" "${title[$program]}")
+        read -r ms kib < <(start_and_measure "${exe[$program]}" "${title[$program]}" "${argument[$program]:-}")
         times[$program]+="$ms "
         memory[$program]+="$kib "
     done
@@ -154,7 +161,7 @@ done
 echo "start-up to first visible window, $runs runs each (ms): wizard ${times[wizard]}; first-frame floor ${times[frame]};" \
     "skinned floor ${times[skinned]}; bare window ${times[bare]}"
 echo "peak memory after the first page, $runs runs each (KiB): wizard ${memory[wizard]}; first-frame floor" \
-    "${memory[frame]}; skinned floor ${memory[skinned]}; bare window ${memory[bare]}"
+    "${memory[frame]}; all-pages floor ${memory[pages]}; skinned floor ${memory[skinned]}; bare window ${memory[bare]}"
 declare -A startup_median memory_median
 for program in "${programs[@]}"; do
     # shellcheck disable=SC2086
@@ -168,6 +175,11 @@ done
 ratio "start-up of the wizard" "${startup_median[wizard]}" "the first-frame floor" "${startup_median[frame]}" 1.2 ms
 ratio "peak memory after the first page" "$(mib "${memory_median[wizard]}")" "the first-frame floor" \
     "$(mib "${memory_median[frame]}")" 1.15 MiB
+echo "all-pages floor: peak memory $(mib "${memory_median[pages]}") MiB," \
+    "$(awk -v a="${memory_median[pages]}" -v b="${memory_median[frame]}" 'BEGIN { printf "%.1f", (a - b) / 1024 }')" \
+    "MiB over the first-frame floor for the hidden pages' glyphs and images"
+ratio "peak memory after the first page, beside the floor that also draws the hidden pages" \
+    "$(mib "${memory_median[wizard]}")" "the all-pages floor" "$(mib "${memory_median[pages]}")" "-" MiB
 
 # Peak memory once a complete installation reached the finish page: the
 # wizard driven as a user drives it (tests/e2e/lib), into a D: drive of its
@@ -197,4 +209,6 @@ installed_kib=$(median "${installed[@]}")
 echo "peak memory after an installation reached the finish page, ${#installed[@]} runs (KiB): ${installed[*]}"
 ratio "peak memory after the installation" "$(mib "$installed_kib")" "the first-frame floor" \
     "$(mib "${memory_median[frame]}")" 1.3 MiB
+ratio "peak memory after the installation, beside the floor that also draws the hidden pages" \
+    "$(mib "$installed_kib")" "the all-pages floor" "$(mib "${memory_median[pages]}")" "-" MiB
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -15,8 +15,16 @@
 // benchmarks, whose caption face is "Tahoma") 12 px bold, the link in
 // "微软雅黑" 12 px bold and the button's caption in "微软雅黑" 11 px.
 //
-//   first-frame.exe [scale]   scale in percent (100 or 200): the same picture
-//                             drawn at 96 or at 192 dpi
+// With --all-pages it goes on, once the window shows, to what the wizard does
+// next: the three hidden pages' texts and images (the logo, the options,
+// the progress bar, the finish page) drawn once each into the same DIB, the
+// fonts they need made once each, never shown. That variant pays what this
+// platform asks for the pages that are built but not shown (the faces'
+// glyphs, the icons decoded), so the wizard's memory once its hidden pages
+// are built can be told apart from what any program showing them pays.
+//
+//   first-frame.exe [--all-pages] [scale]   scale in percent (100 or 200):
+//                                           the same picture at 96 or 192 dpi
 #include "base/UniqueHandle.h"
 #include "bench/floor/FloorWindow.h"
 #include "resources/Artwork.h"
@@ -25,6 +33,8 @@
 #include "ui/core/Image.h"
 
 #include <cstdlib>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -174,6 +184,51 @@ void drawFirstPage(GpGraphics* g, const Artwork& art, const Fonts& fonts, float 
     GdipResetClip(g);
 }
 
+// The hidden pages' pictures, in the wizard's coordinates, one after another
+// over the same pixels: what they cost is the glyphs and images, not where
+// they go.
+void drawHiddenPages(GpGraphics* g, const Fonts& fonts, float scale) {
+    const ex::BitmapPtr logo = ex::loadBitmap(quillnest::resources::logo());
+    const ex::BitmapPtr folderIcon = ex::loadBitmap(quillnest::resources::folderIcon());
+    const ex::BitmapPtr completionIcon = ex::loadBitmap(quillnest::resources::completionIcon());
+    const ex::FontPtr title = makeFont(L"微软雅黑", 26 * scale, Gdiplus::FontStyleBold);
+    const ex::FontPtr launch = makeFont(L"微软雅黑", 14 * scale, Gdiplus::FontStyleRegular);
+    const ex::StringFormatPtr near = makeFormat(Gdiplus::StringAlignmentNear);
+    const ex::StringFormatPtr centred = makeFormat(Gdiplus::StringAlignmentCenter);
+    ex::drawImagePart(g, logo.get(), {15, 20, 230, 60});
+    // The options page.
+    ex::fillRoundedRect(g, {15, 92, 420, 180}, 6, 0x50FFFFFF);
+    ex::drawRoundedRect(g, {15, 92, 420, 180}, 6, 0x96C0C0C0, Gdiplus::DashStyleSolid);
+    ex::drawImagePart(g, folderIcon.get(), {40, 120, 26, 26});
+    fillText(g, L"D:\\墨舟", fonts.link.get(), 0xFE808080, RectF(77, 120, 271, 26), near.get());
+    const struct {
+        const wchar_t* text;
+        RectF box;
+    } options[] = {
+        {L"桌面快捷方式", RectF(94, 160, 106, 28)}, {L"开始菜单组件", RectF(239, 160, 106, 28)},
+        {L"程序注册表", RectF(94, 190, 106, 28)},   {L"开机启动项", RectF(239, 190, 106, 28)},
+        {L"访问软件官网", RectF(84, 210, 81, 28)},  {L"关注新浪微博", RectF(194, 210, 81, 28)},
+        {L"加入QQ交流群", RectF(304, 210, 81, 28)},
+    };
+    for (const auto& option : options)
+        fillText(g, option.text, fonts.option.get(), 0xFE808080, option.box, near.get());
+    fillText(g, L"至少需要大约8M以上的可用磁盘空间！", fonts.link.get(), 0x640060C0, RectF(75, 225, 236, 28),
+             near.get());
+    for (const auto& [text, box] :
+         {std::pair{L"上一步", RectF(226, 286, 98, 30)}, std::pair{L"开始安装", RectF(336, 286, 98, 30)},
+          std::pair{L"选择", RectF(361, 119, 48, 28)}}) {
+        fillText(g, text, fonts.button.get(), 0xC8808080, box, centred.get());
+    }
+    // The progress page's bar, empty.
+    ex::fillRoundedRect(g, {15, 285, 420, 30}, 6, 0xC8FFFFFF);
+    ex::drawRoundedRect(g, {15, 285, 420, 30}, 6, 0x96C0C0C0, Gdiplus::DashStyleSolid);
+    // The finish page.
+    ex::drawImagePart(g, completionIcon.get(), {177, 50, 96, 96});
+    fillText(g, L"安装完成", title.get(), 0x640060C0, RectF(0, 160, 450, 34), centred.get());
+    fillText(g, L"立即体验软件", launch.get(), 0xC8808080, RectF(76, 259, 298, 48), centred.get());
+    GdipFlush(g, Gdiplus::FlushIntentionSync);
+}
+
 void present(HWND window, const Canvas& canvas) {
     POINT position{qn::bench::kWindowX, qn::bench::kWindowY};
     SIZE size{canvas.width, canvas.height};
@@ -185,24 +240,29 @@ void present(HWND window, const Canvas& canvas) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR line, int) {
-    const int percent = line && *line ? std::atoi(line) : 100;
+    const std::string_view arguments = line ? line : "";
+    const bool allPages = arguments.find("--all-pages") != std::string_view::npos;
+    const std::size_t digits = arguments.find_first_of("0123456789");
+    const int percent = digits == std::string_view::npos ? 100 : std::atoi(line + digits);
     const float scale = percent > 0 ? static_cast<float>(percent) / 100.0f : 1.0f;
     const GdiplusSession gdiplus;
     HWND window = qn::bench::createFloorWindow(instance, L"first frame", WS_EX_LAYERED);
     if (!window)
         return 0;
-    {
-        const Artwork art;
-        const Fonts fonts(scale);
-        const Canvas canvas(static_cast<int>(kWindowWidth * scale), static_cast<int>(kWindowHeight * scale));
-        GpGraphics* raw = nullptr;
-        GdipCreateFromHDC(canvas.dc.get(), &raw);
-        {
-            const ex::GraphicsPtr graphics(raw);
-            drawFirstPage(graphics.get(), art, fonts, scale);
-        }
-        present(window, canvas);
-    }
+    const Artwork art;
+    const Fonts fonts(scale);
+    const Canvas canvas(static_cast<int>(kWindowWidth * scale), static_cast<int>(kWindowHeight * scale));
+    GpGraphics* raw = nullptr;
+    GdipCreateFromHDC(canvas.dc.get(), &raw);
+    const ex::GraphicsPtr graphics(raw);
+    drawFirstPage(graphics.get(), art, fonts, scale);
+    GdipFlush(graphics.get(), Gdiplus::FlushIntentionSync);
+    present(window, canvas);
     ShowWindow(window, SW_SHOWNORMAL);
+    if (allPages) {
+        GdipResetWorldTransform(graphics.get());
+        GdipScaleWorldTransform(graphics.get(), scale, scale, Gdiplus::MatrixOrderPrepend);
+        drawHiddenPages(graphics.get(), fonts, scale);
+    }
     return qn::bench::runMessageLoop();
 }
