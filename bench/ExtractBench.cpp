@@ -78,16 +78,14 @@ void BM_ExtractPayload(benchmark::State& state) {
     DWORD written = 0;
     WriteFile(file, payload.data(), static_cast<DWORD>(payload.size()), &written, nullptr);
     CloseHandle(file);
-    const std::string archiveA = ex::toAnsi(archive);
     const std::wstring target = base + L"\\墨舟";
-    const std::string targetA = ex::toAnsi(target);
 
     for (auto _ : state) {
         state.PauseTiming();
         removeTree(target);
         CreateDirectoryW(target.c_str(), nullptr);
         state.ResumeTiming();
-        if (quillnest::unpackArchive(archiveA, targetA) != 1)
+        if (quillnest::unpackArchive(archive, target) != 1)
             state.SkipWithError("unpacking failed");
     }
     state.SetBytesProcessed(state.iterations() * unpackedBytes());
