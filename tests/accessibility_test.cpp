@@ -1242,6 +1242,57 @@ TEST(AccessibleCaret, TheCaretIsFoundWhereTheFocusedTextBoxDrawsItAndHiddenOther
     EXPECT_EQ(caret->accLocation(&x, &y, &w, &h, kSelf), S_FALSE);
 }
 
+// A popup menu as a reader follows it: it starts and ends as a menu (a
+// reader ignores a menu start whose object is not one), named, and each entry
+// it highlights, by the pointer or by the arrows, is announced.
+TEST(AccessibleEvents, APopupMenuStartsAndEndsAsAMenuAndAnnouncesEachEntryItHighlights) {
+    HostedWindow owner;
+    ShowWindow(owner.window, SW_SHOW);
+    ex::Ex_PopupMenu menu;
+    bool chosen = false;
+    menu.addItem("打开(&O)", {.callback = [] {}});
+    menu.addItem("", {.kind = ex::menu::kKindSeparator});
+    menu.addItem("不可用", {.state = ex::menu::kStateDisabled});
+    menu.addItem("关闭(&C)", {.callback = [&] { chosen = true; }});
+    EventHook hook;
+    HWND root = nullptr;
+    std::wstring name;
+    qn::test::MenuDriver driver({[&] {
+                                     root = qn::test::rootMenu();
+                                     return qn::test::menuReady(root);
+                                 },
+                                 [&] {
+                                     name = read(ex::windowAccessible(root).get()).name;
+                                     const ex::ElementRect& r = ex::hostOf(root)->firstElement->fields.rect;
+                                     PostMessageW(root, WM_MOUSEMOVE, 0,
+                                                  MAKELPARAM(r.x + r.width / 2, r.y + r.height / 2));
+                                     // Down passes the separator and the disabled entry.
+                                     PostMessageW(root, WM_KEYDOWN, VK_DOWN, 0);
+                                     PostMessageW(root, WM_KEYDOWN, VK_RETURN, 0);
+                                     return true;
+                                 }});
+    menu.popupAt(owner.window, 300, 200);
+    ASSERT_FALSE(driver.timedOut());
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(name, L"菜单") << "not its window's title";
+
+    std::vector<std::wstring> heard;
+    for (const SeenEvent& e : hook.events) {
+        if (e.window != root)
+            continue;
+        if (e.event == EVENT_SYSTEM_MENUPOPUPSTART || e.event == EVENT_SYSTEM_MENUPOPUPEND) {
+            EXPECT_EQ(e.object, OBJID_CLIENT);
+            EXPECT_EQ(e.role, ROLE_SYSTEM_MENUPOPUP) << "the menu object, read as the event came";
+            heard.push_back(e.event == EVENT_SYSTEM_MENUPOPUPSTART ? L"menu" : L"menu end");
+        }
+        if (e.event == EVENT_OBJECT_FOCUS && e.child != CHILDID_SELF) {
+            EXPECT_EQ(e.role, ROLE_SYSTEM_MENUITEM);
+            heard.push_back(e.name);
+        }
+    }
+    EXPECT_EQ(heard, (std::vector<std::wstring>{L"menu", L"打开(O)", L"关闭(C)", L"menu end"}));
+}
+
 TEST(AccessibleText, CaptionsLoseTheirAccessMarksAndKeysBecomeShortcuts) {
     EXPECT_EQ(ex::withoutAccessMarks(L"确定(&O)"), L"确定(O)");
     EXPECT_EQ(ex::withoutAccessMarks(L"A && B"), L"A & B");

@@ -677,6 +677,66 @@ ex::MenuItem plainRecord(const wchar_t* caption) {
     return record;
 }
 
+// The highlighted entry of a menu window: the one the keys move, else the
+// one under the pointer.
+ElementHandle highlightedIn(HWND menuWindow) {
+    const ex::Ex_HostRecord* host = ex::hostOf(menuWindow);
+    if (!host)
+        return nullptr;
+    return host->focusElement ? host->focusElement : host->hotElement;
+}
+
+MenuDriver::Step highlightIs(HWND& window, size_t n, std::vector<size_t>& seen) {
+    return [&window, n, &seen] {
+        const std::vector<ElementHandle> items = itemsOf(window);
+        if (n >= items.size() || highlightedIn(window) != items[n])
+            return false;
+        seen.push_back(n);
+        return true;
+    };
+}
+
+TEST(PopupMenuKeys, TheArrowsWalkTheEntriesPastSeparatorsRoundAgainAndEnterChooses) {
+    std::vector<int> chosen;
+    Ex_PopupMenu m = fixedMenu(100, &chosen);
+    HWND root = nullptr;
+    std::vector<size_t> seen;
+    // Entries 0, 1, 2, the separator at 3, then 4.
+    MenuDriver driver({waitForRoot(root), postKey(root, VK_DOWN), highlightIs(root, 0, seen), postKey(root, VK_DOWN),
+                       highlightIs(root, 1, seen), postKey(root, VK_DOWN), highlightIs(root, 2, seen),
+                       postKey(root, VK_DOWN), highlightIs(root, 4, seen), postKey(root, VK_DOWN),
+                       highlightIs(root, 0, seen), postKey(root, VK_UP), highlightIs(root, 4, seen),
+                       postKey(root, VK_UP), highlightIs(root, 2, seen), postKey(root, VK_RETURN)});
+    m.popupAt(nullptr, 100, 100);
+    ASSERT_FALSE(driver.timedOut());
+    EXPECT_EQ(seen, (std::vector<size_t>{0, 1, 2, 4, 0, 4, 2}));
+    EXPECT_EQ(chosen, (std::vector<int>{3}));
+}
+
+TEST(PopupMenuKeys, RightOpensASubMenuAtItsFirstEntryAndLeftClosesIt) {
+    std::vector<int> chosen;
+    auto sub = std::make_shared<Ex_PopupMenu>(fixedMenu(100, &chosen));
+    Ex_PopupMenu m;
+    m.setMinimumWidth(120);
+    m.addItem("&open", {.kind = menu::kKindSubMenu, .subMenu = sub});
+    m.addItem("&last", {.callback = [&] { chosen.push_back(9); }});
+    HWND root = nullptr;
+    HWND subWindow = nullptr;
+    std::vector<size_t> seen;
+    MenuDriver driver({waitForRoot(root), postKey(root, VK_DOWN), highlightIs(root, 0, seen), postKey(root, VK_RIGHT),
+                       [&] {
+                           subWindow = qn::test::subMenuOf(root);
+                           return qn::test::menuReady(subWindow);
+                       },
+                       highlightIs(subWindow, 0, seen), postKey(subWindow, VK_DOWN), highlightIs(subWindow, 1, seen),
+                       postKey(subWindow, VK_LEFT), [&] { return !IsWindow(subWindow); }, highlightIs(root, 0, seen),
+                       postKey(root, VK_DOWN), highlightIs(root, 1, seen), postKey(root, VK_RETURN)});
+    m.popupAt(nullptr, 100, 100);
+    ASSERT_FALSE(driver.timedOut());
+    EXPECT_EQ(seen, (std::vector<size_t>{0, 0, 1, 0, 1}));
+    EXPECT_EQ(chosen, (std::vector<int>{9})) << "Left chose nothing in the sub-menu";
+}
+
 TEST(MenuItemElement, HighlightsUnderThePointerWithAFramedFill) {
     ItemFixture f(plainRecord(L"&Copy"));
     ASSERT_NE(f.created, nullptr);

@@ -13,6 +13,7 @@
 #include "ui/core/Color.h"
 #include "ui/core/Dispatch.h"
 #include "ui/core/HostRecord.h"
+#include "ui/core/MenuItem.h"
 #include "ui/text/InputContext.h"
 #include "ui/text/TextBox.h"
 
@@ -1034,6 +1035,66 @@ TEST(TextBoxContextMenu, ChosenEntriesActOnTheRightClickedBox) {
     EXPECT_EQ(f.box.text(), "again");
     EXPECT_EQ(f.changes.size(), 2u);
     EXPECT_EQ(other.text(), "") << "the box that had the focus before was left alone";
+}
+
+// The menu from the keyboard: the Apps key or Shift+F10 (a system key) opens
+// it at the caret with its first entry highlighted, the arrows walk it past
+// the separator, and Enter chooses.
+TEST(TextBoxContextMenu, TheAppsKeyAndShiftF10OpenItAtTheCaretAndTheArrowsWalkIt) {
+    const struct {
+        const char* what;
+        UINT message;
+        WPARAM key;
+        std::initializer_list<int> held;
+    } cases[] = {{"Apps", WM_KEYDOWN, VK_APPS, {}}, {"Shift+F10", WM_SYSKEYDOWN, VK_F10, {VK_SHIFT}}};
+    for (const auto& c : cases) {
+        BoxFixture f({.text = "hello world"});
+        // "hello" selected and text on the clipboard: every entry enabled.
+        f.placeCaret(1, 0);
+        f.box.caretColumn = 5;
+        putOnClipboard("clip");
+        HWND root = nullptr;
+        std::vector<std::wstring> highlighted;
+        RECT placed{};
+        const auto highlightedIs = [&](const wchar_t* name) {
+            return [&, name] {
+                const ex::Ex_HostRecord* host = ex::hostOf(root);
+                const auto* item = dynamic_cast<const ex::Ex_MenuItem*>(host ? host->focusElement : nullptr);
+                if (!item || item->itemRecord.caption != name)
+                    return false;
+                highlighted.push_back(name);
+                return true;
+            };
+        };
+        const auto post = [&](WPARAM key) {
+            return [&, key] {
+                PostMessageW(root, WM_KEYDOWN, key, 0);
+                return true;
+            };
+        };
+        qn::test::MenuDriver driver({waitForMenu(root),
+                                     [&] {
+                                         GetWindowRect(root, &placed);
+                                         return true;
+                                     },
+                                     highlightedIs(L"剪切(&T)"), post(VK_DOWN), highlightedIs(L"复制(&C)"),
+                                     post(VK_DOWN), highlightedIs(L"粘贴(&P)"), post(VK_DOWN),
+                                     highlightedIs(L"全部选择(&A)"), post(VK_DOWN), highlightedIs(L"剪切(&T)"),
+                                     post(VK_UP), highlightedIs(L"全部选择(&A)"), post(VK_RETURN)});
+        {
+            HeldKeys held(c.held);
+            f.w.send(c.message, c.key, 0);
+        }
+        EXPECT_FALSE(driver.timedOut()) << c.what;
+        EXPECT_EQ(highlighted.size(), 6u) << c.what;
+        EXPECT_EQ(f.box.selectedText(), "hello world") << c.what << ": 全部选择 chosen with Enter";
+        // At the caret: its left edge, below the line.
+        POINT caret{f.charLeft(1, 5), static_cast<int>(f.box.fields.rect.y)};
+        ClientToScreen(f.w.window, &caret);
+        EXPECT_EQ(placed.left, caret.x) << c.what;
+        EXPECT_GT(placed.top, caret.y) << c.what;
+        EXPECT_LE(placed.top, caret.y + static_cast<int>(f.box.fields.rect.height)) << c.what;
+    }
 }
 
 TEST(TextBoxContextMenu, APasswordBoxHasNone) {

@@ -115,7 +115,7 @@ AccessibleDescription describe(const Node& node) {
     const Ex_HostRecord& host = *node.host;
     if (!node.element) {
         d.role = clientRole(host);
-        d.name = windowTitle(host.window);
+        d.name = host.accessibleName.empty() ? windowTitle(host.window) : host.accessibleName;
         d.states = STATE_SYSTEM_FOCUSABLE;
         if (!IsWindowVisible(host.window))
             d.states |= STATE_SYSTEM_INVISIBLE;

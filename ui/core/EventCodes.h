@@ -20,6 +20,7 @@ inline constexpr int kGetText = 13;
 // Keyboard and wheel input for the focus element (wParam in p1, lParam in p2).
 inline constexpr int kKeyDown = WM_KEYDOWN;
 inline constexpr int kChar = WM_CHAR;
+inline constexpr int kSysKeyDown = WM_SYSKEYDOWN;
 inline constexpr int kImeComposition = WM_IME_COMPOSITION;
 inline constexpr int kMouseWheel = WM_MOUSEWHEEL;
 inline constexpr int kFocusGained = 0x2800;

@@ -127,6 +127,8 @@ public:
     // The role the client area has for a screen reader; 0 takes it from the
     // window's kind (dialog for a message box, menu for a popup menu).
     long accessibleRole = 0;
+    // The client area's name for a screen reader; empty: the window's title.
+    std::wstring accessibleName;
     // The button Enter presses when the focus is on none of its own, which a
     // screen reader reports as the default; none for a record without one.
     virtual ElementHandle defaultButton() const { return nullptr; }

@@ -204,7 +204,16 @@ void Ex_MenuItem::trackSubMenu(ElementHandle element, SubMenuRecheck recheck) {
     // Kept alive here: the menu shown runs its own loop, during which this
     // item may be destroyed together with its record.
     const std::shared_ptr<SubMenu> subMenu = itemRecord.subMenu;
-    subMenu->popupSubmenu(menuWindow);
+    subMenu->popupSubmenu(menuWindow, subMenuOpening_);
+}
+
+void Ex_MenuItem::openSubMenuByKey(ElementHandle element) {
+    if (itemRecord.kind != menu::kKindSubMenu || !fields.host)
+        return;
+    fields.host->hotElement = this;
+    subMenuOpening_ = MenuOpening::kKeyboard;
+    trackSubMenu(element, SubMenuRecheck::kAtOnce);
+    subMenuOpening_ = MenuOpening::kPointer;
 }
 
 int Ex_MenuItem::eventProc(ElementHandle element, int code, intptr_t, intptr_t) {
@@ -233,10 +242,21 @@ int Ex_MenuItem::eventProc(ElementHandle element, int code, intptr_t, intptr_t) 
                 dispatchEvent(previous, event::kMouseLeft, 0, 0);
             }
             draw(element, 1);
+            // The highlighted entry is where a reader is, as in the
+            // system's menus.
+            if (itemRecord.kind != menu::kKindSeparator)
+                announce(EVENT_OBJECT_FOCUS, this);
             SetTimer(fields.window, elementTimerId(this), menuitem::kSubMenuDelayMs, nullptr);
             break;
         }
         case event::kMouseLeft:
+            draw(element, 0);
+            break;
+        // The keys move the highlight as the menu's focus (ui/text/PopupMenu.cpp).
+        case event::kFocusGained:
+            draw(element, 1);
+            break;
+        case event::kFocusLost:
             draw(element, 0);
             break;
         case event::kTimer:

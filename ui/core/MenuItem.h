@@ -28,6 +28,11 @@
 
 namespace ex {
 
+// How a menu is opened: by the pointer, or from the keyboard, which
+// highlights its first entry so that the arrows go on from there and a screen
+// reader reads it.
+enum class MenuOpening { kPointer, kKeyboard };
+
 // What a sub-menu entry opens. Implemented by the popup menu, which lives
 // above this module.
 class SubMenu {
@@ -38,7 +43,7 @@ public:
     virtual ~SubMenu() = default;
     // Shows the menu beside the highlighted item of `parentMenuWindow` and
     // returns once it is closed (it runs its own message loop).
-    virtual void popupSubmenu(HWND parentMenuWindow) = 0;
+    virtual void popupSubmenu(HWND parentMenuWindow, MenuOpening opening) = 0;
 };
 
 // One entry of a popup menu.
@@ -85,6 +90,9 @@ public:
     // Decides whether this item's sub-menu opens, stays or closes. After
     // closing another sub-menu it checks again at once or 300 ms later.
     virtual void trackSubMenu(ElementHandle element, SubMenuRecheck recheck);
+    // Opens this entry's sub-menu at once with its first entry highlighted,
+    // as Right or Enter on the highlighted entry does.
+    void openSubMenuByKey(ElementHandle element);
     // Draws state 0 (normal) or 1 (highlighted).
     virtual void draw(ElementHandle element, int state);
 
@@ -98,6 +106,7 @@ private:
     bool focused() const;
 
     BitmapPtr icon_;  // itemRecord.icon, decoded once
+    MenuOpening subMenuOpening_ = MenuOpening::kPointer;
 };
 
 }  // namespace ex

@@ -14,6 +14,7 @@ Ex_PopupMenu& editMenu() {
 void buildEditMenu(EngineGlobals&) {
     Ex_PopupMenu& edit = editMenu();
     edit.clearItems();
+    edit.setAccessibleName(L"编辑");
     const auto command = [](int id) { return MenuItemOptions{.flags = menu::kFlagSendCommand, .commandId = id}; };
     edit.addItem("剪切(&T)", command(editCommand::kCut));
     edit.addItem("复制(&C)", command(editCommand::kCopy));
@@ -22,7 +23,7 @@ void buildEditMenu(EngineGlobals&) {
     edit.addItem("全部选择(&A)", command(editCommand::kSelectAll));
 }
 
-void showEditMenu(ElementHandle target, POINT screenPoint, const EditMenuEntries& enabled) {
+void showEditMenu(ElementHandle target, POINT screenPoint, const EditMenuEntries& enabled, MenuOpening opening) {
     if (!target || !isLiveElement(target->fields.window, target))
         return;
     Ex_PopupMenu& edit = editMenu();
@@ -31,7 +32,7 @@ void showEditMenu(ElementHandle target, POINT screenPoint, const EditMenuEntries
     edit.itemState(editmenu::kCopyItem, state(enabled.copy));
     edit.itemState(editmenu::kPasteItem, state(enabled.paste));
     edit.itemState(editmenu::kSelectAllItem, state(enabled.selectAll));
-    edit.popupAt(target->fields.window, screenPoint.x, screenPoint.y, target);
+    edit.popupAt(target->fields.window, screenPoint.x, screenPoint.y, target, opening);
 }
 
 }  // namespace ex

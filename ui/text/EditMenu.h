@@ -41,10 +41,14 @@ struct EditMenuEntries {
 
 // Shows the edit menu for `target` (a live element of a hosted window) at
 // `screenPoint`, or at the pointer when the point is (0, 0), with the entries'
-// enabled states set first. The target receives the keyboard focus, then the
+// enabled states set first; opened from the keyboard (the Apps key,
+// Shift+F10), its first entry is highlighted. The target receives the keyboard focus, then the
 // chosen command as event 0x111 (p1 = the command id, p2 = the target). Runs
 // the menu's own message loop and returns when the menu is closed; the target
 // may have been destroyed by then.
-void showEditMenu(ElementHandle target, POINT screenPoint, const EditMenuEntries& enabled);
+void showEditMenu(ElementHandle target,
+                  POINT screenPoint,
+                  const EditMenuEntries& enabled,
+                  MenuOpening opening = MenuOpening::kPointer);
 
 }  // namespace ex

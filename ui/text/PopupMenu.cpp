@@ -52,6 +52,8 @@ struct ShowRequest {
     MenuInitHandler initHandler;
     MenuPaintHandler paintHandler;
     ElementHandle target = nullptr;
+    MenuOpening opening = MenuOpening::kPointer;
+    std::wstring accessibleName;
 };
 
 // The owner's element that the commands go to: the given target when it is
@@ -117,13 +119,112 @@ HWND createMenuWindow(const ShowRequest& request, const MenuPlacement& place, SI
     return window;
 }
 
-void attachMenuHost(Ex_Window& host, HWND window, const ShowRequest& request) {
+// The entries the arrows stop at: every one but separators and disabled ones.
+bool stopsArrow(ElementHandle e) {
+    const auto* item = dynamic_cast<const Ex_MenuItem*>(e);
+    return item && item->itemRecord.kind != menu::kKindSeparator && e->fields.disabled == 0 && e->fields.visible == 1;
+}
+
+// The entry the keys move from: the highlighted one, by the keys (the focus)
+// or under the pointer.
+ElementHandle highlightedEntry(const Ex_Window& host) {
+    if (host.isLive(host.focusElement))
+        return host.focusElement;
+    return host.isLive(host.hotElement) ? host.hotElement : nullptr;
+}
+
+// Moves the highlight to the next entry the arrows stop at, down or up and
+// round again; from none, to the first or the last. The highlight moves as the
+// window's focus, which announces the entry to a screen reader.
+void moveHighlight(Ex_Window& host, bool down) {
+    std::vector<ElementHandle> stops;
+    for (ElementHandle e = host.firstElement; e; e = e->fields.nextSibling) {
+        if (stopsArrow(e) || e == highlightedEntry(host))
+            stops.push_back(e);
+    }
+    if (stops.empty())
+        return;
+    const ElementHandle current = highlightedEntry(host);
+    const auto at = std::find(stops.begin(), stops.end(), current);
+    const size_t count = stops.size();
+    size_t next = down ? 0 : count - 1;
+    if (at != stops.end()) {
+        const auto index = static_cast<size_t>(at - stops.begin());
+        next = down ? (index + 1) % count : (index + count - 1) % count;
+    }
+    // The entry under the pointer lets go of its highlight first.
+    if (ElementHandle hot = host.hotElement) {
+        host.hotElement = nullptr;
+        dispatchEvent(hot, event::kMouseLeft, 0, 0);
+    }
+    if (stops[next] != current || !host.focusElement)
+        host.setFocusElement(stops[next], FocusCues::kShown);
+}
+
+// What a menu window does with a key beyond what the window host does
+// (Enter and Space press the highlighted entry): the arrows walk the entries;
+// Right, or Enter on an entry that opens a sub-menu, opens it; Left closes a
+// sub-menu, whose parent keeps its highlight. True when the key was used.
+bool onMenuKey(Ex_Window& host, HWND window, WPARAM key, bool contextMode) {
+    auto* entry = dynamic_cast<Ex_MenuItem*>(host.focusElement);
+    switch (key) {
+        case VK_DOWN:
+        case VK_UP:
+            moveHighlight(host, key == VK_DOWN);
+            return true;
+        case VK_RIGHT:
+            if (!entry || entry->itemRecord.kind != menu::kKindSubMenu || !host.takesInput(entry))
+                return false;
+            entry->openSubMenuByKey(entry);
+            return true;
+        case VK_RETURN: {
+            // The entry the keys or the pointer highlight, as a click on it.
+            auto* highlighted = dynamic_cast<Ex_MenuItem*>(highlightedEntry(host));
+            if (!highlighted || !host.takesInput(highlighted))
+                return false;
+            if (highlighted->itemRecord.kind == menu::kKindSubMenu) {
+                highlighted->openSubMenuByKey(highlighted);
+            } else {
+                host.clickElement(highlighted);
+            }
+            return true;
+        }
+        case VK_LEFT:
+            if (contextMode)
+                return false;
+            PostMessageW(window, WM_CLOSE, 0, 0);
+            return true;
+        default:
+            return false;
+    }
+}
+
+// What a shown menu keeps besides its host: the request's mode and whether
+// its end was announced.
+struct MenuSession {
+    bool contextMode = true;
+    bool ended = false;
+};
+
+void attachMenuHost(Ex_Window& host, HWND window, const ShowRequest& request, MenuSession& session) {
     if (request.paintHandler) {
         host.callbacks.onPaintBackground = request.paintHandler;
     } else {
         host.callbacks.onPaintBackground = &paintMenuBackground;
     }
-    host.callbacks.onMessage = &engineMessageHook;
+    host.callbacks.onMessage = [&host, &session](HWND menuWindow, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_KEYDOWN && onMenuKey(host, menuWindow, wParam, session.contextMode))
+            return LRESULT{0};
+        // The end is told while the menu object can still be read: as the
+        // window hides (a chosen entry hides it first) or goes.
+        if (!session.ended && ((message == WM_SHOWWINDOW && !wParam) || message == WM_DESTROY)) {
+            session.ended = true;
+            announceClient(EVENT_SYSTEM_MENUPOPUPEND, menuWindow);
+        }
+        return engineMessageHook(menuWindow, message, wParam, lParam);
+    };
+    // A reader names the menu by this, not by the window's title.
+    host.accessibleName = request.accessibleName;
     host.attachWindow(window, {.backgroundColour = static_cast<int>(RGB(255, 255, 255)),
                                .captionFlags = 0,
                                .opacity = kMenuOpacity,
@@ -156,7 +257,7 @@ std::vector<std::unique_ptr<Ex_MenuItem>> createEntries(HWND window, const std::
     return elements;
 }
 
-void openMenuWindow(Ex_Window& host, HWND window, SIZE size, bool contextMode, bool flipped) {
+void openMenuWindow(Ex_Window& host, HWND window, SIZE size, bool contextMode, bool flipped, MenuOpening opening) {
     // Changes such as disabling an entry post their repaint, which a
     // sub-menu's opening effect would drop while it suspends painting:
     // compose what the window shows now.
@@ -165,7 +266,10 @@ void openMenuWindow(Ex_Window& host, HWND window, SIZE size, bool contextMode, b
     const int effect = contextMode ? opening::kPlain : (flipped ? kFlippedSubMenuEffect : kSubMenuEffect);
     host.showWindowAnimated(effect, popupmenu::kOpeningMs);
     SetForegroundWindow(window);
-    announceWindow(EVENT_SYSTEM_MENUPOPUPSTART, window);
+    // A reader takes a menu's start only from a menu object: the client's.
+    announceClient(EVENT_SYSTEM_MENUPOPUPSTART, window);
+    if (opening == MenuOpening::kKeyboard)
+        moveHighlight(host, true);
 }
 
 // Unlike the window loop, input for other windows is not dropped: the
@@ -184,7 +288,6 @@ void runMenuLoop(HWND window) {
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
-    announceWindow(EVENT_SYSTEM_MENUPOPUPEND, window);
 }
 
 void showMenu(const ShowRequest& request) {
@@ -202,13 +305,14 @@ void showMenu(const ShowRequest& request) {
         return;
 
     // Declared before the items: they go first, while the host still exists.
+    MenuSession session{.contextMode = request.contextMode};
     Ex_Window host;
-    attachMenuHost(host, window, request);
+    attachMenuHost(host, window, request, session);
     const auto entries = createEntries(window, request.items, static_cast<int>(size.cx));
     if (request.initHandler)
         request.initHandler(window, request.contextMode);
     if (IsWindow(window))
-        openMenuWindow(host, window, size, request.contextMode, place->flipped);
+        openMenuWindow(host, window, size, request.contextMode, place->flipped, request.opening);
     runMenuLoop(window);
 
     // Left by WM_QUIT: the window still refers to this host and these items.
@@ -292,18 +396,23 @@ void paintMenuBackground(HWND, GpGraphics* graphics, int width, int height) {
         GdipDrawPath(graphics, pen.get(), column.get());
 }
 
-void Ex_PopupMenu::popupSubmenu(HWND parentMenuWindow) {
+void Ex_PopupMenu::popupSubmenu(HWND parentMenuWindow, MenuOpening opening) {
     if (!parentMenuWindow || !IsWindow(parentMenuWindow))
         return;
+    // A sub-menu is named, as the system's are, by the entry that opens it.
+    const Ex_HostRecord* parent = hostOf(parentMenuWindow);
+    const auto* entry = dynamic_cast<const Ex_MenuItem*>(parent ? parent->focusElement : nullptr);
     showMenu({.owner = parentMenuWindow,
               .minimumWidth = minimumWidth,
               .items = items_,
               .contextMode = false,
               .initHandler = initHandler,
-              .paintHandler = paintHandler});
+              .paintHandler = paintHandler,
+              .opening = opening,
+              .accessibleName = entry ? withoutAccessMarks(entry->itemRecord.caption) : accessibleName_});
 }
 
-void Ex_PopupMenu::popupAt(HWND owner, int x, int y, ElementHandle target) {
+void Ex_PopupMenu::popupAt(HWND owner, int x, int y, ElementHandle target, MenuOpening opening) {
     showMenu({.owner = owner,
               .x = x,
               .y = y,
@@ -312,7 +421,9 @@ void Ex_PopupMenu::popupAt(HWND owner, int x, int y, ElementHandle target) {
               .contextMode = true,
               .initHandler = initHandler,
               .paintHandler = paintHandler,
-              .target = target});
+              .target = target,
+              .opening = opening,
+              .accessibleName = accessibleName_});
 }
 
 void Ex_PopupMenu::addItem(std::string_view caption, const MenuItemOptions& options) {

@@ -7,6 +7,14 @@
 // opened for) or as a call of the entry's callback. Entries of kind 2 open
 // cascading sub-menus.
 //
+// Keys: Up and Down walk the entries (not separators or disabled ones) and
+// round again, Enter chooses the highlighted one, Right opens its sub-menu,
+// Left closes a sub-menu, Esc closes the menu; a letter picks the entry whose
+// access key it is. A menu opened from the keyboard starts with its first
+// entry highlighted. To a screen reader the menu is a menu object named by the
+// menu (a sub-menu by the entry that opens it), whose start and end are told
+// on it, and each highlighted entry is announced as the focus.
+//
 // Geometry: the menu window is 16 pixels taller than its entries (22 pixels
 // per entry, 3 per separator, hidden entries none) and as wide as the widest
 // caption plus 50, or as the minimum width; entries start at (8, 8). Context
@@ -78,12 +86,19 @@ class Ex_PopupMenu : public SubMenu {
 public:
     // Shows the menu beside the highlighted entry of the menu window
     // `parentMenuWindow`; nothing when that window has no highlighted entry.
-    void popupSubmenu(HWND parentMenuWindow) override;
+    void popupSubmenu(HWND parentMenuWindow, MenuOpening opening) override;
     // Shows the menu as a context menu at screen point (x, y), or at the
     // pointer when both are 0. With an owner, commands go to the owner window
     // for `target`, or, without a target, for the owner's element under the
     // pointer; that element receives the keyboard focus first.
-    void popupAt(HWND owner = nullptr, int x = 0, int y = 0, ElementHandle target = nullptr);
+    // Opened from the keyboard, its first entry is highlighted.
+    void popupAt(HWND owner = nullptr,
+                 int x = 0,
+                 int y = 0,
+                 ElementHandle target = nullptr,
+                 MenuOpening opening = MenuOpening::kPointer);
+    // What a screen reader calls the menu ("菜单" unless set).
+    void setAccessibleName(std::wstring name) { accessibleName_ = std::move(name); }
 
     // Item operations; indexes run from 1. An invalid index does nothing and
     // answers 0, false or an empty text.
@@ -115,6 +130,7 @@ private:
 
     // Copying a menu copies its items; sub-menus are shared between the copies.
     std::vector<MenuItem> items_;
+    std::wstring accessibleName_ = L"菜单";
 };
 
 // The default look of a menu window: a white rounded panel with a soft shadow

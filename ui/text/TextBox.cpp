@@ -157,6 +157,8 @@ int Ex_TextBox::eventProc(ElementHandle element, int code, intptr_t p1, intptr_t
         case event::kChar:
             onTyping(static_cast<int>(p1));
             break;
+        case event::kSysKeyDown:
+            return onSystemKey(static_cast<int>(p1));
         case event::kImeComposition:
             return onImeComposition(p2);
         case event::kCommand:
@@ -174,7 +176,8 @@ int Ex_TextBox::eventProc(ElementHandle element, int code, intptr_t p1, intptr_t
             drawCaret(this, {.shown = true, .place = true});
             break;
         case event::kRightUp:
-            showContextMenu(p2);
+            // Where the button was released, which the pointer may have left since.
+            showContextMenu({pointX(p2), pointY(p2)}, MenuOpening::kPointer);
             break;
         case event::kMouseWheel:
             onWheel(p1);

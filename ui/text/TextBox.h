@@ -56,6 +56,7 @@
 #pragma once
 
 #include "ui/core/Element.h"
+#include "ui/core/MenuItem.h"
 #include "ui/core/Paint.h"
 #include "ui/text/ScrollBar.h"
 #include "ui/text/TextBuffer.h"
@@ -240,8 +241,13 @@ private:
     void onTyping(int code);
     // Answers 0 when it took a finished composition.
     int onImeComposition(intptr_t p2);
-    // Right button released at window point p2 (low word x, high word y).
-    void showContextMenu(intptr_t p2);
+    // The edit menu at a window point: where the right button was released,
+    // or, opened from the keyboard (the Apps key, Shift+F10), below the caret.
+    void showContextMenu(POINT at, MenuOpening opening);
+    // A system key (WM_SYSKEYDOWN): Shift+F10 opens the edit menu; answers 0
+    // when it used the key.
+    int onSystemKey(int key);
+    void showMenuAtCaret();
     int onCommandKey(int key);
     void selectWord();
     // Moves the caret for a navigation key; false when the key is none.

@@ -15,6 +15,8 @@
 //   Delete               | the selection only                                  | 0
 //   Enter                | a line break; one-line: nothing here (the window's) | 0 / -1
 //   Space                | nothing here: the character comes as WM_CHAR        | 0
+//   Apps                 | the edit menu below the caret (so does Shift+F10,   | 0
+//                        |   a system key: onSystemKey)                        |
 //   Home, End, arrows    | move the caret (Shift extends, not in a password)   | 0
 //   anything else        | nothing (Tab goes to the window)                    | -1
 #include "ui/text/TextBox.h"
@@ -32,13 +34,6 @@ namespace ex {
 namespace {
 
 constexpr char kLineBreak[] = "\r\n";
-
-int pointX(intptr_t p2) {
-    return static_cast<short>(LOWORD(static_cast<LPARAM>(p2)));
-}
-int pointY(intptr_t p2) {
-    return static_cast<short>(HIWORD(static_cast<LPARAM>(p2)));
-}
 
 bool keyHeld(int virtualKey) {
     return (GetKeyState(virtualKey) & 0x8000) != 0;
@@ -344,6 +339,9 @@ int Ex_TextBox::onKeyDown(int key, intptr_t, KeyFrom from) {
             return 0;
         case VK_SPACE:
             return 0;
+        case VK_APPS:
+            showMenuAtCaret();
+            return 0;
         default:
             break;
     }
@@ -353,11 +351,11 @@ int Ex_TextBox::onKeyDown(int key, intptr_t, KeyFrom from) {
     return 0;
 }
 
-// The shared edit menu at the pointer, its entries enabled for what this box
-// can do now. The chosen entry comes back as event 0x111 (onKeyDown from the
-// menu). The menu runs its own loop: the box may be gone when it returns, so
-// nothing of it is read afterwards.
-void Ex_TextBox::showContextMenu(intptr_t p2) {
+// The shared edit menu, its entries enabled for what this box can do now.
+// The chosen entry comes back as event 0x111 (onKeyDown from the menu). The
+// menu runs its own loop: the box may be gone when it returns, so nothing of
+// it is read afterwards.
+void Ex_TextBox::showContextMenu(POINT at, MenuOpening opening) {
     if (isPassword() || !liveHost())
         return;
     const bool selected = !selectedText().empty();
@@ -365,10 +363,23 @@ void Ex_TextBox::showContextMenu(intptr_t p2) {
                                   .copy = selected,
                                   .paste = !isReadOnly() && !clipboardText(fields.window).empty(),
                                   .selectAll = buffer.byteLength() != 0};
-    // Where the button was released, which the pointer may have left since.
-    POINT at{pointX(p2), pointY(p2)};
     ClientToScreen(fields.window, &at);
-    showEditMenu(this, at, entries);
+    showEditMenu(this, at, entries, opening);
+}
+
+// Below the caret's line, at its left edge, in window coordinates.
+void Ex_TextBox::showMenuAtCaret() {
+    const ElementRect caret = caretRectAt(caretLine, caretColumn - 1, CaretScroll::kNone);
+    showContextMenu(
+        {static_cast<LONG>(fields.rect.x + caret.x), static_cast<LONG>(fields.rect.y + caret.y + caret.height)},
+        MenuOpening::kKeyboard);
+}
+
+int Ex_TextBox::onSystemKey(int key) {
+    if (key != VK_F10 || !keyHeld(VK_SHIFT))
+        return kNotHandled;
+    showMenuAtCaret();
+    return 0;
 }
 
 }  // namespace ex
