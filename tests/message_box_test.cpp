@@ -478,9 +478,26 @@ std::vector<std::pair<int, int>> inkBands(const ex::Ex_Element& e) {
     return bands;
 }
 
+// How many lines GDI+ lays the label's text out in at the width the label
+// draws it in, with the font and flags it draws with.
+int linesAtDrawnWidth(ex::Ex_Label& label) {
+    GpStringFormat* made = nullptr;
+    GdipCreateStringFormat(ex::kLabelWrapFlags, 0, &made);
+    const ex::StringFormatPtr format(made);
+    const RectF layout(0, 0, label.fields.rect.width - 2 * ex::kLabelTextInset, 0);
+    const std::wstring text = label.textW();
+    RectF bounds;
+    INT fitted = 0;
+    INT lines = 0;
+    GdipMeasureString(label.fields.surfaceGraphics.get(), text.c_str(), -1, ex::engine().defaultFont, &layout,
+                      format.get(), &bounds, &fitted, &lines);
+    return lines;
+}
+
 struct ShownText {
     int boxHeight = 0;
     float labelHeight = 0;
+    int lines = 0;           // the label's text takes at its width
     std::vector<int> alpha;  // of the message label's surface
     std::vector<std::pair<int, int>> bands;
 };
@@ -491,7 +508,8 @@ ShownText showText(const std::string& text) {
         RECT r{};
         GetWindowRect(box, &r);
         shown.boxHeight = r.bottom - r.top;
-        if (const ex::Ex_Label* label = messageLabel(box)) {
+        if (ex::Ex_Label* label = messageLabel(box)) {
+            shown.lines = linesAtDrawnWidth(*label);
             shown.labelHeight = label->fields.rect.height;
             shown.alpha = surfaceAlpha(*label);
             shown.bands = inkBands(*label);
@@ -523,6 +541,27 @@ TEST(MessageBoxRun, LineBreaksBreakTheLineAndEveryParagraphFitsInTheBox) {
     // The gaps between paragraphs are empty lines, more than a line's height.
     const int lineHeight = paragraphs.bands[0].second - paragraphs.bands[0].first;
     EXPECT_GT(paragraphs.bands[1].first - paragraphs.bands[0].second, lineHeight);
+}
+
+// Texts whose widest line has a space: Wine's GDI+ breaks such a line once
+// more at the label's own width than at the widest one the box measures the
+// text at first, so a box as high as that first measure cut the last line in
+// half. Every line, the last one too, is drawn whole inside the label.
+TEST(MessageBoxRun, TheBoxIsAsHighAsTheTextWrappedAtTheWidthItIsDrawnIn) {
+    for (const std::string& text : {
+             std::string("安装目录中有文件夹名称不允许的字符\r\n（* ? \" < > | "
+                         "或多余的冒号）或系统保留的名称，\r\n请修改后重试。"),
+             std::string("卸载程序所在的文件夹不是已登记的 墨舟 安装目录，\n或者 墨舟 已经卸载。没有删除任何内容。"),
+         }) {
+        const ShownText shown = showText(text);
+        ASSERT_FALSE(shown.bands.empty());
+        EXPECT_EQ(static_cast<int>(shown.bands.size()), shown.lines) << "every line drawn";
+        const int lineHeight = shown.bands.front().second - shown.bands.front().first;
+        const std::pair<int, int> last = shown.bands.back();
+        EXPECT_LT(last.second, static_cast<int>(shown.labelHeight - ex::kLabelTextInset))
+            << "the last line reaches the label's edge";
+        EXPECT_GE(last.second - last.first, lineHeight - 2) << "the last line is cut";
+    }
 }
 
 // How many opaque pixels of the strip's icon at source x a live box's back

@@ -70,22 +70,13 @@ measured() {
 #    value's registry path are longer and are cut at its right edge;
 #  - the title of the box for a folder holding an installation is the
 #    product's own text with line breaks ("警告", two empty lines, "否者请先
-#    删除/删除此目录"), which a one-line title shows as its empty middle;
-#  - two message texts whose widest line has a space in it: the box makes its
-#    label as wide as that line and a few pixels more, but Wine's GDI+ takes
-#    the line break after it for a character that must fit as well, and when
-#    it does not, breaks the line at its last space instead; the extra line
-#    pushes the last one out of the label ("请修改后重试。" of the invalid
-#    folder name, "没有删除任何内容。" of the uninstaller's refusal). Windows
-#    gives the line break no width.
+#    删除/删除此目录"), which a one-line title shows as its empty middle.
 # A listed entry that is never clipped fails the test as well, so the list
 # stays true.
 KNOWN_CLIPPED=(
     "$QN_MAIN_TITLE"$'\tcheck box\t加入QQ交流群'
     "$UNINST_TITLE"$'\tlabel #5\t'
     '警告\r\n\r\n否者请先删除/删除此目录'$'\tlabel\t''警告\r\n\r\n否者请先删除/删除此目录'
-    $'目录名称无效\tlabel\t安装目录中有文件夹名称不允许的字符\\n（* ? " < > | 或多余的冒号）或系统保留的名称，\\n请修改后重试。'
-    "$UNINST_BOX_TITLE"$'\tlabel\t卸载程序所在的文件夹不是已登记的 墨舟 安装目录，\\n或者 墨舟 已经卸载。没有删除任何内容。'
 )
 
 # listed [ENTRY...]: each "WINDOW<TAB>CLASS #SERIAL<TAB>TEXT" line of the

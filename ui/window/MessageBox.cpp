@@ -371,8 +371,18 @@ int showMessageBox(std::string_view text, const MessageBoxOptions& options) {
     }
 
     const std::string shown = messageBoxText(text);
-    const Gdiplus::SizeF measured = measureMessage(record.host.graphics(), toWide(shown), widestMessage(style));
-    const MessageBoxGeometry g = messageBoxGeometry(reference, style, measured.Width, measured.Height);
+    const std::wstring wide = toWide(shown);
+    const Gdiplus::SizeF measured = measureMessage(record.host.graphics(), wide, widestMessage(style));
+    MessageBoxGeometry g = messageBoxGeometry(reference, style, measured.Width, measured.Height);
+    // The label wraps the text at its own width, where a line can break once
+    // more than at the widest (Wine's GDI+ breaks a line that holds a space
+    // at that space when the character after the line does not fit too): the
+    // height comes from the text measured at the width it is drawn in, so no
+    // line is ever cut. The width stays as the widest measure made it.
+    const float drawnWidth = static_cast<float>(g.text.right - g.text.left) - 2 * kLabelTextInset;
+    const Gdiplus::SizeF drawn = measureMessage(record.host.graphics(), wide, drawnWidth);
+    if (drawn.Height > measured.Height)
+        g = messageBoxGeometry(reference, style, measured.Width, drawn.Height);
     const int width = g.box.right - g.box.left;
     const int height = g.box.bottom - g.box.top;
     if (std::memcmp(&g.box, &initial.box, sizeof(RECT)) != 0)

@@ -8,7 +8,8 @@
 // The box sits over its owner (or the work area) and inherits the owner's skin
 // when the owner is a hosted window. It grows to fit a text wider or taller
 // than its text rectangle, staying centred; the text keeps its line breaks
-// and wraps only where it would be wider than the screen.
+// and wraps only where it would be wider than the screen. Its height is that
+// of the text wrapped at the width the text is drawn in.
 //
 // Files: this module uses the window host and the label beside it, one way;
 // neither knows message boxes.
