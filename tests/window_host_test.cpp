@@ -163,7 +163,7 @@ TEST(AttachWindow, DefaultsLayeringResizingAndBlur) {
     EXPECT_EQ(plainHost.size.cx, 380);
     EXPECT_EQ(plainHost.backBuffer.width(), 380);
     EXPECT_EQ(plainHost.background.height(), 250);
-    EXPECT_GE(ex::scratchSurface().width(), 380);
+    EXPECT_FALSE(ex::scratchSurface()) << "the transitions' scratch surface comes with the first transition shown";
     DestroyWindow(plain);
 
     HWND layered = ex::createTopLevelWindow({});
@@ -350,7 +350,6 @@ TEST(WindowHost, ResizingRebuildsTheBuffersAndTellsTheApplication) {
     EXPECT_EQ(w.host.size.cx, 300);
     EXPECT_EQ(w.host.backBuffer.width(), 300);
     EXPECT_EQ(w.host.background.height(), 200);
-    EXPECT_GE(ex::scratchSurface().width(), 300);
     EXPECT_EQ(w.pixel(255, 155) & 0xFFFFFF, 0x0000FFu) << "the new buffer is composed";
     EXPECT_EQ(w.pixel(290, 190) & 0xFFFFFF, 0xFFFFFFu);
 }
