@@ -16,16 +16,6 @@ bool isAbsent(DWORD error) {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
-std::wstring fullPathName(const std::wstring& path) {
-    const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (needed == 0)
-        return {};
-    std::wstring full(needed, L'\0');
-    const DWORD length = GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
-    full.resize(length < needed ? length : 0);
-    return full;
-}
-
 // Deletes the item behind `item`, clearing a read-only attribute first (it
 // would refuse the deletion) and putting it back when the deletion fails.
 bool deleteThrough(const FolderAnchor::OpenedItem& item) {

@@ -12,18 +12,6 @@ namespace {
 constexpr SECURITY_QUALITY_OF_SERVICE kIdentifyOnly = {sizeof(SECURITY_QUALITY_OF_SERVICE), SecurityIdentification,
                                                        SECURITY_STATIC_TRACKING, FALSE};
 
-std::wstring fullPathName(const std::wstring& path) {
-    const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (needed == 0)
-        return {};
-    std::wstring full(needed, L'\0');
-    const DWORD length = GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
-    if (length == 0 || length >= needed)
-        return {};
-    full.resize(length);
-    return full;
-}
-
 // Whether `handle` holds anything but a plain folder (folderWanted) or a
 // plain file: a link or junction, the other kind, or what cannot be told.
 bool notPlain(HANDLE handle, bool folderWanted) {

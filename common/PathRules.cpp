@@ -44,18 +44,6 @@ std::size_t nameEnd(std::wstring_view path, std::size_t start) {
     return start;
 }
 
-std::wstring fullPathName(const std::wstring& path) {
-    const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (needed == 0)
-        return {};
-    std::wstring full(needed, L'\0');
-    const DWORD length = GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
-    if (length == 0 || length >= needed)
-        return {};
-    full.resize(length);
-    return full;
-}
-
 // The long form of a path that exists ("D:\QUILLN~1" -> "D:\Quillnest"), so
 // that a program started through a short name still finds its registration.
 // A path that does not exist keeps its spelling.
@@ -168,6 +156,18 @@ NameProblem pathNameProblem(const PathParts& parts, bool allowDotNames) {
             return problem;
     }
     return NameProblem::None;
+}
+
+std::wstring fullPathName(const std::wstring& path) {
+    const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (needed == 0)
+        return {};
+    std::wstring full(needed, L'\0');
+    const DWORD length = GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
+    if (length == 0 || length >= needed)
+        return {};
+    full.resize(length);
+    return full;
 }
 
 std::wstring canonicalPath(std::wstring_view path) {

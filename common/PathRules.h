@@ -70,6 +70,11 @@ std::vector<std::wstring_view> splitNames(std::wstring_view relative);
 // folder may have. "." and ".." count as problems unless `allowDotNames`.
 NameProblem pathNameProblem(const PathParts& parts, bool allowDotNames = false);
 
+// The absolute form of `path` as the system makes it (a relative path taken
+// against the current folder, "." and ".." resolved), or empty when it
+// cannot be made. It checks nothing: canonicalPath() does.
+std::wstring fullPathName(const std::wstring& path);
+
 // The canonical form of `path`, or empty when the path is not one the
 // uninstaller acts on: empty, not rooted at a drive or share, a device path,
 // or holding a name pathNameProblem() refuses ("." and ".." are resolved).
