@@ -85,8 +85,7 @@ run_copy_to_end() {
     "$WINE" "$helper" exit-code Quillnest-uninst- 60 </dev/null >"$codes" 2>/dev/null &
     local watcher=$!
     E2E_PIDS+=("$watcher")
-    wait_exit "$ORIGINAL"
-    [ "$EXIT_CODE" = 0 ] || fail "uninst.exe ended with $EXIT_CODE"
+    original_ended 是
     the_box
     settled_shot "$MAIN" "$1"
     box_click "$BOX" 1  # 确认

@@ -81,6 +81,20 @@ start_uninstaller() {
     ORIGINAL=$STARTED_PID
 }
 
+# original_ended WHAT: waits up to a minute for the uninstaller started by
+# start_uninstaller to end after WHAT, and expects exit code 0. An original
+# that shows something else than the box a click was meant for (a refusal)
+# never ends on that click, and the test says so instead of waiting forever.
+original_ended() {
+    local deadline=$((SECONDS + 60))
+    while kill -0 "$ORIGINAL" 2>/dev/null; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "uninst.exe did not end after $1"
+        sleep 0.05
+    done
+    wait_exit "$ORIGINAL"
+    [ "$EXIT_CODE" = 0 ] || fail "uninst.exe ended with $EXIT_CODE after $1"
+}
+
 # uninstaller_box: waits for the uninstaller's message box -> BOX.
 uninstaller_box() {
     wait_for_windows "^$UNINST_BOX_TITLE\$" 1 60
@@ -94,8 +108,7 @@ uninstall_confirmed() {
     start_uninstaller
     uninstaller_box
     box_click "$BOX" 2  # 是(&Y)
-    wait_exit "$ORIGINAL"
-    [ "$EXIT_CODE" = 0 ] || fail "uninst.exe ended with $EXIT_CODE"
+    original_ended 是
     uninstaller_box
     box_click "$BOX" 1  # 确认
     local deadline=$((SECONDS + 60))
