@@ -617,6 +617,9 @@ TEST(WindowEffects, ShowingAnimatedLeavesTheWindowVisibleAndPaintingAndAPlainWin
         const DWORD before = w.pixel(100, 75);
         w.host.showWindowAnimated(1, 0);
         EXPECT_TRUE(IsWindowVisible(w.window));
+        // The frames went through the shared scratch surface, made for it.
+        EXPECT_GE(ex::scratchSurface().width(), w.host.size.cx);
+        EXPECT_GE(ex::scratchSurface().height(), w.host.size.cy);
         EXPECT_EQ(w.host.paintSuspended, 0);
         EXPECT_EQ(w.pixel(100, 75), before) << "the back buffer is only read";
         const bool isLayered = (GetWindowLongPtrW(w.window, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
