@@ -2,9 +2,10 @@
 // It starts GDI+, decodes skin A, the push button, the check box and the
 // caption buttons from the bytes the installer carries, as the installer
 // decodes them (ex::loadBitmap: a premultiplied copy), makes the page's three
-// fonts once each, draws the skin, its frame, the footer, the check box, the
-// link, the button and the two caption buttons into one 32-bit DIB in a single
-// pass, presents that once with UpdateLayeredWindow and shows the window.
+// fonts once each, draws the skin, its frame, the footer, the check box with
+// the focus frame the page starts with, the link, the button and the two
+// caption buttons into one 32-bit DIB in a single pass, presents that once
+// with UpdateLayeredWindow and shows the window.
 // Nothing else: no element tree, no surfaces, no composition, no single-
 // instance check, no opening effect. scripts/bench.sh times it, and reads its
 // peak memory, as it does the installer's; its picture is the wizard's first
@@ -124,11 +125,26 @@ ex::StringFormatPtr makeFormat(Gdiplus::StringAlignment horizontal) {
     return format;
 }
 
+// The fonts are made at the drawing's pixel size, as the wizard makes them,
+// so a text is drawn without the world transform, in a box scaled by hand.
 void fillText(GpGraphics* g, const wchar_t* text, GpFont* font, ARGB colour, const RectF& box, GpStringFormat* format) {
     GpSolidFill* raw = nullptr;
     GdipCreateSolidFill(colour, &raw);
     const ex::BrushPtr brush = ex::asBrush(raw);
-    GdipDrawString(g, text, -1, font, &box, format, raw);
+    Gdiplus::GpMatrix* matrix = nullptr;
+    GdipCreateMatrix(&matrix);
+    const ex::MatrixPtr transform(matrix);
+    GdipGetWorldTransform(g, matrix);
+    REAL m[6] = {1, 0, 0, 1, 0, 0};
+    GdipGetMatrixElements(matrix, m);
+    if (m[0] == 1 && m[3] == 1) {
+        GdipDrawString(g, text, -1, font, &box, format, raw);
+        return;
+    }
+    const RectF scaled(box.X * m[0], box.Y * m[3], box.Width * m[0], box.Height * m[3]);
+    GdipResetWorldTransform(g);
+    GdipDrawString(g, text, -1, font, &scaled, format, raw);
+    GdipSetWorldTransform(g, matrix);
 }
 
 ex::RegionPtr roundedRegion(int left, int top, int right, int bottom, int corner) {
@@ -168,6 +184,9 @@ void drawFirstPage(GpGraphics* g, const Artwork& art, const Fonts& fonts, float 
     const ex::StringFormatPtr near = makeFormat(Gdiplus::StringAlignmentNear);
     const ex::StringFormatPtr centred = makeFormat(Gdiplus::StringAlignmentCenter);
     fillText(g, L"同意用户协议", fonts.option.get(), 0xFE808080, RectF(15 + 24, 284, 115 - 25, 32), near.get());
+    // The wizard starts with the focus on the check box: the dashed frame
+    // around its caption's box as the wizard measures it (72 x 17 pixels).
+    ex::drawFrame(g, {37, 290, 77, 22}, ex::kFrameDashed);
     // The link.
     fillText(g, L"用户协议", fonts.link.get(), 0xFE287AC9, RectF(118 + 2, 284, 70 - 4, 32), near.get());
     // "下一步", disabled, so at half its alpha: the button's first cell
