@@ -33,10 +33,10 @@ void showAgreement() {
     // A fresh window at every opening, in the same element variables, so the
     // text starts from its beginning.
     AgreementViewer& viewer = agreementViewer;
+    // At the wizard's own scale, as it is its owner.
     viewer.window = ex::createTopLevelWindow({.owner = mainWindow,
                                               .title = kViewerTitle,
-                                              .x = wizardRect.left,
-                                              .y = wizardRect.top,
+                                              .pixelPosition = POINT{wizardRect.left, wizardRect.top},
                                               .width = 450,
                                               .height = 340});
     // Skin B of its own, not the wizard's current skin: B's top left is plain

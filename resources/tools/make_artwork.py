@@ -11,7 +11,15 @@ size in premultiplied RGBA and box-filtered down, which gives smooth edges at
 1:1 on screen. The look: rice paper, ink and deep blue-grey, with one seal-red
 accent, for a writing application called 墨舟 (ink boat).
 
-    make_artwork.py [--root REPO] [--only NAME]
+Every image is drawn for three display scales from the same shapes: at its
+96-dpi size (NAME.png), and at 1.5 and 2 times that size (NAME@1.5x.png,
+NAME@2x.png) for screens at 144 and 192 dpi. Shapes, text and noise are laid
+out in the 96-dpi image's pixels at every scale, so the larger versions are
+the same picture with finer detail, not an enlargement; a size that is not
+whole at 1.5 times is rounded up, and the engine draws the version at its
+scale (1.5 or 2) times its 96-dpi size.
+
+    make_artwork.py [--root REPO] [--only NAME] [--scale 1|1.5|2]
     make_artwork.py --reencode [--root REPO]
 
 --reencode writes the committed images again through the PNG writer below,
@@ -31,6 +39,7 @@ import numpy as np
 from PIL import Image, ImageDraw, ImageFont
 
 SS = 4  # supersampling factor
+SCALES = (1, 1.5, 2)  # the display scales every image is drawn for
 
 KAI = "/usr/share/fonts/truetype/arphic/ukai.ttc"
 SERIF = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf"
@@ -58,20 +67,29 @@ WHITE = (1.0, 1.0, 1.0)
 # ---------------------------------------------------------------- canvas
 
 class Canvas:
-    def __init__(self, width, height, background=None):
-        self.w, self.h = width, height
-        self.px = np.zeros((height * SS, width * SS, 4), np.float64)  # premultiplied
-        ys = (np.arange(height * SS) + 0.5) / SS
-        xs = (np.arange(width * SS) + 0.5) / SS
+    """A picture of width x height 96-dpi pixels drawn at `scale` times that
+    size: w, h, X and Y are in 96-dpi pixels at every scale, pw x ph is the
+    size of the image written."""
+
+    def __init__(self, width, height, background=None, scale=1):
+        self.w, self.h, self.k = width, height, scale
+        self.pw, self.ph = math.ceil(width * scale), math.ceil(height * scale)
+        self.px = np.zeros((self.ph * SS, self.pw * SS, 4), np.float64)  # premultiplied
+        ys = (np.arange(self.ph * SS) + 0.5) / (SS * scale)
+        xs = (np.arange(self.pw * SS) + 0.5) / (SS * scale)
         self.X, self.Y = np.meshgrid(xs, ys)
         if background is not None:
             self.px[..., :3] = background
             self.px[..., 3] = 1.0
 
-    # coverage from a signed distance in final pixels (negative inside)
-    @staticmethod
-    def cover(sdf):
-        return np.clip(0.5 - sdf * SS, 0.0, 1.0)
+    # canvas samples per 96-dpi pixel
+    @property
+    def density(self):
+        return SS * self.k
+
+    # coverage from a signed distance in 96-dpi pixels (negative inside)
+    def cover(self, sdf):
+        return np.clip(0.5 - sdf * self.density, 0.0, 1.0)
 
     def paint(self, coverage, colour, alpha=1.0):
         """Composites a colour (rgb tuple or HxWx3 array) over the canvas."""
@@ -84,7 +102,7 @@ class Canvas:
         self.paint(self.cover(sdf), colour, alpha)
 
     def image(self):
-        h, w = self.h, self.w
+        h, w = self.ph, self.pw
         small = self.px.reshape(h, SS, w, SS, 4).mean(axis=(1, 3))
         a = small[..., 3:4]
         rgb = np.where(a > 1e-6, small[..., :3] / np.maximum(a, 1e-6), 0.0)
@@ -92,19 +110,20 @@ class Canvas:
         return Image.fromarray(np.clip(np.round(out * 255), 0, 255).astype(np.uint8), "RGBA")
 
     def text_mask(self, text, font_path, size, x, y, index=0, spacing=0.0):
-        """Coverage of text whose top-left ink box starts at (x, y), final pixels."""
-        font = ImageFont.truetype(font_path, int(size * SS), index=index)
-        mask = Image.new("L", (self.w * SS, self.h * SS), 0)
+        """Coverage of text whose top-left ink box starts at (x, y), 96-dpi pixels."""
+        d = self.density
+        font = ImageFont.truetype(font_path, int(size * d), index=index)
+        mask = Image.new("L", (self.pw * SS, self.ph * SS), 0)
         draw = ImageDraw.Draw(mask)
         if spacing:
-            cx = x * SS
+            cx = x * d
             for ch in text:
                 box = draw.textbbox((0, 0), ch, font=font)
-                draw.text((cx - box[0], y * SS - font.getbbox(text)[1]), ch, font=font, fill=255)
-                cx += (box[2] - box[0]) + spacing * SS
+                draw.text((cx - box[0], y * d - font.getbbox(text)[1]), ch, font=font, fill=255)
+                cx += (box[2] - box[0]) + spacing * d
         else:
             box = draw.textbbox((0, 0), text, font=font)
-            draw.text((x * SS - box[0], y * SS - box[1]), text, font=font, fill=255)
+            draw.text((x * d - box[0], y * d - box[1]), text, font=font, fill=255)
         return np.asarray(mask, np.float64) / 255.0
 
 
@@ -181,13 +200,15 @@ def vgradient(c, y0, y1, top, bottom):
     return np.asarray(top) * (1 - t) + np.asarray(bottom) * t
 
 
-def value_noise(width, height, cell, seed):
-    """Smooth noise in [0, 1] at canvas resolution, from a coarse random grid."""
+def value_noise(c, cell, seed):
+    """Smooth noise in [0, 1] at the canvas's resolution, from a coarse random
+    grid laid out in 96-dpi pixels (the same grid at every scale)."""
     rng = np.random.default_rng(seed)
-    gw, gh = max(2, width // cell + 2), max(2, height // cell + 2)
+    gw, gh = max(2, c.w // cell + 2), max(2, c.h // cell + 2)
     grid = Image.fromarray((rng.random((gh, gw)) * 255).astype(np.uint8), "L")
-    big = grid.resize((gw * cell * SS, gh * cell * SS), Image.BICUBIC)
-    return np.asarray(big, np.float64)[: height * SS, : width * SS] / 255.0
+    step = round(cell * c.density)
+    big = grid.resize((gw * step, gh * step), Image.BICUBIC)
+    return np.asarray(big, np.float64)[: c.ph * SS, : c.pw * SS] / 255.0
 
 
 def boat(c, cx, cy, length, figure=True, colour=INK, alpha=1.0):
@@ -228,17 +249,17 @@ def ridge(xs, seed, base, amp, freqs):
 
 def mountains(c, layers, seed, reflect_at=None):
     """Ink-wash ridges: dark at the crest, fading into mist below."""
-    noise = value_noise(c.w, c.h, 18, seed)
+    noise = value_noise(c, 18, seed)
     for i, (base, amp, colour, fade, strength) in enumerate(layers):
         h = ridge(c.X, seed + i * 7, base, amp, [(0.011, 0.55), (0.027, 0.3), (0.071, 0.1), (0.19, 0.05)])
         depth = c.Y - h
-        inside = np.clip(depth * SS + 0.5, 0, 1)
+        inside = np.clip(depth * c.density + 0.5, 0, 1)
         wash = np.exp(-np.maximum(depth, 0) / fade) * (0.75 + 0.5 * (noise - 0.5))
         alpha = inside * np.clip(0.25 + 0.75 * wash, 0, 1) * strength
         if reflect_at is not None:
             alpha = np.where(c.Y < reflect_at, alpha, 0.0)
             mirrored_depth = (2 * reflect_at - c.Y) - h
-            refl = np.clip(mirrored_depth * SS + 0.5, 0, 1) * np.where(c.Y >= reflect_at, 1.0, 0.0)
+            refl = np.clip(mirrored_depth * c.density + 0.5, 0, 1) * np.where(c.Y >= reflect_at, 1.0, 0.0)
             refl *= np.clip(0.25 + 0.75 * np.exp(-np.maximum(mirrored_depth, 0) / fade), 0, 1) * strength * 0.28
             refl *= 0.85 + 0.3 * (0.5 + 0.5 * np.sin(c.Y * 1.9))  # ripples
             c.paint(refl, colour)
@@ -247,8 +268,8 @@ def mountains(c, layers, seed, reflect_at=None):
 
 def paper_grain(c, seed, amount=0.012):
     rng = np.random.default_rng(seed)
-    fine = rng.normal(0, 1, (c.h * SS, c.w * SS))
-    fibres = value_noise(c.w, c.h, 3, seed + 1) - 0.5
+    fine = rng.normal(0, 1, (c.ph * SS, c.pw * SS))
+    fibres = value_noise(c, 3, seed + 1) - 0.5
     g = (fine * 0.5 + fibres * 2.0) * amount
     c.px[..., :3] = np.clip(c.px[..., :3] + g[..., None] * c.px[..., 3:4], 0, 1)
 
@@ -280,8 +301,8 @@ def sky_and_water(c, horizon, seed):
         c.fill(segment(c, x, y, x + length, y, 0.7), SLATE, 0.10 + 0.08 * rng.random())
 
 
-def skin_a():
-    c = Canvas(450, 340)
+def skin_a(scale=1):
+    c = Canvas(450, 340, scale=scale)
     horizon = 222
     sky_and_water(c, horizon, 11)
     # a pale morning sun behind the peaks
@@ -299,10 +320,10 @@ def skin_a():
     c.paint(mist, PAPER, 0.55)
     boat(c, 120, 246, 46)
     # its reflection, broken by ripples
-    rc = Canvas(450, 340)
+    rc = Canvas(450, 340, scale=scale)
     boat(rc, 120, 246, 46)
     flipped = rc.px[::-1]
-    shift = int((340 - 2 * 250) * SS)  # mirror about the waterline at y 250
+    shift = int((340 - 2 * 250) * rc.density)  # mirror about the waterline at y 250
     refl = np.roll(flipped, shift, axis=0)[..., 3] * (0.6 + 0.4 * np.sin(c.Y * 3.1) ** 2)
     c.paint(np.where(c.Y > 250, refl, 0), INK, 0.22)
     # title, calligraphic, with the seal
@@ -314,12 +335,12 @@ def skin_a():
     return c.image()
 
 
-def skin_b():
-    c = Canvas(450, 340)
+def skin_b(scale=1):
+    c = Canvas(450, 340, scale=scale)
     c.px[..., :3] = vgradient(c, 0, 340, hexrgb("EEF1F2"), PAPER)
     c.px[..., 3] = 1.0
     # distant ridges low on the right, quiet enough to sit behind panels
-    layer = Canvas(450, 340)
+    layer = Canvas(450, 340, scale=scale)
     layer.px[...] = 0
     mountains(layer, [
         (268, 58, hexrgb("B3C1CB"), 30, 0.55),
@@ -355,14 +376,14 @@ def emblem(c, x, y, size, background=True):
         yy = water_y + off * r
         span = r * (0.80 - 0.2 * k)
         c.paint(c.cover(segment(c, cx - span, yy, cx + span, yy, w * r)) * inside, SLATE_LIGHT, 0.8 - 0.2 * k)
-    boat_layer = Canvas(c.w, c.h)
+    boat_layer = Canvas(c.w, c.h, scale=c.k)
     boat(boat_layer, cx - r * 0.12, water_y - r * 0.04, r * 1.05, figure=size >= 40, colour=PAPER)
     c.paint(boat_layer.px[..., 3] * inside, PAPER, 0.97)
     c.fill(ring(c, cx, cy, r * 0.96 - 0.5, 0.8), WHITE, 0.18)
 
 
-def logo():
-    c = Canvas(230, 60)
+def logo(scale=1):
+    c = Canvas(230, 60, scale=scale)
     emblem(c, 3, 4, 52)
     c.paint(c.text_mask("墨舟", KAI, 36, 64, 10), INK, 0.95)
     c.fill(segment(c, 145, 14, 145, 47, 0.8), SLATE, 0.45)
@@ -373,8 +394,8 @@ def logo():
 
 # ---------------------------------------------------------------- icons
 
-def folder_icon(size=32):
-    c = Canvas(size, size)
+def folder_icon(scale=1, size=32):
+    c = Canvas(size, size, scale=scale)
     s = size / 32.0
     c.fill(box(c, 2 * s, 6 * s, 12 * s, 6 * s, 1.6 * s), hexrgb("5E7F97"))
     back = box(c, 2 * s, 8 * s, 28 * s, 19 * s, 2.0 * s)
@@ -388,8 +409,8 @@ def folder_icon(size=32):
     return c.image()
 
 
-def completion_icon():
-    c = Canvas(96, 96)
+def completion_icon(scale=1):
+    c = Canvas(96, 96, scale=scale)
     c.fill(circle(c, 48, 50, 43), INK, 0.12)  # shadow
     disc = circle(c, 48, 47, 42)
     c.paint(c.cover(disc), vgradient(c, 5, 89, hexrgb("5E8FA8"), hexrgb("2B4A62")))
@@ -405,14 +426,14 @@ def completion_icon():
     return c.image()
 
 
-def check_mark():
-    c = Canvas(20, 20)
+def check_mark(scale=1):
+    c = Canvas(20, 20, scale=scale)
     c.fill(polyline(c, [(4.2, 10.2), (8.2, 14.2), (15.8, 5.6)], 2.3), INK_SOFT, 0.95)
     return c.image()
 
 
-def message_box_icons():
-    c = Canvas(200, 40)
+def message_box_icons(scale=1):
+    c = Canvas(200, 40, scale=scale)
 
     def disc(x, top, bottom):
         d = circle(c, x + 20, 20, 17)
@@ -443,37 +464,41 @@ def message_box_icons():
     return c.image()
 
 
-def message_box_background():
+def message_box_background(scale=1):
     """Bands of the message box: header (rows 0-96), body (rows 76-96, mirrored
-    when drawn) and footer (rows 129-159) with its separator line."""
-    rows = np.zeros((160, 4))
-    for y in range(160):
-        if y < 97:
-            t = y / 96.0
+    when drawn) and footer (rows 129-159) with its separator line, in 96-dpi
+    rows. At a larger scale a pixel row takes the band of the 96-dpi row it lies
+    in and the gradients run on smoothly."""
+    rows = np.zeros((math.ceil(160 * scale), 4))
+    for r in range(rows.shape[0]):
+        band = math.floor((r + 0.5) / scale)  # the 96-dpi row
+        y = max((r + 0.5) / scale - 0.5, 0.0)  # where in it, continuously
+        if band < 97:
+            t = min(y, 96.0) / 96.0
             rgb = np.array(hexrgb("FBFAF6")) * (1 - t) + np.array(hexrgb("F5F3EC")) * t
             a = 0.93
-        elif y < 129:
+        elif band < 129:
             rgb, a = np.array(hexrgb("F5F3EC")), 0.93
         else:
-            t = (y - 129) / 30.0
+            t = (min(max(y, 129.0), 159.0) - 129) / 30.0
             rgb = np.array(hexrgb("EAE6DC")) * (1 - t) + np.array(hexrgb("E2DDD1")) * t
             a = 0.95
-            if y == 129:
+            if band == 129:
                 rgb, a = np.array(hexrgb("C9C2B3")), 0.95
-            elif y == 130:
+            elif band == 130:
                 rgb, a = np.array(hexrgb("FFFFFF")), 0.9
-        rows[y, :3], rows[y, 3] = rgb, a
-    out = np.repeat(rows[:, None, :], 2, axis=1)
+        rows[r, :3], rows[r, 3] = rgb, a
+    out = np.repeat(rows[:, None, :], math.ceil(2 * scale), axis=1)
     out[..., :3] *= 1  # straight alpha
     return Image.fromarray(np.round(out * 255).astype(np.uint8), "RGBA")
 
 
 # ---------------------------------------------------------------- sprites
 
-def push_button():
+def push_button(scale=1):
     """Three 13 x 28 cells (normal, hot, pressed) and a disabled one at x 42,
     drawn for nine-grid stretching with the centre (5, 5, 3, 15)."""
-    c = Canvas(55, 28)
+    c = Canvas(55, 28, scale=scale)
     looks = [  # top, bottom, border, border alpha
         (hexrgb("FFFFFF"), hexrgb("ECEAE3"), hexrgb("9AA7B2"), 0.95),
         (hexrgb("FFFFFF"), hexrgb("E3EBF1"), SLATE, 0.95),
@@ -495,8 +520,8 @@ def push_button():
     return c.image()
 
 
-def check_box_sprite():
-    c = Canvas(68, 17)
+def check_box_sprite(scale=1):
+    c = Canvas(68, 17, scale=scale)
     for i in range(4):
         x = i * 17
         checked, hot = i >= 2, i % 2 == 1
@@ -513,11 +538,11 @@ def check_box_sprite():
     return c.image()
 
 
-def caption_buttons():
+def caption_buttons(scale=1):
     """729 x 20: per button type three cells (normal, hot, pressed), 19 high
     from y 2; close cells 39 wide at x 0, 40, 80, the others 28 wide from 120
     on, one empty column between cells."""
-    c = Canvas(729, 20)
+    c = Canvas(729, 20, scale=scale)
     cells = [(0, 39), (40, 39), (80, 39)]
     x = 120
     for _ in range(7 * 3):
@@ -760,10 +785,20 @@ def contact_sheet(images_dir, out_path):
     sheet.convert("RGB").save(out_path, optimize=True)
 
 
+def scaled_name(name, scale):
+    """The file of one image's version for a display scale: "logo.png" at 1,
+    "logo@1.5x.png" and "logo@2x.png" at the others."""
+    if scale == 1:
+        return name
+    stem, dot, extension = name.rpartition(".")
+    return f"{stem}@{scale:g}x{dot}{extension}"
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--root", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
     parser.add_argument("--only", help="draw one image by file name")
+    parser.add_argument("--scale", type=float, choices=SCALES, help="draw the images of one display scale only")
     parser.add_argument("--reencode", action="store_true", help="write the committed images again, same pixels")
     args = parser.parse_args()
     images = os.path.join(args.root, "resources", "images")
@@ -796,11 +831,14 @@ def main():
     for name, draw in outputs.items():
         if args.only and args.only != name:
             continue
-        data = png_bytes(draw())
-        if name.endswith(".ihdr"):
-            data = data[8:]  # stored from the IHDR chunk on
-        with open(os.path.join(images, name), "wb") as f:
-            f.write(data)
+        for scale in SCALES:
+            if args.scale and args.scale != scale:
+                continue
+            data = png_bytes(draw(scale))
+            if name.endswith(".ihdr"):
+                data = data[8:]  # stored from the IHDR chunk on
+            with open(os.path.join(images, scaled_name(name, scale)), "wb") as f:
+                f.write(data)
     if not args.only or args.only == "quillnest.ico":
         sizes = [256, 128, 64, 48, 32, 24, 16]
         frames = [program_icon(s) for s in sizes]

@@ -126,9 +126,14 @@ ElementHandle Ex_Element::createCommon(HWND window, const ElementRect& rect, int
 }
 
 void Ex_Element::createSurface(Announce announce) {
+    // The surface holds the element's pixels at its window's scale, and its
+    // graphics maps the element's own layout coordinates onto them: a class
+    // draws, measures and clips in 96-dpi units, and its text, lines and
+    // corners come out at the screen's resolution, not enlarged afterwards.
+    const DisplayScale scale = fields.host ? fields.host->scale : DisplayScale();
     const bool panel = fields.kind == kind::kPanel;
-    const int width = panel ? 1 : static_cast<int>(fields.rect.width);
-    const int height = panel ? 1 : static_cast<int>(fields.rect.height);
+    const int width = panel ? 1 : scale.surfacePixels(fields.rect.width);
+    const int height = panel ? 1 : scale.surfacePixels(fields.rect.height);
     fields.surfaceGraphics.reset();
     fields.surface.reset();
     GpBitmap* bitmap = nullptr;
@@ -141,6 +146,8 @@ void Ex_Element::createSurface(Announce announce) {
         if (graphics) {
             GdipSetSmoothingMode(graphics, Gdiplus::SmoothingModeAntiAlias);
             GdipSetTextRenderingHint(graphics, Gdiplus::TextRenderingHintAntiAliasGridFit);
+            if (!scale.isIdentity() && !panel)
+                GdipScaleWorldTransform(graphics, scale.factor(), scale.factor(), Gdiplus::MatrixOrderPrepend);
         }
     }
     if (announce == Announce::kCreatedAndRedraw && fields.self) {
@@ -375,6 +382,16 @@ void Ex_Element::move(const MoveArgs& args) {
         }
     }
     notifyMoved(args.redraw && fields.visible == 1);
+}
+
+void Ex_Element::rescale() {
+    if (!fields.self)
+        return;
+    createSurface(Announce::kNo);
+    const auto w = static_cast<intptr_t>(fields.rect.width);
+    const auto h = static_cast<intptr_t>(fields.rect.height);
+    sendEvent(event::kResized, w, h);
+    sendEvent(event::kRedraw, w, h);
 }
 
 void Ex_Element::notifyMoved(bool redraw) {

@@ -222,6 +222,10 @@ public:
     void unlink();
     void lockUpdates() { fields.updatesEnabled = 0; }
     void unlockUpdates() { fields.updatesEnabled = 1; }
+    // Makes the surface afresh at its window's scale and has the class lay
+    // itself out and draw again (events 5 and 15, with the unchanged layout
+    // size): for the host, when the window's scale changes.
+    void rescale();
 
     // Timer procedure of a running transition; the timer id is the handle + 1.
     virtual void transitionTick(HWND window, UINT message, UINT_PTR timerId, DWORD time);

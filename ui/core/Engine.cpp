@@ -2,6 +2,7 @@
 
 #include "base/Text.h"
 #include "ui/core/DelayImports.h"
+#include "ui/core/DisplayScale.h"
 #include "ui/core/EventCodes.h"
 #include "ui/core/GdiplusHandles.h"
 #include "ui/core/Image.h"
@@ -139,13 +140,20 @@ HICON getWindowIcon(HWND window, IconSize size) {
 HWND createTopLevelWindow(const TopLevelWindowOptions& options) {
     RECT workArea{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
-    const int width = options.width.value_or(380);
-    const int height = options.height.value_or(250);
+    const DisplayScale scale(options.owner ? windowDpi(options.owner) : systemDpi());
+    const int layoutWidth = options.width.value_or(380);
+    const int layoutHeight = options.height.value_or(250);
+    const int width = scale.lengthToPixels(static_cast<float>(layoutWidth));
+    const int height = scale.lengthToPixels(static_cast<float>(layoutHeight));
     // Centred on the work area's size only: its origin is deliberately not added.
-    const int x =
-        options.x.value_or(static_cast<int>((static_cast<double>(workArea.right) - workArea.left - width) / 2.0));
-    const int y =
-        options.y.value_or(static_cast<int>((static_cast<double>(workArea.bottom) - workArea.top - height) / 2.0));
+    int x = options.x ? scale.toPixels(*options.x)
+                      : static_cast<int>((static_cast<double>(workArea.right) - workArea.left - width) / 2.0);
+    int y = options.y ? scale.toPixels(*options.y)
+                      : static_cast<int>((static_cast<double>(workArea.bottom) - workArea.top - height) / 2.0);
+    if (options.pixelPosition) {
+        x = options.pixelPosition->x;
+        y = options.pixelPosition->y;
+    }
     const DWORD style =
         options.style.value_or(WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
     const std::wstring className = toWide(options.className.value_or(kWindowClassName));
@@ -155,6 +163,11 @@ HWND createTopLevelWindow(const TopLevelWindowOptions& options) {
                                   height, options.owner, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!window)
         return nullptr;
+    if (const DisplayScale landed = windowScale(window); landed != scale) {
+        SetWindowPos(window, nullptr, 0, 0, landed.lengthToPixels(static_cast<float>(layoutWidth)),
+                     landed.lengthToPixels(static_cast<float>(layoutHeight)),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 
     SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(getWindowIcon(window, IconSize::kSmall)));
     SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(getWindowIcon(window, IconSize::kBig)));

@@ -67,11 +67,17 @@ ATOM registerWindowClass(const WindowClassOverrides& overrides = {});
 
 inline constexpr char kWindowClassName[] = "Ex_DirectUI";
 
+// Positions and sizes are layout pixels (96 dpi), made screen pixels at the
+// scale the window opens at: its owner's, or the system's for a window
+// without one (ui/core/DisplayScale.h).
 struct TopLevelWindowOptions {
     HWND owner = nullptr;
     std::optional<std::string> title;
     std::optional<int> x;
     std::optional<int> y;
+    // The top-left corner in screen pixels, taking the place of x and y: a
+    // window placed exactly over another, wherever that one is.
+    std::optional<POINT> pixelPosition;
     std::optional<int> width;   // 380 when absent
     std::optional<int> height;  // 250 when absent
     std::optional<std::string> className;
@@ -82,6 +88,8 @@ struct TopLevelWindowOptions {
 
 // Creates a window centred on the work area's size (its origin is not added),
 // hidden unless asked, with the icons getWindowIcon() finds. 0 on failure.
+// Should Windows put it on a screen of another scale than the one it was
+// made for, its size follows that screen's.
 HWND createTopLevelWindow(const TopLevelWindowOptions& options = {});
 
 // The window's own icon (WM_GETICON), else its class icon.

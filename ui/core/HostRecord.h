@@ -7,10 +7,13 @@
 // element finds its host through the window property "Ex_Wnd_Control", which
 // holds a pointer to this record.
 //
-// Coordinates are window-client pixels; `size` is the whole window, which has
-// no non-client area once a host is attached.
+// Coordinates are window-client layout pixels (96 dpi, ui/core/DisplayScale.h);
+// `size` is the whole window, which has no non-client area once a host is
+// attached, and `pixelSize` the same in screen pixels: the size of the
+// buffers.
 #pragma once
 
+#include "ui/core/DisplayScale.h"
 #include "ui/core/EngineField.h"
 #include "ui/core/GdiplusHandles.h"
 
@@ -86,8 +89,12 @@ public:
     EngineField<ElementHandle> firstElement;
     EngineField<ElementHandle> lastElement;
     int opacity = -1;  // -1: plain window presented with BitBlt; otherwise layered
-    SIZE size{};
-    ClipRegion clipRegion;  // optional; limits all element drawing
+    SIZE size{};       // layout pixels
+    // The window's one scale: what its element surfaces, buffers and the
+    // pointer positions it hands on are mapped with.
+    DisplayScale scale;
+    SIZE pixelSize{};
+    ClipRegion clipRegion;  // optional; limits all element drawing, screen pixels
     // A present was skipped while the (layered) window was hidden: the window
     // does not show the buffer yet. Whoever gives the window a picture of its
     // own clears it.

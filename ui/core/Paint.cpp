@@ -79,11 +79,11 @@ struct DirectTarget {
 
     // Draws the element's surface at 1:1 on whole pixels itself; false when
     // the element needs GDI+ (scaled, off the pixel grid, not opaque as a
-    // whole, another pixel format).
-    bool draw(const ElementFields& f, GpGraphics* graphics) {
+    // whole, another pixel format). `r` is where the surface goes, in the
+    // buffer's pixels.
+    bool draw(const ElementFields& f, const ElementRect& r, GpGraphics* graphics) {
         if (!buffer || f.alpha != 255 || !f.surface)
             return false;
-        const ElementRect& r = f.rect;
         constexpr float kLimit = 1 << 24;
         if (std::abs(r.x) > kLimit || std::abs(r.y) > kLimit || r.x != std::trunc(r.x) || r.y != std::trunc(r.y))
             return false;
@@ -125,7 +125,12 @@ bool drawsNothing(const ElementFields& f) {
            (pixel >> 24) == 0;
 }
 
-void paintCrossFade(Ex_HostRecord& host, Ex_Element& element, const RectF& clip, GpGraphics* graphics) {
+// `placed` is where the element's surface goes in the back buffer's pixels.
+void paintCrossFade(Ex_HostRecord& host,
+                    Ex_Element& element,
+                    const ElementRect& placed,
+                    const RectF& clip,
+                    GpGraphics* graphics) {
     const ElementFields& f = element.fields;
     DibSurface& scratch = scratchSurface();
     const int x = static_cast<int>(clip.X);
@@ -135,8 +140,8 @@ void paintCrossFade(Ex_HostRecord& host, Ex_Element& element, const RectF& clip,
     // GDI reads the back buffer next: whatever GDI+ queued must be in it.
     GdipFlush(graphics, Gdiplus::FlushIntentionSync);
     BitBlt(scratch.dc(), x, y, width, height, host.memDC(), x, y, SRCCOPY);
-    drawImageAlpha(graphics, f.transitionSnapshot.get(), f.rect, f.alpha);
-    drawImageAlpha(scratch.graphics(), f.surface.get(), f.rect, f.alpha);
+    drawImageAlpha(graphics, f.transitionSnapshot.get(), placed, f.alpha);
+    drawImageAlpha(scratch.graphics(), f.surface.get(), placed, f.alpha);
     GdipFlush(graphics, Gdiplus::FlushIntentionSync);
     GdipFlush(scratch.graphics(), Gdiplus::FlushIntentionSync);
     // The element's alpha is not range-checked (300 is a valid setting), but
@@ -147,9 +152,8 @@ void paintCrossFade(Ex_HostRecord& host, Ex_Element& element, const RectF& clip,
     GdiAlphaBlend(host.memDC(), x, y, width, height, scratch.dc(), x, y, width, height, blend);
 }
 
-void paintSlide(Ex_Element& element, GpGraphics* graphics) {
+void paintSlide(Ex_Element& element, const ElementRect& r, GpGraphics* graphics) {
     const ElementFields& f = element.fields;
-    const ElementRect& r = f.rect;
     const int frame = f.transitionFrame;
     const bool vertical = f.transitionKind == transition::kSlideDown || f.transitionKind == transition::kSlideUp;
     const float step = std::trunc((vertical ? r.height : r.width) / f.transitionFrames);
@@ -178,16 +182,20 @@ void paintSlide(Ex_Element& element, GpGraphics* graphics) {
     drawImageCentered(graphics, f.surface.get(), fresh, ImageAnchor::kCentre);
 }
 
-void paintDefaultTransition(Ex_HostRecord& host, Ex_Element& element, const RectF& clip, GpGraphics* graphics) {
+void paintDefaultTransition(Ex_HostRecord& host,
+                            Ex_Element& element,
+                            const ElementRect& placed,
+                            const RectF& clip,
+                            GpGraphics* graphics) {
     switch (element.fields.transitionKind) {
         case transition::kCrossFade:
-            paintCrossFade(host, element, clip, graphics);
+            paintCrossFade(host, element, placed, clip, graphics);
             break;
         case transition::kSlideDown:
         case transition::kSlideUp:
         case transition::kSlideRight:
         case transition::kSlideLeft:
-            paintSlide(element, graphics);
+            paintSlide(element, placed, graphics);
             break;
         default:
             break;
@@ -247,8 +255,9 @@ int beginDraw(ElementHandle element, PaintContext& context, std::optional<Elemen
             composeArea(f.window, f.rect, host, host.graphics(), Presentation::kPresent);
             GpBitmap* snapshot = nullptr;
             if (f.surface) {
-                GdipCloneBitmapArea(drawn.x, drawn.y, drawn.width, drawn.height, PixelFormat32bppARGB, f.surface.get(),
-                                    &snapshot);
+                const ElementRect pixels = host.scale.area(drawn);
+                GdipCloneBitmapArea(pixels.x, pixels.y, pixels.width, pixels.height, PixelFormat32bppARGB,
+                                    f.surface.get(), &snapshot);
             }
             f.transitionSnapshot.reset(snapshot);
         }
@@ -308,22 +317,26 @@ void composeArea(HWND window,
                  Presentation presentation) {
     if (host.paintSuspended || !graphics)
         return;
+    // The buffers are in screen pixels; elements are found by their layout
+    // rectangles.
+    const ElementRect pixels = host.scale.area(area);
     // An area on whole pixels of a graphics without a clip of its own is
     // clipped to exactly its pixels that the host's region covers, which
     // are known without asking GDI+.
-    const std::optional<RECT> knownArea = isUnclipped(graphics) ? wholePixels(area) : std::nullopt;
+    const std::optional<RECT> knownArea = isUnclipped(graphics) ? wholePixels(pixels) : std::nullopt;
     if (host.clipRegion)
         GdipSetClipRegion(graphics, host.clipRegion.get(), Gdiplus::CombineModeReplace);
     // An area covering the whole buffer clips nothing the buffer's own edges
     // do not; Wine's GDI+ blends several times slower under any clip, and the
     // whole window is what every skin change and resize recomposes.
-    const bool wholeBuffer = area.x <= 0 && area.y <= 0 && area.x + area.width >= host.backBuffer.width() &&
-                             area.y + area.height >= host.backBuffer.height();
+    const bool wholeBuffer = pixels.x <= 0 && pixels.y <= 0 && pixels.x + pixels.width >= host.backBuffer.width() &&
+                             pixels.y + pixels.height >= host.backBuffer.height();
     if (host.clipRegion || !wholeBuffer) {
-        GdipSetClipRect(graphics, area.x, area.y, area.width, area.height, Gdiplus::CombineModeIntersect);
+        GdipSetClipRect(graphics, pixels.x, pixels.y, pixels.width, pixels.height, Gdiplus::CombineModeIntersect);
     }
-    BitBlt(host.memDC(), static_cast<int>(area.x), static_cast<int>(area.y), static_cast<int>(area.width),
-           static_cast<int>(area.height), host.bgDC(), static_cast<int>(area.x), static_cast<int>(area.y), SRCCOPY);
+    BitBlt(host.memDC(), static_cast<int>(pixels.x), static_cast<int>(pixels.y), static_cast<int>(pixels.width),
+           static_cast<int>(pixels.height), host.bgDC(), static_cast<int>(pixels.x), static_cast<int>(pixels.y),
+           SRCCOPY);
     if (knownArea) {
         DirectTarget direct(host, graphics, *knownArea, host.clipRegion ? &host.clipRegion.pixels() : nullptr);
         drawElements(host, host.firstElement, area, graphics, direct);
@@ -341,6 +354,21 @@ void drawList(Ex_HostRecord& host, ElementHandle first, const ElementRect& area,
 }
 
 namespace {
+
+// Where the element's surface goes in the back buffer: its rectangle at the
+// identity, else its origin on the window's pixels with the surface's own size.
+ElementRect placementOf(const Ex_HostRecord& host, const ElementFields& f) {
+    if (host.scale.isIdentity() || !f.surface)
+        return f.rect;
+    UINT width = 0;
+    UINT height = 0;
+    GdipGetImageWidth(f.surface.get(), &width);
+    GdipGetImageHeight(f.surface.get(), &height);
+    // A panel's one transparent pixel stands for its whole area.
+    if (f.kind == kind::kPanel)
+        return host.scale.area(f.rect);
+    return host.scale.placement(f.rect, static_cast<int>(width), static_cast<int>(height));
+}
 
 void drawElements(Ex_HostRecord& host,
                   ElementHandle first,
@@ -362,29 +390,30 @@ void drawElements(Ex_HostRecord& host,
         RectF clip{};
         if (running)
             GdipGetVisibleClipBounds(graphics, &clip);
+        const ElementRect placed = placementOf(host, f);
 
         if (f.disabled != 0) {
             const bool dim = dispatchEvent(e, event::kDimmedWhenDisabled, 0, 1) == kNotHandled;
             if (!drawsNothing(f)) {
-                drawImageAlpha(graphics, f.surface.get(), f.rect, static_cast<int>(f.alpha * (dim ? 0.5 : 1.0)));
+                drawImageAlpha(graphics, f.surface.get(), placed, static_cast<int>(f.alpha * (dim ? 0.5 : 1.0)));
                 direct.pendingDrawing = true;
             }
         } else if (!running) {
-            if (!drawsNothing(f) && !direct.draw(f, graphics)) {
-                drawImageAlpha(graphics, f.surface.get(), f.rect, f.alpha);
+            if (!drawsNothing(f) && !direct.draw(f, placed, graphics)) {
+                drawImageAlpha(graphics, f.surface.get(), placed, f.alpha);
                 direct.pendingDrawing = true;
             }
         } else {
             direct.pendingDrawing = true;
             // Made with the first transition a window shows, not with every
             // window: most never run one.
-            growScratchSurface(host.size.cx, host.size.cy);
+            growScratchSurface(host.pixelSize.cx, host.pixelSize.cy);
             DibSurface& scratch = scratchSurface();
             TransitionFrameInfo info{
                 host.memDC(), graphics, scratch.dc(), scratch.graphics(), f.surface.get(), f.transitionSnapshot.get(),
-                f.rect,       clip.X,   clip.Y};
+                placed,       clip.X,   clip.Y};
             if (dispatchEvent(e, event::kTransitionFrame, 0, reinterpret_cast<intptr_t>(&info)) < 1) {
-                paintDefaultTransition(host, *e, clip, graphics);
+                paintDefaultTransition(host, *e, placed, clip, graphics);
             }
         }
         if (!host.isLive(e)) {
@@ -402,7 +431,8 @@ void drawElements(Ex_HostRecord& host,
             RegionPtr savedClip(saved);
             if (savedClip)
                 GdipGetClip(graphics, savedClip.get());
-            GdipSetClipRect(graphics, f.rect.x, f.rect.y, f.rect.width, f.rect.height, Gdiplus::CombineModeIntersect);
+            const ElementRect inside = host.scale.area(f.rect);
+            GdipSetClipRect(graphics, inside.x, inside.y, inside.width, inside.height, Gdiplus::CombineModeIntersect);
             DirectTarget inner(direct, graphics);
             drawElements(host, f.firstChild, area, graphics, inner);
             direct.pendingDrawing = direct.pendingDrawing || inner.pendingDrawing;
@@ -443,7 +473,7 @@ void presentNow(HWND window, Ex_HostRecord& host, const ElementRect& area) {
         // A layered window is always given the whole buffer; the dirty
         // rectangle only tells the system which pixels changed, which saves
         // it most of the work of taking the picture over.
-        SIZE size = host.size;
+        SIZE size = host.pixelSize;
         POINT source{0, 0};
         BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
         const RECT dirty = changedPixels(area, size);
@@ -465,6 +495,11 @@ void presentNow(HWND window, Ex_HostRecord& host, const ElementRect& area) {
     }
 }
 
+// The same for an area in layout pixels.
+void presentLayout(HWND window, Ex_HostRecord& host, const ElementRect& area) {
+    presentNow(window, host, host.scale.area(area));
+}
+
 }  // namespace
 
 void present(HWND window, Ex_HostRecord& host, const ElementRect& area) {
@@ -474,7 +509,7 @@ void present(HWND window, Ex_HostRecord& host, const ElementRect& area) {
         host.presentPending = true;
         return;
     }
-    presentNow(window, host, area);
+    presentLayout(window, host, area);
 }
 
 void presentDeferred(HWND window, Ex_HostRecord& host) {

@@ -5,7 +5,10 @@
 //
 // Coordinate spaces: PaintContext::area is in surface coordinates (0, 0 = the
 // element's top-left corner); every other rectangle here is in window-client
-// coordinates.
+// layout coordinates (96 dpi), except where a comment says screen pixels. An
+// element's surface and its window's buffers are in screen pixels: the
+// surface's graphics maps layout units onto them, and composition places each
+// surface on whole pixels of the back buffer (ui/core/DisplayScale.h).
 #pragma once
 
 #include "ui/core/Element.h"
@@ -49,7 +52,7 @@ struct TransitionFrameInfo {
     GpGraphics* scratchGraphics;
     GpBitmap* surface;             // the new picture
     GpBitmap* transitionSnapshot;  // the old picture
-    ElementRect rect;
+    ElementRect rect;              // where the surface goes, in the back buffer's pixels
     float clipX;
     float clipY;
 };

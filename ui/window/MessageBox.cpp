@@ -284,13 +284,26 @@ Gdiplus::SizeF measureMessage(GpGraphics* graphics, const std::wstring& text, fl
 }
 
 // The widest text a box can show on the screen: the work area less the box's
-// margins beside the text.
-float widestMessage(int style) {
+// margins beside the text, in layout pixels.
+float widestMessage(int style, const DisplayScale& scale) {
     RECT work{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     const MessageBoxGeometry plain = messageBoxGeometry(work, style, 0, 0);
     const LONG margins = (plain.box.right - plain.box.left) - (plain.text.right - plain.text.left);
-    return static_cast<float>(work.right - work.left - margins) - 2 * kLabelTextInset;
+    const int workWidth = scale.toLayout(static_cast<int>(work.right - work.left));
+    return static_cast<float>(workWidth - margins) - 2 * kLabelTextInset;
+}
+
+// The box of `g` in screen pixels: its size at the scale, centred on the
+// reference (screen pixels) as messageBoxGeometry centres it.
+RECT boxPixels(const MessageBoxGeometry& g, const RECT& reference, const DisplayScale& scale) {
+    if (scale.isIdentity())
+        return g.box;
+    const int width = scale.lengthToPixels(static_cast<float>(g.box.right - g.box.left));
+    const int height = scale.lengthToPixels(static_cast<float>(g.box.bottom - g.box.top));
+    const int x = centred(reference.left, reference.right, width);
+    const int y = centred(reference.top, reference.bottom, height);
+    return {x, y, x + width, y + height};
 }
 
 // The box's own handling: its background, keys, relayout and clicks. The
@@ -341,13 +354,18 @@ void createButtons(MessageBoxRecord& record, HWND window, const MessageBoxOption
 
 int showMessageBox(std::string_view text, const MessageBoxOptions& options) {
     const int style = options.style.value_or(0);
+    // The reference is in screen pixels; the box is laid out in layout
+    // pixels and opens at its owner's scale, centred on it.
     RECT reference{};
-    if (options.owner && IsWindow(options.owner)) {
+    const bool owned = options.owner && IsWindow(options.owner);
+    if (owned) {
         GetWindowRect(options.owner, &reference);
     } else {
         SystemParametersInfoW(SPI_GETWORKAREA, 0, &reference, 0);
     }
+    const DisplayScale ownerScale(owned ? windowDpi(options.owner) : systemDpi());
     const MessageBoxGeometry initial = messageBoxGeometry(reference, style, 0, 0);
+    const RECT initialBox = boxPixels(initial, reference, ownerScale);
 
     // Declared before the record: the box's hook uses it until the box's
     // window is gone.
@@ -355,8 +373,7 @@ int showMessageBox(std::string_view text, const MessageBoxOptions& options) {
     MessageBoxRecord record;
     HWND window = createTopLevelWindow({.owner = options.owner,
                                         .title = options.title.value_or(kDefaultTitle),
-                                        .x = initial.box.left,
-                                        .y = initial.box.top,
+                                        .pixelPosition = POINT{initialBox.left, initialBox.top},
                                         .width = initial.box.right - initial.box.left,
                                         .height = initial.box.bottom - initial.box.top});
     if (!window)
@@ -372,7 +389,13 @@ int showMessageBox(std::string_view text, const MessageBoxOptions& options) {
 
     const std::string shown = messageBoxText(text);
     const std::wstring wide = toWide(shown);
-    const Gdiplus::SizeF measured = measureMessage(record.host.graphics(), wide, widestMessage(style));
+    const DisplayScale scale = record.host.scale;
+    // Measured as the label will draw it: at the window's scale.
+    const auto measure = [&](float width) {
+        const LayoutTransform layoutUnits(record.host.graphics(), scale);
+        return measureMessage(record.host.graphics(), wide, width);
+    };
+    const Gdiplus::SizeF measured = measure(widestMessage(style, scale));
     MessageBoxGeometry g = messageBoxGeometry(reference, style, measured.Width, measured.Height);
     // The label wraps the text at its own width, where a line can break once
     // more than at the widest (Wine's GDI+ breaks a line that holds a space
@@ -380,13 +403,14 @@ int showMessageBox(std::string_view text, const MessageBoxOptions& options) {
     // height comes from the text measured at the width it is drawn in, so no
     // line is ever cut. The width stays as the widest measure made it.
     const float drawnWidth = static_cast<float>(g.text.right - g.text.left) - 2 * kLabelTextInset;
-    const Gdiplus::SizeF drawn = measureMessage(record.host.graphics(), wide, drawnWidth);
+    const Gdiplus::SizeF drawn = measure(drawnWidth);
     if (drawn.Height > measured.Height)
         g = messageBoxGeometry(reference, style, measured.Width, drawn.Height);
     const int width = g.box.right - g.box.left;
     const int height = g.box.bottom - g.box.top;
-    if (std::memcmp(&g.box, &initial.box, sizeof(RECT)) != 0)
-        MoveWindow(window, g.box.left, g.box.top, width, height, FALSE);
+    const RECT box = boxPixels(g, reference, scale);
+    if (std::memcmp(&box, &initialBox, sizeof(RECT)) != 0)
+        MoveWindow(window, box.left, box.top, box.right - box.left, box.bottom - box.top, FALSE);
 
     record.text.create(window, g.text.left, g.text.top, g.text.right - g.text.left, g.text.bottom - g.text.top, shown,
                        {.wordWrap = 1});

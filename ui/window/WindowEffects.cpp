@@ -238,10 +238,10 @@ void Ex_Window::playOpeningEffect(int effect, int durationMs) {
     // The frames go through the scratch surface that transitions use later,
     // rather than a buffer of their own beside it; nothing else composes
     // while the effect keeps painting suspended.
-    growScratchSurface(size.cx, size.cy);
+    growScratchSurface(pixelSize.cx, pixelSize.cy);
     DibSurface& scratch = scratchSurface();
     clearTo(scratch.dc(), 0);
-    presentSurface(target, scratch.dc(), size);
+    presentSurface(target, scratch.dc(), pixelSize);
     // The window shows with the effect's empty first frame, not with the
     // buffer any skipped present left waiting.
     presentPending = false;
@@ -252,8 +252,8 @@ void Ex_Window::playOpeningEffect(int effect, int durationMs) {
     for (int i = 1; i <= kOpeningFrames && window; ++i) {
         // A quit stops the frames; the window still ends on its picture.
         const int frame = quit ? kOpeningFrames : i;
-        drawOpeningFrame(scratch.dc(), memDC(), size, effect, frame);
-        presentSurface(target, scratch.dc(), size);
+        drawOpeningFrame(scratch.dc(), memDC(), pixelSize, effect, frame);
+        presentSurface(target, scratch.dc(), pixelSize);
         if (quit)
             break;
         waitPumping(effect == opening::kGrow ? 11 - i : durationMs / kOpeningFrames, quit);
@@ -282,26 +282,26 @@ void Ex_Window::playCloseEffect() {
         return;
     const HWND target = window;
     GdiFlush();
-    DibSurface picture(size.cx, size.cy);
-    DibSurface scratch(size.cx, size.cy);
+    DibSurface picture(pixelSize.cx, pixelSize.cy);
+    DibSurface scratch(pixelSize.cx, pixelSize.cy);
     if (!picture || !scratch)
         return;
-    BitBlt(picture.dc(), 0, 0, size.cx, size.cy, memDC(), 0, 0, SRCCOPY);
+    BitBlt(picture.dc(), 0, 0, pixelSize.cx, pixelSize.cy, memDC(), 0, 0, SRCCOPY);
     if (!layered()) {
         SetWindowLongPtrW(target, GWL_EXSTYLE, GetWindowLongPtrW(target, GWL_EXSTYLE) | WS_EX_LAYERED);
     }
-    presentSurface(target, picture.dc(), size);
+    presentSurface(target, picture.dc(), pixelSize);
     const EffectScope scope(*this);
     if (blurBehind == 1)
         enableBlur({0, 0, 0, 0}, 6);
     std::optional<int> quit;
     for (int i = 1; i <= frames && window && !quit; ++i) {
-        drawClosingFrame(scratch.dc(), picture.dc(), size, closeEffect, i);
-        presentSurface(target, scratch.dc(), size);
+        drawClosingFrame(scratch.dc(), picture.dc(), pixelSize, closeEffect, i);
+        presentSurface(target, scratch.dc(), pixelSize);
         waitPumping(closingFrameWaitMs(closeEffect, i), quit);
     }
     clearTo(scratch.dc(), 0);
-    presentSurface(target, scratch.dc(), size);
+    presentSurface(target, scratch.dc(), pixelSize);
     // The window is closing anyway: a close asked for meanwhile is this one.
     closeDeferred_ = false;
     if (quit)

@@ -144,7 +144,13 @@ public:
     void onKeyDown(WPARAM wParam, LPARAM lParam);
     void onSize(WPARAM wParam, LPARAM lParam);
     void setAccelerator(ElementHandle element, int key);
-    void onMouse(UINT message, WPARAM wParam, LPARAM lParam);
+    // A mouse message's position in screen pixels (lParam as Windows sends
+    // it), routed in layout pixels.
+    void onMouse(UINT message, WPARAM wParam, LPARAM pixels);
+    // A mouse message's client position, screen pixels, as layout pixels
+    // (packed the same way).
+    LPARAM layoutPoint(LPARAM pixels) const;
+    // Layout pixels, like every position after onMouse.
     ResizeZone resizeBorderHit(int x, int y) const;
     void setDragAnywhere(int value) { dragAnywhere = value; }
     void setFrameStyle(int value) { frameStyle = value; }
@@ -255,6 +261,7 @@ private:
     static LRESULT CALLBACK windowProcEntry(void* host, UINT message, WPARAM wParam, LPARAM lParam);
     void createBuffers();
     void createTooltip();
+    void setTooltipFont();
     void destroyTooltip();
     void createCaption();
     void playOpeningEffect(int effect, int durationMs);
@@ -271,6 +278,8 @@ private:
         GpImage* image = nullptr;
         std::weak_ptr<GpImage> imageAlive;
         int colour = -1;
+        // The background is made of screen pixels at a scale: both decide.
+        int dpi = DisplayScale::kLayoutDpi;
         SIZE size{};
         int frameStyle = 0;
         int imageLayout = 0;
@@ -341,6 +350,8 @@ private:
     ElementRect wholeWindow() const;
 
     std::wstring tooltipText_;
+    // The tooltip's font when the window's scale is not the system's.
+    GdiObject<HFONT> tooltipFont_;
     // The host owns the caption buttons it creates; the tree only links them.
     std::vector<std::unique_ptr<Ex_Element>> ownedCaptionButtons_;
     // The caption's icon (a picture) and title (a label), when the flags ask.

@@ -58,6 +58,9 @@ int Ex_Window::attachWindow(HWND target, const AttachOptions& options) {
     style |= WS_POPUP;
 
     window = target;
+    // The window was made at its screen's scale (createTopLevelWindow): its
+    // pixels are that many layout pixels.
+    scale = windowScale(window);
     backgroundColour = options.backgroundColour.value_or(-1);
     captionFlags = flags;
     opacity = options.opacity.value_or(-1);
@@ -111,11 +114,12 @@ int Ex_Window::attachWindow(HWND target, const AttachOptions& options) {
 void Ex_Window::createBuffers() {
     RECT rect{};
     GetWindowRect(window, &rect);
-    size = {rect.right - rect.left, rect.bottom - rect.top};
+    pixelSize = {rect.right - rect.left, rect.bottom - rect.top};
+    size = scale.toLayout(pixelSize);
     if (!windowDC)
         windowDC = WindowDC(window);
-    backBuffer = DibSurface(size.cx, size.cy);
-    background = DibSurface(size.cx, size.cy);
+    backBuffer = DibSurface(pixelSize.cx, pixelSize.cy);
+    background = DibSurface(pixelSize.cx, pixelSize.cy);
     // Blank now; backgrounds kept for another size stay kept.
     shownBackground_.reset();
 }
@@ -129,11 +133,32 @@ void Ex_Window::createTooltip() {
     if (!tooltipWindow)
         return;
     SetWindowPos(tooltipWindow.get(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    SendMessageW(tooltipWindow.get(), TTM_SETMAXTIPWIDTH, 0, 1024);
+    SendMessageW(tooltipWindow.get(), TTM_SETMAXTIPWIDTH, 0, scale.toPixels(1024));
+    setTooltipFont();
     toolInfo = {};
     toolInfo.cbSize = TTTOOLINFOW_V1_SIZE;
     toolInfo.uFlags = TTF_SUBCLASS;
     toolInfo.hwnd = window;
+}
+
+void Ex_Window::setTooltipFont() {
+    // The control takes the system's status font, made for the system's dpi.
+    // On a screen of another scale it is given that font made for the
+    // window's own dpi (SystemParametersInfoForDpi, Windows 10 1607 and
+    // later; before, the system's dpi is every window's).
+    tooltipFont_.reset();
+    using ForDpi = BOOL(WINAPI*)(UINT, UINT, void*, UINT, UINT);
+    const auto forDpi = reinterpret_cast<ForDpi>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SystemParametersInfoForDpi")));
+    if (!tooltipWindow || !forDpi || scale.dpi() == systemDpi())
+        return;
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    if (!forDpi(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0, static_cast<UINT>(scale.dpi())))
+        return;
+    tooltipFont_.reset(CreateFontIndirectW(&metrics.lfStatusFont));
+    if (tooltipFont_)
+        SendMessageW(tooltipWindow.get(), WM_SETFONT, reinterpret_cast<WPARAM>(tooltipFont_.get()), FALSE);
 }
 
 void Ex_Window::destroyTooltip() {
@@ -141,6 +166,7 @@ void Ex_Window::destroyTooltip() {
         return;
     SendMessageW(tooltipWindow.get(), TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&toolInfo));
     tooltipWindow.reset();
+    tooltipFont_.reset();
 }
 
 void Ex_Window::updateTooltip(ElementHandle element, std::optional<std::string> text) {
@@ -161,8 +187,10 @@ void Ex_Window::updateTooltip(ElementHandle element, std::optional<std::string> 
         return;
     const ElementRect& r = element->fields.rect;
     toolInfo.uId = reinterpret_cast<UINT_PTR>(element);
-    toolInfo.rect = {static_cast<LONG>(r.x), static_cast<LONG>(r.y), static_cast<LONG>(r.x + r.width),
-                     static_cast<LONG>(r.y + r.height)};
+    // The tool's rectangle is the element's in the window's pixels.
+    toolInfo.rect = scale.isIdentity() ? RECT{static_cast<LONG>(r.x), static_cast<LONG>(r.y),
+                                              static_cast<LONG>(r.x + r.width), static_cast<LONG>(r.y + r.height)}
+                                       : scale.pixelRect(r);
     toolInfo.lpszText = tooltipText_.data();
     SendMessageW(tooltipWindow.get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&toolInfo));
     SendMessageW(tooltipWindow.get(), TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&toolInfo));
@@ -226,6 +254,7 @@ void Ex_Window::detach() {
     background = {};
     forgetBackgrounds();
     fade = {};
+    scale = DisplayScale();
     crossFadeRunning_ = false;  // its timer went with the window
     windowDC.reset();
     accelerators.clear();
@@ -250,9 +279,10 @@ void Ex_Window::onSize(WPARAM wParam, LPARAM) {
     RECT rect{};
     GetWindowRect(window, &rect);
     const SIZE now{rect.right - rect.left, rect.bottom - rect.top};
-    if (now.cx == size.cx && now.cy == size.cy)
+    if (now.cx == pixelSize.cx && now.cy == pixelSize.cy)
         return;
-    size = now;
+    pixelSize = now;
+    size = scale.toLayout(pixelSize);
     if (callbacks.onResize)
         callbacks.onResize(window, size.cx, size.cy);
     createBuffers();

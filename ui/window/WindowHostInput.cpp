@@ -16,6 +16,10 @@
 //
 // A release leaves the pressed state before any of its events goes out, so a
 // handler that dispatches messages meanwhile sees the window hovering.
+//
+// Mouse messages carry screen pixels; onMouse maps them to layout pixels
+// once, as they arrive, and everything after it (hit tests, the events and
+// callbacks that pass the message's lParam on) sees layout pixels only.
 #include "ui/window/WindowHost.h"
 
 #include "ui/core/Dispatch.h"
@@ -76,9 +80,18 @@ ResizeZone Ex_Window::resizeBorderHit(int x, int y) const {
     return x <= w - 10 ? ResizeZone::Bottom : ResizeZone::BottomRight;
 }
 
-void Ex_Window::onMouse(UINT message, WPARAM wParam, LPARAM lParam) {
+LPARAM Ex_Window::layoutPoint(LPARAM pixels) const {
+    if (scale.isIdentity())
+        return pixels;
+    const int x = scale.toLayout(lowX(pixels));
+    const int y = scale.toLayout(highY(pixels));
+    return MAKELPARAM(static_cast<WORD>(static_cast<short>(x)), static_cast<WORD>(static_cast<short>(y)));
+}
+
+void Ex_Window::onMouse(UINT message, WPARAM wParam, LPARAM pixels) {
     if (paintSuspended)
         return;
+    const LPARAM lParam = layoutPoint(pixels);
     if (resizeFromBorder(message, wParam, lowX(lParam), highY(lParam)))
         return;
     // Every dispatch and callback below may destroy any element, the ones in

@@ -4,7 +4,9 @@
 //
 // Everything is drawn into the back buffer (premultiplied BGRA shared between
 // GDI and GDI+), copied into the background cache, and the elements are then
-// composed on top. Window coordinates throughout; W and H are `size`.
+// composed on top. Window layout coordinates throughout (W and H are `size`),
+// drawn through a world transform of the window's scale; the regions, made
+// by GDI, are made in screen pixels.
 #include "ui/window/WindowHost.h"
 
 #include "base/Text.h"
@@ -43,10 +45,32 @@ RegionPtr gdiplusRegion(HRGN region) {
     return RegionPtr(out);
 }
 
-// CreateRoundRectRgn wants the ellipse size; a square frame asks for 0.
-RegionPtr roundRegion(int left, int top, int right, int bottom, int corner) {
-    Region gdi(CreateRoundRectRgn(left, top, right, bottom, corner, corner));
+// CreateRoundRectRgn wants the ellipse size; a square frame asks for 0. The
+// rectangle and the corner are layout pixels; the region is in screen pixels,
+// its rounding made at the screen's resolution rather than enlarged.
+HRGN roundPixelRegion(const DisplayScale& scale, int left, int top, int right, int bottom, int corner) {
+    const int ellipse = scale.lengthToPixels(static_cast<float>(corner));
+    return CreateRoundRectRgn(scale.toPixels(left), scale.toPixels(top), scale.toPixels(right), scale.toPixels(bottom),
+                              ellipse, ellipse);
+}
+
+RegionPtr roundRegion(const DisplayScale& scale, int left, int top, int right, int bottom, int corner) {
+    Region gdi(roundPixelRegion(scale, left, top, right, bottom, corner));
     return gdiplusRegion(gdi.get());
+}
+
+// Sets a clip of screen pixels, whatever the graphics' world transform: GDI+
+// would take a region given under a transform as world coordinates.
+void clipToPixels(GpGraphics* graphics, GpRegion* region) {
+    Gdiplus::GpMatrix* saved = nullptr;
+    GdipCreateMatrix(&saved);
+    MatrixPtr owned(saved);
+    if (owned)
+        GdipGetWorldTransform(graphics, owned.get());
+    GdipResetWorldTransform(graphics);
+    GdipSetClipRegion(graphics, region, Gdiplus::CombineModeReplace);
+    if (owned)
+        GdipSetWorldTransform(graphics, owned.get());
 }
 
 // Which edges of the image fade into the background colour.
@@ -104,7 +128,7 @@ int derivedColour(GpImage* image) {
 
 // Redraws the picture drawn so far at the window's opacity: a layered window's
 // translucency is baked into its pixels, since UpdateLayeredWindow presents
-// with a constant alpha of 255.
+// with a constant alpha of 255. Pixel for pixel, under no transform.
 void applyOpacity(DibSurface& buffer, int opacity) {
     if (opacity >= 255 || !buffer.graphics())
         return;
@@ -119,9 +143,17 @@ void applyOpacity(DibSurface& buffer, int opacity) {
     BitmapPtr owned(picture);
     GdipResetClip(buffer.graphics());
     GdipGraphicsClear(buffer.graphics(), 0);
+    Gdiplus::GpMatrix* saved = nullptr;
+    GdipCreateMatrix(&saved);
+    MatrixPtr transform(saved);
+    if (transform)
+        GdipGetWorldTransform(buffer.graphics(), transform.get());
+    GdipResetWorldTransform(buffer.graphics());
     drawImageAlpha(buffer.graphics(), picture,
                    {0, 0, static_cast<float>(buffer.width()), static_cast<float>(buffer.height())},
                    std::max(opacity, 0));
+    if (transform)
+        GdipSetWorldTransform(buffer.graphics(), transform.get());
 }
 
 // A background without an image takes the window's opacity exactly (255 when
@@ -217,7 +249,7 @@ HRGN Ex_Window::plainWindowRegion() const {
         return nullptr;
     const int c = IsZoomed(window) ? 5 : 6;
     const int corner = frameStyle == frame::kSquare ? 0 : 5;
-    return CreateRoundRectRgn(c, c, size.cx - c + 1, size.cy - c + 1, corner, corner);
+    return roundPixelRegion(scale, c, c, size.cx - c + 1, size.cy - c + 1, corner);
 }
 
 void Ex_Window::enableBlur(const RECT& rect, int corner) {
@@ -226,7 +258,7 @@ void Ex_Window::enableBlur(const RECT& rect, int corner) {
     BOOL composition = FALSE;
     if (FAILED(DwmIsCompositionEnabled(&composition)) || !composition)
         return;
-    Region region(CreateRoundRectRgn(rect.left, rect.top, rect.right, rect.bottom, corner, corner));
+    Region region(roundPixelRegion(scale, rect.left, rect.top, rect.right, rect.bottom, corner));
     DWM_BLURBEHIND blur{};
     blur.dwFlags = DWM_BB_ENABLE | DWM_BB_BLURREGION;
     blur.fEnable = TRUE;
@@ -240,17 +272,19 @@ void Ex_Window::enableBlur() {
 
 bool Ex_Window::BackgroundKey::sameAs(const BackgroundKey& other) const {
     const bool sameImage = image == other.image && (!image || (!imageAlive.expired() && !other.imageAlive.expired()));
-    return sameImage && colour == other.colour && size.cx == other.size.cx && size.cy == other.size.cy &&
-           frameStyle == other.frameStyle && imageLayout == other.imageLayout && innerBorder == other.innerBorder &&
-           opacity == other.opacity && layered == other.layered && dropShadow == other.dropShadow &&
-           shadowColour == other.shadowColour && EqualRect(&sliceRect, &other.sliceRect) != FALSE;
+    return sameImage && colour == other.colour && dpi == other.dpi && size.cx == other.size.cx &&
+           size.cy == other.size.cy && frameStyle == other.frameStyle && imageLayout == other.imageLayout &&
+           innerBorder == other.innerBorder && opacity == other.opacity && layered == other.layered &&
+           dropShadow == other.dropShadow && shadowColour == other.shadowColour &&
+           EqualRect(&sliceRect, &other.sliceRect) != FALSE;
 }
 
 Ex_Window::BackgroundKey Ex_Window::backgroundKey() const {
     return {.image = backgroundImage.get(),
             .imageAlive = backgroundImage.watch(),
             .colour = backgroundColour,
-            .size = size,
+            .dpi = scale.dpi(),
+            .size = pixelSize,
             .frameStyle = frameStyle,
             .imageLayout = imageLayout,
             .innerBorder = innerBorder,
@@ -291,9 +325,9 @@ DibSurface Ex_Window::surfaceToRender() {
         surface = std::move(keptBackgrounds_.back().pixels);
         keptBackgrounds_.pop_back();
     }
-    if (surface.width() == size.cx && surface.height() == size.cy)
+    if (surface.width() == pixelSize.cx && surface.height() == pixelSize.cy)
         return surface;
-    return DibSurface(size.cx, size.cy);
+    return DibSurface(pixelSize.cx, pixelSize.cy);
 }
 
 void Ex_Window::forgetBackgrounds() {
@@ -329,19 +363,22 @@ void Ex_Window::paintSkinBackground() {
 
     GdipResetClip(g);
     GdipGraphicsClear(g, 0);
-    if (frameStyle != frame::kNone)
-        paintFramedBody(g, image, colour);
-    else
-        paintFramelessBody(g, image, colour);
+    {
+        const LayoutTransform layoutUnits(g, scale);
+        if (frameStyle != frame::kNone)
+            paintFramedBody(g, image, colour);
+        else
+            paintFramelessBody(g, image, colour);
 
-    if (callbacks.onPaintBackground)
-        callbacks.onPaintBackground(window, g, W, H);
+        if (callbacks.onPaintBackground)
+            callbacks.onPaintBackground(window, g, W, H);
 
-    if (frameStyle != frame::kNone)
-        paintFrame(g);
+        if (frameStyle != frame::kNone)
+            paintFrame(g);
+    }
     GdipFlush(g, Gdiplus::FlushIntentionSync);
     GdiFlush();
-    BitBlt(bgDC(), 0, 0, W, H, memDC(), 0, 0, SRCCOPY);
+    BitBlt(bgDC(), 0, 0, pixelSize.cx, pixelSize.cy, memDC(), 0, 0, SRCCOPY);
 }
 
 void Ex_Window::applyFrameShape() {
@@ -349,13 +386,13 @@ void Ex_Window::applyFrameShape() {
         return;
     if (!layered())
         SetWindowRgn(window, plainWindowRegion(), TRUE);
-    clipRegion = roundRegion(7, 7, size.cx - 6, size.cy - 6, frameStyle == frame::kSquare ? 0 : 3);
+    clipRegion = roundRegion(scale, 7, 7, size.cx - 6, size.cy - 6, frameStyle == frame::kSquare ? 0 : 3);
 }
 
 void Ex_Window::paintFramedBody(GpGraphics* g, GpImage* image, COLORREF colour) {
-    RegionPtr body = roundRegion(6, 6, size.cx - 5, size.cy - 5, frameStyle == frame::kSquare ? 0 : 4);
+    RegionPtr body = roundRegion(scale, 6, 6, size.cx - 5, size.cy - 5, frameStyle == frame::kSquare ? 0 : 4);
     if (body)
-        GdipSetClipRegion(g, body.get(), Gdiplus::CombineModeReplace);
+        clipToPixels(g, body.get());
     if (image) {
         GdipGraphicsClear(g, argbColor(colour));
         drawLaidOutImage(g, image, colour);
@@ -473,8 +510,8 @@ void Ex_Window::redrawSkin(const SkinRedraw& args) {
     const bool crossFade = args.mode == skin::kCrossFade;
     if (crossFade && layered()) {
         GdiFlush();
-        fade = DibSurface(size.cx, size.cy);
-        BitBlt(fade.dc(), 0, 0, size.cx, size.cy, memDC(), 0, 0, SRCCOPY);
+        fade = DibSurface(pixelSize.cx, pixelSize.cy);
+        BitBlt(fade.dc(), 0, 0, pixelSize.cx, pixelSize.cy, memDC(), 0, 0, SRCCOPY);
     }
 
     renderSkinBackground();
@@ -524,7 +561,7 @@ void Ex_Window::crossFadeTick() {
     if (!window)
         return;
     GdiFlush();
-    SIZE windowSize = size;
+    SIZE windowSize = pixelSize;
     POINT origin{0, 0};
     if (layered() && fade) {
         BLENDFUNCTION whole{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
@@ -534,11 +571,12 @@ void Ex_Window::crossFadeTick() {
     if (layered()) {
         if (fade) {
             BLENDFUNCTION step{AC_SRC_OVER, 0, static_cast<BYTE>(fadeAlpha), AC_SRC_ALPHA};
-            GdiAlphaBlend(fade.dc(), 0, 0, size.cx, size.cy, memDC(), 0, 0, size.cx, size.cy, step);
+            GdiAlphaBlend(fade.dc(), 0, 0, pixelSize.cx, pixelSize.cy, memDC(), 0, 0, pixelSize.cx, pixelSize.cy, step);
         }
     } else if (windowDC) {
         BLENDFUNCTION step{AC_SRC_OVER, 0, static_cast<BYTE>(fadeAlpha), 0};
-        GdiAlphaBlend(windowDC.get(), 0, 0, size.cx, size.cy, memDC(), 0, 0, size.cx, size.cy, step);
+        GdiAlphaBlend(windowDC.get(), 0, 0, pixelSize.cx, pixelSize.cy, memDC(), 0, 0, pixelSize.cx, pixelSize.cy,
+                      step);
     }
     if (fadeAlpha < 255)
         return;
