@@ -110,9 +110,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (!window)
         return 1;
     static Demo demo;
-    const auto skin = quillnest::resources::skinImageB();
     // Icon, title, close, maximise and minimise.
-    demo.host.attachWindow(window, {.skinImage = {skin.data(), skin.size()},
+    demo.host.attachWindow(window, {.skinImage = quillnest::resources::skinImageB(),
                                     .captionFlags = ex::caption::kIcon | ex::caption::kTitle | ex::caption::kClose |
                                                     ex::caption::kMaximize | ex::caption::kMinimize,
                                     .opacity = 255,

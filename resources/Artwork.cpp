@@ -2,20 +2,11 @@
 
 #include "resources/Embed.h"
 
+// The pictures are in units of their own (Artwork*.cpp): a program links the
+// data of the units whose accessors it calls, and only those.
 QN_GENERATED(agreement, "agreement.gbk")
-QN_IMAGE(skinA, "skin-a.png")
-QN_IMAGE(skinB, "skin-b.png")
-QN_IMAGE(logo, "logo.png")
-QN_IMAGE(folderIcon, "folder-icon.png")
-QN_IMAGE(completionIcon, "completion-icon.png")
 
 namespace quillnest::resources {
-
-QN_ACCESSOR(skinImageA, skinA)
-QN_ACCESSOR(skinImageB, skinB)
-QN_ACCESSOR(logo, logo)
-QN_ACCESSOR(folderIcon, folderIcon)
-QN_ACCESSOR(completionIcon, completionIcon)
 
 std::string_view agreementText() {
     // The stored file already ends with its NUL; the view stops before it.

@@ -38,3 +38,15 @@ inline std::span<const std::uint8_t> between(const std::uint8_t* begin, const st
     Bytes function() {                                              \
         return between(qn_res_##name##_begin, qn_res_##name##_end); \
     }
+
+// A picture's three versions (QN_SCALED_IMAGE): NAME, NAME_15 and NAME_2.
+#define QN_SCALED_IMAGE(name, stem, extension)  \
+    QN_IMAGE(name, stem extension)              \
+    QN_IMAGE(name##_15, stem "@1.5x" extension) \
+    QN_IMAGE(name##_2, stem "@2x" extension)
+#define QN_IMAGES_ACCESSOR(function, name)                                 \
+    Images function() {                                                    \
+        return {between(qn_res_##name##_begin, qn_res_##name##_end),       \
+                between(qn_res_##name##_15_begin, qn_res_##name##_15_end), \
+                between(qn_res_##name##_2_begin, qn_res_##name##_2_end)};  \
+    }

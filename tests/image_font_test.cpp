@@ -289,7 +289,7 @@ TEST(LoadImageFromMemory, FailuresAnswerNothing) {
     const std::vector<std::pair<const char*, ImageBytes>> cases = {
         {"empty", {}},
         {"not an image", garbage},
-        {"truncated PNG", res::logo().first(40)},
+        {"truncated PNG", ImageBytes(res::logo()).first(40)},
     };
     for (const auto& [what, bytes] : cases) {
         SCOPED_TRACE(what);

@@ -35,17 +35,17 @@ bool UninstallerWindow::create() {
         {.title = kWindowTitle, .width = kWidth, .height = kHeight, .style = WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX});
     if (!window_)
         return false;
-    logo_ = ex::loadBitmap(resources::logo());
-    // The logo is part of the background, drawn once per skin render.
+    logo_ = ex::ScaledImage(resources::logo());
+    // The logo is part of the background, drawn once per skin render, in the
+    // version made for the window's scale.
     host_.callbacks.onPaintBackground = [this](HWND, GpGraphics* graphics, int, int) {
-        if (logo_)
-            ex::drawImagePart(graphics, logo_.get(), kLogo);
+        if (const ex::ScaledBitmap logo = logo_.at(host_.scale.factor()))
+            ex::drawImagePart(graphics, logo, kLogo);
     };
     host_.callbacks.onMessage = [this](HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return onMessage(window, message, wParam, lParam);
     };
-    const auto skin = resources::skinImageB();
-    host_.attachWindow(window_, {.skinImage = {skin.data(), skin.size()},
+    host_.attachWindow(window_, {.skinImage = resources::skinImageB(),
                                  .captionFlags = kCaptionFlags,
                                  .opacity = 255,
                                  .imageLayout = ex::layout::kStretched,

@@ -60,7 +60,7 @@ private:
     ex::Element<ex::Ex_Label> body_;
     ex::Element<ex::Ex_Label> item_;
     ex::Element<ex::Ex_ProgressBar> bar_;
-    ex::BitmapPtr logo_;
+    ex::ScaledImage logo_;
 };
 
 }  // namespace quillnest::uninst

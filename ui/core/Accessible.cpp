@@ -151,9 +151,13 @@ AccessibleDescription describe(const Node& node) {
 RECT screenRectOf(const Node& node) {
     RECT r{};
     if (node.element) {
+        // Where the element is on the screen: its layout rectangle in the
+        // window's pixels.
         const ElementRect& e = node.element->fields.rect;
-        r = {static_cast<LONG>(e.x), static_cast<LONG>(e.y), static_cast<LONG>(e.x + e.width),
-             static_cast<LONG>(e.y + e.height)};
+        const DisplayScale& scale = node.host->scale;
+        r = scale.isIdentity() ? RECT{static_cast<LONG>(e.x), static_cast<LONG>(e.y), static_cast<LONG>(e.x + e.width),
+                                      static_cast<LONG>(e.y + e.height)}
+                               : scale.pixelRect(e);
     } else {
         GetClientRect(node.host->window, &r);
     }
@@ -635,7 +639,8 @@ HRESULT AccessibleObject::accHitTest(long x, long y, VARIANT* child) {
     POINT point{x, y};
     ScreenToClient(node.host->window, &point);
     const ElementHandle last = node.element ? node.element->fields.lastChild : node.host->lastElement;
-    if (ElementHandle hit = shownElementAt(last, point.x, point.y)) {
+    const DisplayScale& scale = node.host->scale;
+    if (ElementHandle hit = shownElementAt(last, scale.toLayout(point.x), scale.toLayout(point.y))) {
         setObject(child, hit);
     } else {
         setLong(child, CHILDID_SELF);

@@ -84,13 +84,13 @@ void Ex_CaptionButton::draw(ElementHandle element, ButtonState state, Repaint re
     PaintContext context;
     if (!beginDraw(element, context, std::nullopt, Commit::kClearAndShow))
         return;
-    GpBitmap* sprite = engine().captionSprite;
+    const ScaledBitmap sprite = engine().captionSprites.at(displayScale().factor());
     const MaximizeGlyph glyph = IsZoomed(fields.window) ? MaximizeGlyph::kRestore : MaximizeGlyph::kMaximize;
     const auto cell = captionSpriteCell(buttonType, state, glyph);
     if (sprite && cell) {
-        GdipDrawImageRectRect(context.graphics, sprite, 0, 0, fields.rect.width, fields.rect.height,
-                              static_cast<REAL>(cell->x), static_cast<REAL>(cell->y), static_cast<REAL>(cell->width),
-                              static_cast<REAL>(cell->height), Gdiplus::UnitPixel, nullptr, nullptr, nullptr);
+        drawImagePart(context.graphics, sprite, RectF(0, 0, fields.rect.width, fields.rect.height),
+                      RectF(static_cast<REAL>(cell->x), static_cast<REAL>(cell->y), static_cast<REAL>(cell->width),
+                            static_cast<REAL>(cell->height)));
     }
     endDraw(element, context);
     drawnState = state;

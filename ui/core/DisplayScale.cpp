@@ -2,6 +2,7 @@
 
 #include "ui/core/Element.h"
 #include "ui/core/GdiHandles.h"
+#include "ui/core/GdiplusHandles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -126,6 +127,36 @@ SIZE DisplayScale::toLayout(SIZE pixels) const {
         return pixels;
     return {roundHalfUp(static_cast<double>(pixels.cx) * kLayoutDpi / dpi_),
             roundHalfUp(static_cast<double>(pixels.cy) * kLayoutDpi / dpi_)};
+}
+
+float graphicsScale(GpGraphics* graphics) {
+    Gdiplus::GpMatrix* raw = nullptr;
+    GdipCreateMatrix(&raw);
+    const MatrixPtr matrix(raw);
+    if (!graphics || !matrix || GdipGetWorldTransform(graphics, matrix.get()) != Gdiplus::Ok)
+        return 1.0f;
+    REAL elements[6] = {1, 0, 0, 1, 0, 0};
+    GdipGetMatrixElements(matrix.get(), elements);
+    return elements[0];
+}
+
+LayoutMetrics::LayoutMetrics(GpGraphics* graphics) : graphics_(graphics) {
+    if (!graphics_ || graphicsScale(graphics_) == 1.0f)
+        return;
+    GdipCreateMatrix(&saved_);
+    if (saved_ && GdipGetWorldTransform(graphics_, saved_) == Gdiplus::Ok) {
+        GdipResetWorldTransform(graphics_);
+    } else if (saved_) {
+        GdipDeleteMatrix(saved_);
+        saved_ = nullptr;
+    }
+}
+
+LayoutMetrics::~LayoutMetrics() {
+    if (!saved_)
+        return;
+    GdipSetWorldTransform(graphics_, saved_);
+    GdipDeleteMatrix(saved_);
 }
 
 LayoutTransform::LayoutTransform(GpGraphics* graphics, const DisplayScale& scale) : graphics_(graphics) {

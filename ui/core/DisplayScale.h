@@ -77,6 +77,28 @@ inline DisplayScale windowScale(HWND window) {
     return DisplayScale(windowDpi(window));
 }
 
+// How many pixels of its target one unit of `graphics` covers: the scale of
+// its world transform (the engine only ever scales uniformly). 1 for a
+// graphics without one.
+float graphicsScale(GpGraphics* graphics);
+
+// Measures with the metrics of 96 dpi on a graphics drawn at another scale,
+// for as long as it lives: its world transform is taken off and put back.
+// What a layout is made of (where a line sits in its box) is measured so, and
+// the layout is then the same at every scale; what must hold the text as it
+// is drawn is measured at the scale.
+class LayoutMetrics {
+public:
+    explicit LayoutMetrics(GpGraphics* graphics);
+    LayoutMetrics(const LayoutMetrics&) = delete;
+    LayoutMetrics& operator=(const LayoutMetrics&) = delete;
+    ~LayoutMetrics();
+
+private:
+    GpGraphics* graphics_;
+    Gdiplus::GpMatrix* saved_ = nullptr;
+};
+
 // Draws and measures in layout units on a graphics of screen pixels for as
 // long as it lives (a world transform of the scale, taken off again). At 96
 // dpi it sets nothing.

@@ -4,6 +4,7 @@
 #include "ui/core/DrawingToolkit.h"
 
 #include <array>
+#include <cmath>
 
 namespace ex {
 namespace {
@@ -91,6 +92,59 @@ void drawNineGrid(GpGraphics* graphics,
                                   static_cast<REAL>(srcX[column]), static_cast<REAL>(srcY[row]),
                                   static_cast<REAL>(srcW[column]), static_cast<REAL>(srcH[row]), Gdiplus::UnitPixel,
                                   attributes.get(), nullptr, nullptr);
+        }
+    }
+}
+
+void drawNineGrid(GpGraphics* graphics,
+                  const ScaledBitmap& image,
+                  const ElementRect& destination,
+                  const NineGridCentre& centre,
+                  int alpha) {
+    if (image.density == 1.0f) {
+        drawNineGrid(graphics, image.image, destination, centre, alpha);
+        return;
+    }
+    if (!image)
+        return;
+    // Slices in the version's pixels; margins, as drawn, in layout pixels.
+    const float d = image.density;
+    const float w = static_cast<float>(imageWidth(image.image));
+    const float h = static_cast<float>(imageHeight(image.image));
+    const float srcX[3] = {0, centre.x * d, (centre.x + centre.width) * d};
+    const float srcW[3] = {centre.x * d, centre.width * d, w - (centre.x + centre.width) * d};
+    const float srcY[3] = {0, centre.y * d, (centre.y + centre.height) * d};
+    const float srcH[3] = {centre.y * d, centre.height * d, h - (centre.y + centre.height) * d};
+    const auto layoutMargin = [d](float pixels) { return static_cast<int>(std::lround(pixels / d)); };
+
+    const int destX = static_cast<int>(destination.x);
+    const int destY = static_cast<int>(destination.y);
+    const Span columns = splitSpan(static_cast<int>(destination.width), layoutMargin(srcW[0]), layoutMargin(srcW[2]));
+    const Span rows = splitSpan(static_cast<int>(destination.height), layoutMargin(srcH[0]), layoutMargin(srcH[2]));
+    const int dstX[3] = {destX, destX + columns.nearMargin, destX + columns.nearMargin + columns.middle};
+    const int dstW[3] = {columns.nearMargin, columns.middle, columns.farMargin};
+    const int dstY[3] = {destY, destY + rows.nearMargin, destY + rows.nearMargin + rows.middle};
+    const int dstH[3] = {rows.nearMargin, rows.middle, rows.farMargin};
+
+    GpImageAttributes* rawAttributes = nullptr;
+    GdipCreateImageAttributes(&rawAttributes);
+    ImageAttributesPtr attributes(rawAttributes);
+    Gdiplus::ColorMatrix matrix{};
+    matrix.m[0][0] = 1;
+    matrix.m[1][1] = 1;
+    matrix.m[2][2] = 1;
+    matrix.m[3][3] = static_cast<REAL>(alpha) / 255;
+    matrix.m[4][4] = 1;
+    GdipSetImageAttributesColorMatrix(attributes.get(), Gdiplus::ColorAdjustTypeBitmap, TRUE, &matrix, nullptr,
+                                      Gdiplus::ColorMatrixFlagsDefault);
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            if (srcW[column] <= 0 || srcH[row] <= 0 || dstW[column] <= 0 || dstH[row] <= 0)
+                continue;
+            GdipDrawImageRectRect(graphics, image.image, static_cast<REAL>(dstX[column]), static_cast<REAL>(dstY[row]),
+                                  static_cast<REAL>(dstW[column]), static_cast<REAL>(dstH[row]), srcX[column],
+                                  srcY[row], srcW[column], srcH[row], Gdiplus::UnitPixel, attributes.get(), nullptr,
+                                  nullptr);
         }
     }
 }

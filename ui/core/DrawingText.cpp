@@ -2,9 +2,11 @@
 // drawing toolkit.
 #include "base/Text.h"
 #include "ui/core/Color.h"
+#include "ui/core/DisplayScale.h"
 #include "ui/core/DrawingToolkit.h"
 
 #include <array>
+#include <cmath>
 #include <string>
 
 namespace ex {
@@ -40,7 +42,12 @@ void drawHalo(GpGraphics* target,
               int scale) {
     const int haloWidth = width + 7;
     const int haloHeight = height + 7;
-    BitmapPtr cross = makeArgbBitmap(haloWidth, haloHeight);
+    // On a target drawn at a scale, the halo is drawn at that scale too: its
+    // pixels are the target's, not enlarged.
+    const float k = graphicsScale(target);
+    const bool atScale = std::abs(k - 1.0f) > 1e-3f;
+    const auto pixels = [&](int layout) { return atScale ? static_cast<int>(std::ceil(layout * k)) : layout; };
+    BitmapPtr cross = makeArgbBitmap(pixels(haloWidth), pixels(haloHeight));
     GraphicsPtr crossGraphics = graphicsOf(cross.get());
     GpSolidFill* rawBrush = nullptr;
     GdipCreateSolidFill(colour, &rawBrush);
@@ -49,6 +56,8 @@ void drawHalo(GpGraphics* target,
         return;
     GdipSetSmoothingMode(crossGraphics.get(), Gdiplus::SmoothingModeAntiAlias);
     GdipSetTextRenderingHint(crossGraphics.get(), Gdiplus::TextRenderingHintAntiAliasGridFit);
+    if (atScale)
+        GdipScaleWorldTransform(crossGraphics.get(), k, k, Gdiplus::MatrixOrderPrepend);
     static constexpr std::array<POINT, 5> kOffsets{{{5, 4}, {3, 4}, {4, 3}, {4, 5}, {4, 4}}};
     for (const POINT& offset : kOffsets) {
         const RectF layout(static_cast<REAL>(offset.x), static_cast<REAL>(offset.y), static_cast<REAL>(width),
@@ -56,14 +65,16 @@ void drawHalo(GpGraphics* target,
         GdipDrawString(crossGraphics.get(), text.c_str(), -1, font, &layout, format, brush.get());
     }
 
-    BitmapPtr scaled = makeArgbBitmap(haloWidth / scale, haloHeight / scale);
+    const int smallWidth = pixels(haloWidth) / scale;
+    const int smallHeight = pixels(haloHeight) / scale;
+    BitmapPtr scaled = makeArgbBitmap(smallWidth, smallHeight);
     GraphicsPtr scaledGraphics = graphicsOf(scaled.get());
     if (!scaledGraphics)
         return;
     GdipSetSmoothingMode(scaledGraphics.get(), Gdiplus::SmoothingModeAntiAlias);
     GdipSetCompositingQuality(scaledGraphics.get(), Gdiplus::CompositingQualityGammaCorrected);
     GdipSetInterpolationMode(scaledGraphics.get(), Gdiplus::InterpolationModeHighQualityBilinear);
-    GdipDrawImageRectI(scaledGraphics.get(), cross.get(), 0, 0, haloWidth / scale, haloHeight / scale);
+    GdipDrawImageRectI(scaledGraphics.get(), cross.get(), 0, 0, smallWidth, smallHeight);
     GdipDrawImageRectI(target, scaled.get(), x - 4, y - 4, haloWidth, haloHeight);
 }
 

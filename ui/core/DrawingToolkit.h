@@ -19,6 +19,7 @@
 #include "ui/core/Element.h"
 #include "ui/core/Gdiplus.h"
 #include "ui/core/GdiplusHandles.h"
+#include "ui/core/Image.h"
 
 #include <cstdint>
 #include <optional>
@@ -154,6 +155,13 @@ struct NineGridCentre {
 // the centre column (or row) vanishes.
 void drawNineGrid(GpGraphics* graphics,
                   GpImage* image,
+                  const ElementRect& destination,
+                  const NineGridCentre& centre,
+                  int alpha = 255);
+// The same for a version of a picture, the centre in pixels of its 96-dpi
+// image: corners and edges keep their 96-dpi size in layout units.
+void drawNineGrid(GpGraphics* graphics,
+                  const ScaledBitmap& image,
                   const ElementRect& destination,
                   const NineGridCentre& centre,
                   int alpha = 255);

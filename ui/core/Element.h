@@ -222,6 +222,8 @@ public:
     void unlink();
     void lockUpdates() { fields.updatesEnabled = 0; }
     void unlockUpdates() { fields.updatesEnabled = 1; }
+    // The scale the element's window draws at; 96 dpi before it is created.
+    DisplayScale displayScale() const { return fields.host ? fields.host->scale : DisplayScale(); }
     // Makes the surface afresh at its window's scale and has the class lay
     // itself out and draw again (events 5 and 15, with the unchanged layout
     // size): for the host, when the window's scale changes.

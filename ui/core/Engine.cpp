@@ -109,7 +109,8 @@ void engineStartup(const EngineArtwork& artwork) {
     globals.defaultIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kDefaultIconId));
 
     // The sprite sheet is stored from its IHDR chunk on, hence the signature.
-    globals.captionSprite = loadBitmap(artwork.captionSprite, ImageStart::kPngHeaderChunk).release();
+    globals.captionSprites = ScaledImage(artwork.captionSprite, ImageStart::kPngHeaderChunk);
+    globals.captionSprite = static_cast<GpBitmap*>(globals.captionSprites.get());
     registerWindowClass();
     if (editMenuBuilder)
         editMenuBuilder(globals);

@@ -17,14 +17,15 @@ namespace ex {
 // Images the engine's own controls draw with. They belong to the program, which
 // passes views of its embedded bytes to engineStartup(); the bytes must live as
 // long as the process. Each control decodes what it needs (once, where the
-// control says so); an empty view simply draws nothing.
+// control says so), in the version made for its window's scale; an empty
+// view simply draws nothing. Sizes are those of the 96-dpi versions.
 struct EngineArtwork {
-    ImageBytes captionSprite;         // 729 x 20, stored without the PNG signature
-    ImageBytes pushButtonSkin;        // 55 x 28: three 13 x 28 cells at x 0, 14, 28
-    ImageBytes checkBoxSprite;        // 68 x 17, stored without the PNG signature
-    ImageBytes messageBoxIcons;       // 200 x 40: five 40 x 40 icons
-    ImageBytes messageBoxBackground;  // 2 x 160
-    ImageBytes checkMark;             // 20 x 20
+    ImageSet captionSprite;         // 729 x 20, stored without the PNG signature
+    ImageSet pushButtonSkin;        // 55 x 28: three 13 x 28 cells at x 0, 14, 28
+    ImageSet checkBoxSprite;        // 68 x 17, stored without the PNG signature
+    ImageSet messageBoxIcons;       // 200 x 40: five 40 x 40 icons
+    ImageSet messageBoxBackground;  // 2 x 160
+    ImageSet checkMark;             // 20 x 20
 };
 
 // The values engineStartup() decides. GDI+ is never shut down: elements live in
@@ -35,7 +36,8 @@ struct EngineGlobals {
     GpFont* defaultFont = nullptr;  // 12 px regular; 0 when no candidate family exists
     HCURSOR defaultCursor = nullptr;
     HICON defaultIcon = nullptr;        // icon resource 129 of the program's module
-    GpBitmap* captionSprite = nullptr;  // decoded caption-button sprite sheet
+    ScaledImage captionSprites;         // the caption-button sprite sheet at every scale
+    GpBitmap* captionSprite = nullptr;  // its 96-dpi version, decoded at start-up
     EngineArtwork artwork;
 };
 

@@ -1,5 +1,8 @@
 #include "ui/core/Image.h"
 
+#include "ui/core/DisplayScale.h"
+
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -78,6 +81,109 @@ UINT imageWidth(GpImage* image) {
 
 UINT imageHeight(GpImage* image) {
     return gdiplusValue<UINT>(GdipGetImageHeight, image);
+}
+
+std::size_t ImageSet::pick(float scale) const {
+    // A little slack: 120 dpi (1.25) takes 1.5, 144 dpi takes exactly 1.5.
+    constexpr float kSlack = 1e-3f;
+    std::size_t largest = 0;
+    for (std::size_t i = 0; i < versions.size(); ++i) {
+        if (versions[i].empty())
+            continue;
+        largest = i;
+        if (kImageDensities[i] + kSlack >= scale)
+            return i;
+    }
+    return largest;
+}
+
+struct ScaledImage::State {
+    ImageSet set;
+    ImageStart start = ImageStart::kWholeFile;
+    // Index as kImageDensities; [0] always decoded, the others on demand.
+    std::array<std::shared_ptr<GpImage>, kImageDensities.size()> decoded;
+    std::array<bool, kImageDensities.size()> tried{};
+};
+
+ScaledImage::ScaledImage(const ImageSet& set, ImageStart start) {
+    BitmapPtr base = loadBitmap(set.versions[0], start);
+    if (!base)
+        return;
+    state_ = std::make_shared<State>();
+    state_->set = set;
+    state_->start = start;
+    state_->decoded[0] = std::move(base);
+    state_->tried[0] = true;
+}
+
+ScaledImage::ScaledImage(BitmapPtr image) {
+    if (!image)
+        return;
+    state_ = std::make_shared<State>();
+    state_->decoded[0] = std::move(image);
+    state_->tried[0] = true;
+}
+
+ScaledImage::ScaledImage(ImagePtr image) {
+    if (!image)
+        return;
+    state_ = std::make_shared<State>();
+    state_->decoded[0] = std::move(image);
+    state_->tried[0] = true;
+}
+
+std::weak_ptr<GpImage> ScaledImage::watch() const {
+    return state_ ? state_->decoded[0] : std::weak_ptr<GpImage>();
+}
+
+GpImage* ScaledImage::get() const {
+    return state_ ? state_->decoded[0].get() : nullptr;
+}
+
+ScaledBitmap ScaledImage::at(float scale) const {
+    if (!state_)
+        return {};
+    const std::size_t wanted = state_->set.pick(scale);
+    if (wanted != 0 && !state_->tried[wanted]) {
+        state_->tried[wanted] = true;
+        state_->decoded[wanted] = loadBitmap(state_->set.versions[wanted], state_->start);
+    }
+    if (wanted != 0 && state_->decoded[wanted])
+        return {state_->decoded[wanted].get(), kImageDensities[wanted]};
+    return {state_->decoded[0].get(), 1.0f};
+}
+
+float layoutWidth(const ScaledBitmap& image) {
+    return static_cast<float>(imageWidth(image.image)) / image.density;
+}
+
+float layoutHeight(const ScaledBitmap& image) {
+    return static_cast<float>(imageHeight(image.image)) / image.density;
+}
+
+void drawImagePart(GpGraphics* graphics,
+                   const ScaledBitmap& image,
+                   const RectF& destination,
+                   const std::optional<RectF>& source,
+                   GpImageAttributes* attributes) {
+    if (!graphics || !image)
+        return;
+    const float d = image.density;
+    std::optional<RectF> from;
+    if (source)
+        from = RectF(source->X * d, source->Y * d, source->Width * d, source->Height * d);
+    // A version made for another scale than the one drawn at (a scale between
+    // two versions): filtered down with high quality. A version made for this
+    // scale keeps the graphics' own setting, as the 96-dpi image at 96 dpi.
+    const bool otherScale = std::abs(graphicsScale(graphics) - d) > 1e-3f;
+    Gdiplus::InterpolationMode previous = Gdiplus::InterpolationModeDefault;
+    if (otherScale) {
+        GdipGetInterpolationMode(graphics, &previous);
+        GdipSetInterpolationMode(graphics, Gdiplus::InterpolationModeHighQualityBicubic);
+    }
+    drawImagePart(graphics, image.image, destination, from, attributes);
+    if (otherScale)
+        GdipSetInterpolationMode(graphics, previous);
 }
 
 void drawImagePart(GpGraphics* graphics,

@@ -15,10 +15,11 @@ namespace ex {
 namespace {
 
 // Decoded on first use and kept for the life of the process, like the other
-// engine artwork (GDI+ is never shut down).
-GpBitmap* checkMarkImage() {
-    static GpBitmap* const image = loadBitmap(engine().artwork.checkMark).release();
-    return image;
+// engine artwork (GDI+ is never shut down); each larger version when a menu
+// first draws at its scale.
+ScaledBitmap checkMarkImage(float scale) {
+    static const ScaledImage image(engine().artwork.checkMark);
+    return image.at(scale);
 }
 
 ARGB scaled(ARGB colour, double factor) {
@@ -121,7 +122,8 @@ void Ex_MenuItem::draw(ElementHandle element, int state) {
                  stringFormat.get(), itemRecord.extra1, itemRecord.extra2);
         if (subMenuEntry)
             fillArrow(graphics, width, height);
-        GpImage* icon = itemRecord.state == menu::kStateChecked ? checkMarkImage() : icon_.get();
+        const ScaledBitmap icon = itemRecord.state == menu::kStateChecked ? checkMarkImage(displayScale().factor())
+                                                                          : ScaledBitmap{icon_.get()};
         if (icon)
             drawImageCentered(graphics, icon, {2, 1, 20, 20}, ImageAnchor::kCentre);
     }
@@ -182,7 +184,7 @@ void Ex_MenuItem::trackSubMenu(ElementHandle element, SubMenuRecheck recheck) {
         }
         POINT client = pointer;
         ScreenToClient(menuWindow, &client);
-        if (hitTest(*host, client.x, client.y) == active)
+        if (hitTest(*host, host->scale.toLayout(client.x), host->scale.toLayout(client.y)) == active)
             return;
         // The menu that keeps going must hold the activation when the
         // sub-menu goes, or the engine's hook would close the whole chain.

@@ -2,6 +2,7 @@
 
 #include "base/Assert.h"
 #include "ui/core/Dispatch.h"
+#include "ui/core/Image.h"
 #include "ui/core/MessageRecords.h"
 #include "ui/core/SurfaceBlend.h"
 
@@ -269,7 +270,7 @@ int beginDraw(ElementHandle element, PaintContext& context, std::optional<Elemen
             if (wholeSurface) {
                 if (!clearBitmap(f.surface.get(), graphics))
                     GdipGraphicsClear(graphics, 0);
-            } else if (const std::optional<RECT> part = wholePixels(drawn);
+            } else if (const std::optional<RECT> part = wholePixels(host.scale.area(drawn));
                        !part || !clearBitmap(f.surface.get(), graphics, part)) {
                 GdipSetClipRect(graphics, drawn.x, drawn.y, drawn.width, drawn.height, Gdiplus::CombineModeReplace);
                 GdipGraphicsClear(graphics, 0);
@@ -550,6 +551,21 @@ void drawImageCentered(GpGraphics* graphics, GpImage* image, const ElementRect& 
     const float x = centered ? std::round(rect.x - (w - rect.width) / 2) : std::trunc(rect.x);
     const float y = centered ? std::round(rect.y - (h - rect.height) / 2) : std::trunc(rect.y);
     GdipDrawImageRect(graphics, image, x, y, w, h);
+}
+
+void drawImageCentered(GpGraphics* graphics, const ScaledBitmap& image, const ElementRect& rect, ImageAnchor anchor) {
+    if (image.density == 1.0f) {
+        drawImageCentered(graphics, image.image, rect, anchor);
+        return;
+    }
+    if (!graphics || !image)
+        return;
+    const float w = layoutWidth(image);
+    const float h = layoutHeight(image);
+    const bool centered = anchor == ImageAnchor::kCentre;
+    const float x = centered ? std::round(rect.x - (w - rect.width) / 2) : std::trunc(rect.x);
+    const float y = centered ? std::round(rect.y - (h - rect.height) / 2) : std::trunc(rect.y);
+    drawImagePart(graphics, image, RectF(x, y, w, h));
 }
 
 DibSurface& scratchSurface() {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "ui/core/Element.h"
+#include "ui/core/Image.h"
 
 namespace ex {
 
@@ -84,6 +85,8 @@ RECT changedPixels(const ElementRect& area, SIZE size);
 void drawImageAlpha(GpGraphics* graphics, GpImage* image, const ElementRect& rect, int alpha);
 // At the image's natural size, placed on `rect` by `anchor`.
 void drawImageCentered(GpGraphics* graphics, GpImage* image, const ElementRect& rect, ImageAnchor anchor);
+// The same for a version of a picture: at the size of its 96-dpi image.
+void drawImageCentered(GpGraphics* graphics, const ScaledBitmap& image, const ElementRect& rect, ImageAnchor anchor);
 
 // The process-wide scratch surface that transitions compose through and
 // opening effects draw their frames in, grown to cover the window of each

@@ -3,7 +3,9 @@
 #include "ui/core/DrawingToolkit.h"
 #include "ui/core/Engine.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace ex {
 namespace {
@@ -14,43 +16,59 @@ constexpr int kCellWidth = 13;
 constexpr int kCellHeight = 28;
 constexpr NineGridCentre kCellCentre{5, 5, 3, 15};
 
-// The three cells, cut once from the skin decoded once; they live as long as
+// The three cells of each version of the skin, cut once from the version
+// decoded once, when a button first draws at its scale; they live as long as
 // the process, like the engine's other shared images.
 struct SkinCells {
+    bool cut = false;
+    float density = 1.0f;
     std::array<BitmapPtr, 3> cells;
 };
 
-const SkinCells& skinCells() {
-    static const SkinCells shared = [] {
-        SkinCells out;
-        BitmapPtr skin = loadBitmap(engine().artwork.pushButtonSkin);
-        for (size_t i = 0; i < out.cells.size() && skin; ++i) {
-            out.cells[i] =
-                cloneImageArea(skin.get(), {static_cast<float>(i * (kCellWidth + 1)), 0, static_cast<float>(kCellWidth),
-                                            static_cast<float>(kCellHeight)});
-        }
+const SkinCells& skinCells(float scale) {
+    static const ScaledImage skin(engine().artwork.pushButtonSkin);
+    static std::array<SkinCells, kImageDensities.size()> versions;
+    const ScaledBitmap version = skin.at(scale);
+    const auto index = static_cast<std::size_t>(
+        std::find(kImageDensities.begin(), kImageDensities.end(), version.density) - kImageDensities.begin());
+    SkinCells& out = versions[std::min(index, versions.size() - 1)];
+    if (out.cut)
         return out;
-    }();
-    return shared;
+    out.cut = true;
+    out.density = version.density;
+    const float d = version.density;
+    // A cell of a larger version starts and ends on the pixel nearest to
+    // where its 96-dpi cell does.
+    const auto pixel = [d](float layout) { return std::floor(layout * d + 0.5f); };
+    for (size_t i = 0; i < out.cells.size() && version; ++i) {
+        const auto x = static_cast<float>(i * (kCellWidth + 1));
+        out.cells[i] =
+            cloneImageArea(version.image, {pixel(x), 0, pixel(x + kCellWidth) - pixel(x), pixel(kCellHeight)});
+    }
+    return out;
+}
+
+size_t cellOf(ButtonState state) {
+    switch (state) {
+        case ButtonState::kHover:
+        case ButtonState::kFocused:
+            return 1;
+        case ButtonState::kPressed:
+            return 2;
+        default:
+            return 0;
+    }
 }
 
 }  // namespace
 
 GpBitmap* skinButtonCell(ButtonState state) {
-    size_t cell = 0;
-    switch (state) {
-        case ButtonState::kHover:
-        case ButtonState::kFocused:
-            cell = 1;
-            break;
-        case ButtonState::kPressed:
-            cell = 2;
-            break;
-        default:
-            cell = 0;
-            break;
-    }
-    return skinCells().cells[cell].get();
+    return skinCells(1.0f).cells[cellOf(state)].get();
+}
+
+ScaledBitmap skinButtonCell(ButtonState state, float scale) {
+    const SkinCells& cells = skinCells(scale);
+    return {cells.cells[cellOf(state)].get(), cells.density};
 }
 
 void Ex_SkinButton::startGlowTimer() {
@@ -66,7 +84,7 @@ void Ex_SkinButton::stopGlowTimer() {
 int Ex_SkinButton::preEventHook(ElementHandle element, int code, intptr_t, intptr_t) {
     switch (code) {
         case event::kCreated:
-            skinCells();
+            skinCells(displayScale().factor());
             fields.kind = kind::kSkinButton;
             glowDirection_ = glow::kRight;
             return kNotHandled;
@@ -113,7 +131,7 @@ int Ex_SkinButton::preEventHook(ElementHandle element, int code, intptr_t, intpt
 int Ex_SkinButton::drawBackgroundHook(PaintContext& context, ButtonState state) {
     GpGraphics* graphics = context.graphics;
     const ElementRect area{0, 0, fields.rect.width, fields.rect.height};
-    drawNineGrid(graphics, skinButtonCell(state), area, kCellCentre);
+    drawNineGrid(graphics, skinButtonCell(state, displayScale().factor()), area, kCellCentre);
     if (hasFocusGlow_) {
         // A one-pixel ring just inside the skin's rounded border.
         ElementRect r = area;

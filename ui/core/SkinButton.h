@@ -34,6 +34,8 @@ inline constexpr int kUp = 4;     // along the left edge
 // The skin cell drawn for a visual state (states outside 0..3 look normal);
 // nullptr when the program supplied no push-button skin.
 GpBitmap* skinButtonCell(ButtonState state);
+// The same cell of the skin's version for `scale` (a window's dpi / 96).
+ScaledBitmap skinButtonCell(ButtonState state, float scale);
 
 class Ex_SkinButton : public Ex_ButtonBase {
 public:

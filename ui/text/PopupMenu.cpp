@@ -67,26 +67,36 @@ ElementHandle commandTarget(HWND owner, ElementHandle target) {
     POINT pointer{};
     GetCursorPos(&pointer);
     ScreenToClient(owner, &pointer);
-    return hitTest(*host, pointer.x, pointer.y);
+    return hitTest(*host, host->scale.toLayout(pointer.x), host->scale.toLayout(pointer.y));
 }
 
-// Where the menu goes: at the request's point (or the pointer) for a
-// context menu, beside the parent's highlighted entry for a sub-menu;
-// nothing when a sub-menu's parent has no highlighted entry.
-std::optional<MenuPlacement> placeMenu(const ShowRequest& request, SIZE size) {
+// The scale a menu opens at: its owner's (the window it is shown for, or its
+// parent menu), else the system's.
+DisplayScale menuScale(HWND owner) {
+    return DisplayScale(owner && IsWindow(owner) ? windowDpi(owner) : systemDpi());
+}
+
+// Where the menu goes, in screen pixels: at the request's point (or the
+// pointer) for a context menu, beside the parent's highlighted entry for a
+// sub-menu; nothing when a sub-menu's parent has no highlighted entry.
+// `size` is layout pixels, opening at `scale`.
+std::optional<MenuPlacement> placeMenu(const ShowRequest& request, SIZE size, const DisplayScale& scale) {
     const RECT work = workArea();
+    const SIZE pixels{scale.lengthToPixels(static_cast<float>(size.cx)),
+                      scale.lengthToPixels(static_cast<float>(size.cy))};
     if (request.contextMode) {
         POINT at{request.x, request.y};
         if (at.x == 0 && at.y == 0)
             GetCursorPos(&at);
-        return placeContextMenu(at, size, work);
+        return placeContextMenu(at, pixels, work);
     }
     const Ex_HostRecord* parentHost = hostOf(request.owner);
     if (!parentHost || !parentHost->focusElement)
         return std::nullopt;
     RECT parent{};
     GetWindowRect(request.owner, &parent);
-    return placeSubMenu(parent, parentHost->focusElement->fields.rect, size, work);
+    const ElementRect entry = parentHost->scale.area(parentHost->focusElement->fields.rect);
+    return placeSubMenu(parent, entry, pixels, work);
 }
 
 // The menu window, linked to its chain: a context menu is the root of its
@@ -95,8 +105,7 @@ std::optional<MenuPlacement> placeMenu(const ShowRequest& request, SIZE size) {
 HWND createMenuWindow(const ShowRequest& request, const MenuPlacement& place, SIZE size) {
     const HWND window = createTopLevelWindow({.owner = request.owner,
                                               .title = popupmenu::kWindowTitle,
-                                              .x = place.x,
-                                              .y = place.y,
+                                              .pixelPosition = POINT{place.x, place.y},
                                               .width = static_cast<int>(size.cx),
                                               .height = static_cast<int>(size.cy),
                                               .style = WS_POPUP,
@@ -295,9 +304,9 @@ void showMenu(const ShowRequest& request) {
     SIZE size{};
     {
         WindowDC screen(nullptr);
-        size = measureMenu(request.items, minimumWidth, screen.get());
+        size = measureMenu(request.items, minimumWidth, screen.get(), DisplayScale(systemDpi()));
     }
-    const std::optional<MenuPlacement> place = placeMenu(request, size);
+    const std::optional<MenuPlacement> place = placeMenu(request, size, menuScale(request.owner));
     if (!place)
         return;
     const HWND window = createMenuWindow(request, *place, size);
@@ -344,7 +353,7 @@ MenuPlacement placeSubMenu(const RECT& parent, const ElementRect& item, SIZE siz
     return place;
 }
 
-SIZE measureMenu(const std::vector<MenuItem>& items, int minimumWidth, HDC dc) {
+SIZE measureMenu(const std::vector<MenuItem>& items, int minimumWidth, HDC dc, const DisplayScale& dcScale) {
     const int minimum = effectiveMinimumWidth(minimumWidth);
     SIZE size{minimum, 0};
     bool subMenus = false;
@@ -359,7 +368,8 @@ SIZE measureMenu(const std::vector<MenuItem>& items, int minimumWidth, HDC dc) {
         if (minimum == 0) {
             SIZE extent{};
             GetTextExtentPoint32W(dc, item.caption.c_str(), static_cast<int>(item.caption.size()), &extent);
-            size.cx = std::max<LONG>(size.cx, extent.cx + popupmenu::kCaptionPadding);
+            size.cx =
+                std::max<LONG>(size.cx, dcScale.toLayout(static_cast<int>(extent.cx)) + popupmenu::kCaptionPadding);
         }
         subMenus = subMenus || item.kind == menu::kKindSubMenu;
     }

@@ -76,10 +76,10 @@ struct MenuPlacement {
 };
 
 // A context menu of `size` at screen point `at`, kept clear of the work area's
-// right and bottom edges.
+// right and bottom edges. Screen pixels throughout.
 MenuPlacement placeContextMenu(POINT at, SIZE size, const RECT& workArea);
 // A sub-menu of `size` beside the entry `item` (window coordinates of the
-// parent menu window `parent`, a screen rectangle).
+// parent menu window `parent`, a screen rectangle). Screen pixels throughout.
 MenuPlacement placeSubMenu(const RECT& parent, const ElementRect& item, SIZE size, const RECT& workArea);
 
 class Ex_PopupMenu : public SubMenu {
@@ -137,8 +137,9 @@ private:
 // and the icon column, on a transparent window.
 void paintMenuBackground(HWND window, GpGraphics* graphics, int width, int height);
 
-// The size of the menu window for these entries: see the geometry above.
-// Captions are measured on `dc`'s current font.
-SIZE measureMenu(const std::vector<MenuItem>& items, int minimumWidth, HDC dc);
+// The size of the menu window for these entries in layout pixels: see the
+// geometry above. Captions are measured on `dc`'s current font, whose
+// extents are screen pixels at `dcScale` (the system's, for a screen DC).
+SIZE measureMenu(const std::vector<MenuItem>& items, int minimumWidth, HDC dc, const DisplayScale& dcScale = {});
 
 }  // namespace ex

@@ -44,11 +44,12 @@ void clipToBarShape(GpGraphics* graphics, const ElementRect& r, bool rounded) {
 }
 
 // A transparent 32 bpp ARGB bitmap with the graphics state of an element
-// surface, so that what is drawn on it matches what the surface would show.
+// surface (its pixels, and layout units at its scale), so that what is drawn
+// on it matches what the surface would show.
 struct PictureCanvas {
     BitmapPtr bitmap;
     GraphicsPtr graphics;
-    PictureCanvas(int width, int height) {
+    PictureCanvas(int width, int height, const DisplayScale& scale) {
         GpBitmap* rawBitmap = nullptr;
         GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppARGB, nullptr, &rawBitmap);
         bitmap.reset(rawBitmap);
@@ -59,13 +60,25 @@ struct PictureCanvas {
         if (graphics) {
             GdipSetSmoothingMode(rawGraphics, Gdiplus::SmoothingModeAntiAlias);
             GdipSetTextRenderingHint(rawGraphics, Gdiplus::TextRenderingHintAntiAliasGridFit);
+            if (!scale.isIdentity())
+                GdipScaleWorldTransform(rawGraphics, scale.factor(), scale.factor(), Gdiplus::MatrixOrderPrepend);
         }
     }
 };
 
-RECT pixelsOf(const ElementRect& r) {
+// The surface pixels of a layout rectangle of the surface.
+RECT pixelsOf(const ElementRect& r, const DisplayScale& scale) {
+    if (!scale.isIdentity())
+        return scale.pixelRect(r);
     return {static_cast<LONG>(r.x), static_cast<LONG>(r.y), static_cast<LONG>(r.x + r.width),
             static_cast<LONG>(r.y + r.height)};
+}
+
+RECT pixelsOf(const RECT& r, const DisplayScale& scale) {
+    if (scale.isIdentity())
+        return r;
+    return scale.pixelRect({static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(r.right - r.left),
+                            static_cast<float>(r.bottom - r.top)});
 }
 
 }  // namespace
@@ -207,8 +220,10 @@ ElementRect Ex_ProgressBar::fillRect(const ElementRect& area, int length) const 
 }
 
 Ex_ProgressBar::PictureKey Ex_ProgressBar::pictureKey(const ElementRect& area) const {
-    return {.width = static_cast<int>(area.width),
-            .height = static_cast<int>(area.height),
+    const DisplayScale scale = displayScale();
+    return {.dpi = scale.dpi(),
+            .width = scale.surfacePixels(area.width),
+            .height = scale.surfacePixels(area.height),
             .vertical = vertical,
             .rounded = rounded,
             .barColour = barColour,
@@ -224,8 +239,9 @@ const Ex_ProgressBar::Pictures* Ex_ProgressBar::currentPictures(const ElementRec
     forgetPictures();
     if (key.width <= 0 || key.height <= 0)
         return nullptr;
-    PictureCanvas empty(key.width, key.height);
-    PictureCanvas full(key.width, key.height);
+    const DisplayScale scale(key.dpi);
+    PictureCanvas empty(key.width, key.height, scale);
+    PictureCanvas full(key.width, key.height, scale);
     if (!empty.graphics || !full.graphics)
         return nullptr;
     PaintContext context;
@@ -264,14 +280,18 @@ bool Ex_ProgressBar::paintFromPictures(ElementHandle element, const ElementRect&
     GpBitmap* surface = fields.surface.get();
     if (!pictures || !surface)
         return false;
+    // The pictures and the surface are in pixels; the bar's geometry is
+    // layout pixels, mapped at the window's scale.
+    const DisplayScale scale = displayScale();
     const ElementRect changed = changedArea(area, length);
-    const RECT part = pixelsOf(changed);
+    const RECT part = pixelsOf(changed, scale);
     std::vector<RECT> filled;
     if (length > 0) {
         if (RegionPtr shape = barShape(fillRect(area, length), rounded != 0)) {
             for (const RECT& r : regionRectangles(shape.get())) {
                 RECT inside{};
-                if (IntersectRect(&inside, &r, &part))
+                const RECT pixels = pixelsOf(r, scale);
+                if (IntersectRect(&inside, &pixels, &part))
                     filled.push_back(inside);
             }
         }

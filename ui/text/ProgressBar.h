@@ -97,6 +97,8 @@ private:
     int innerLength(const ElementRect& area) const;
     // What the two pictures are drawn for: equal keys draw the same pixels.
     struct PictureKey {
+        // The surface's pixels at its window's dpi.
+        int dpi = 0;
         int width = 0;
         int height = 0;
         int vertical = 0;

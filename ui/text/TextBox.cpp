@@ -263,12 +263,16 @@ void Ex_TextBox::ensureSystemCaret() {
     REAL fontHeight = 0;
     if (font)
         GdipGetFontHeight(font, fields.surfaceGraphics.get(), &fontHeight);
-    const int height = static_cast<int>(fontHeight + 3);
-    // One word of zero bits per row, as a monochrome bitmap's rows are.
+    // The system caret is in the window's pixels.
+    const DisplayScale scale = displayScale();
+    const int width = scale.lengthToPixels(1);
+    const int height = scale.isIdentity() ? static_cast<int>(fontHeight + 3) : scale.lengthToPixels(fontHeight + 3);
+    // One word of zero bits per row, as a monochrome bitmap's rows are (a
+    // word holds the 16 bits of a caret up to 16 pixels wide).
     const std::vector<WORD> zeros(static_cast<size_t>(std::max(height, 1)), 0);
-    GdiObject<HBITMAP> shape(CreateBitmap(1, std::max(height, 1), 1, 1, zeros.data()));
+    GdiObject<HBITMAP> shape(CreateBitmap(width, std::max(height, 1), 1, 1, zeros.data()));
     // The new caret replaces the old one, whose shape may go only then.
-    CreateCaret(fields.window, shape.get(), 1, height);
+    CreateCaret(fields.window, shape.get(), width, height);
     systemCaretShape = std::move(shape);
     systemCaretShown = false;
     systemCaretOwner = this;

@@ -363,6 +363,9 @@ void Ex_TextBox::showContextMenu(POINT at, MenuOpening opening) {
                                   .copy = selected,
                                   .paste = !isReadOnly() && !clipboardText(fields.window).empty(),
                                   .selectAll = buffer.byteLength() != 0};
+    // `at` is layout pixels of the window: made screen pixels.
+    const DisplayScale scale = displayScale();
+    at = {scale.toPixels(static_cast<int>(at.x)), scale.toPixels(static_cast<int>(at.y))};
     ClientToScreen(fields.window, &at);
     showEditMenu(this, at, entries, opening);
 }

@@ -457,14 +457,21 @@ void Ex_TextBox::drawCaret(ElementHandle, const CaretDraw& caret) {
         // the input method where its window goes and screen readers where
         // the caret is.
         ensureSystemCaret();
-        SetCaretPos(static_cast<int>(e.x + caretRect.x), static_cast<int>(e.y + caretRect.y));
+        SetCaretPos(host->scale.toPixels(static_cast<int>(e.x + caretRect.x)),
+                    host->scale.toPixels(static_cast<int>(e.y + caretRect.y)));
         showSystemCaret(SystemCaret::kShown);
         caretPhase = 1;
     }
     caretPhase += show ? 1 : -1;
     const ElementRect column{trunc(e.x + caretRect.x), trunc(e.y + caretRect.y), 1, caretRect.height};
     if (show) {
-        ex::drawLine(host->graphics(), kCaretColour, column.x, trunc(e.y + caretRect.y + 1), column.x,
+        // Drawn straight into the back buffer, in layout units at the
+        // window's scale; off the identity the line is centred on its
+        // column's pixels, which are all that composing the column back
+        // covers.
+        const LayoutTransform layoutUnits(host->graphics(), host->scale);
+        const float x = host->scale.isIdentity() ? column.x : column.x + 0.5f;
+        ex::drawLine(host->graphics(), kCaretColour, x, trunc(e.y + caretRect.y + 1), x,
                      trunc(e.y + caretRect.y + caretRect.height - 1));
         present(fields.window, *host, column);
     } else {

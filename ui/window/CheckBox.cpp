@@ -4,7 +4,9 @@
 #include "ui/core/DrawingToolkit.h"
 #include "ui/core/Engine.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace ex {
 namespace {
@@ -14,22 +16,41 @@ constexpr float kGlyphLeft = 4;
 constexpr float kGlyphWidth = 20;
 constexpr float kCaptionLeft = kGlyphLeft + kGlyphWidth;
 
-// The sprite and its four cells, decoded and cut once for the process.
+// The sprite and its four cells, decoded and cut once for the process; a
+// larger version of them when a check box first draws at its scale.
 struct CheckBoxArtwork {
-    BitmapPtr sprite;
-    std::array<BitmapPtr, 4> cells;
+    ScaledImage sprite;
+    struct Cells {
+        bool cut = false;
+        float density = 1.0f;
+        std::array<BitmapPtr, 4> cells;
+    };
+    std::array<Cells, kImageDensities.size()> versions;
 };
 
-const CheckBoxArtwork& artwork() {
-    static const CheckBoxArtwork shared = [] {
-        CheckBoxArtwork out;
-        out.sprite = loadBitmap(engine().artwork.checkBoxSprite, ImageStart::kPngHeaderChunk);
-        for (size_t i = 0; i < out.cells.size() && out.sprite; ++i) {
-            out.cells[i] = cloneImageArea(out.sprite.get(), {static_cast<float>(i * kCell), 0, kCell, kCell});
-        }
-        return out;
-    }();
+CheckBoxArtwork& artwork() {
+    static CheckBoxArtwork shared{.sprite = ScaledImage(engine().artwork.checkBoxSprite, ImageStart::kPngHeaderChunk)};
     return shared;
+}
+
+const CheckBoxArtwork::Cells& cellsAt(float scale) {
+    CheckBoxArtwork& art = artwork();
+    const ScaledBitmap version = art.sprite.at(scale);
+    const auto index = static_cast<std::size_t>(
+        std::find(kImageDensities.begin(), kImageDensities.end(), version.density) - kImageDensities.begin());
+    CheckBoxArtwork::Cells& out = art.versions[std::min(index, art.versions.size() - 1)];
+    if (out.cut)
+        return out;
+    out.cut = true;
+    out.density = version.density;
+    // Each cell of a larger version on the pixels nearest to its 96-dpi cell.
+    const float d = version.density;
+    const auto pixel = [d](float layout) { return std::floor(layout * d + 0.5f); };
+    for (size_t i = 0; i < out.cells.size() && version; ++i) {
+        const auto x = static_cast<float>(i * kCell);
+        out.cells[i] = cloneImageArea(version.image, {pixel(x), 0, pixel(x + kCell) - pixel(x), pixel(kCell)});
+    }
+    return out;
 }
 
 }  // namespace
@@ -40,7 +61,7 @@ int checkBoxCellX(bool checked, ButtonState state) {
 }
 
 GpBitmap* checkBoxSprite() {
-    return artwork().sprite.get();
+    return static_cast<GpBitmap*>(artwork().sprite.get());
 }
 
 int Ex_CheckBox::checked(std::optional<int> value) {
@@ -59,7 +80,7 @@ int Ex_CheckBox::preEventHook(ElementHandle, int code, intptr_t, intptr_t) {
     switch (code) {
         case event::kCreated:
             fields.kind = kind::kCheckBox;
-            artwork();
+            cellsAt(displayScale().factor());
             break;
         case event::kDestroyed:
             checked_ = 0;
@@ -93,7 +114,8 @@ int Ex_CheckBox::adjustContentHook(PaintContext& context, ButtonState state, Ele
     GdipGetVisibleClipBounds(graphics, &saved);
     clipToRect(graphics, glyph, Gdiplus::CombineModeReplace);
     const size_t cell = static_cast<size_t>(checkBoxCellX(checked_ != 0, state) / kCell);
-    drawImageCentered(graphics, artwork().cells[cell].get(), glyph, ImageAnchor::kCentre);
+    const CheckBoxArtwork::Cells& cells = cellsAt(displayScale().factor());
+    drawImageCentered(graphics, ScaledBitmap{cells.cells[cell].get(), cells.density}, glyph, ImageAnchor::kCentre);
     GdipFlush(graphics, Gdiplus::FlushIntentionFlush);
     GdipSetClipRect(graphics, saved.X, saved.Y, saved.Width, saved.Height, Gdiplus::CombineModeReplace);
 

@@ -9,6 +9,7 @@
 #include "ui/core/StringFormat.h"
 #include "ui/core/WindowBackground.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -70,12 +71,18 @@ ElementHandle Ex_Label::create(ElementParent parent,
     return Ex_Element::create(parent, rect, kind::kLabel, {.visible = options.visible.value_or(1), .focusable = 0});
 }
 
-void Ex_Label::measureText() {
-    GpGraphics* graphics = fields.surfaceGraphics.get();
-    if (!graphics || !font_) {
-        measuredWidth = measuredHeight = 0;
-        return;
+ElementRect Ex_Label::textClip() const {
+    ElementRect box{0, 0, fields.rect.width, fields.rect.height};
+    adjustRect(box, kLabelTextInset, kLabelTextInset, -2 * kLabelTextInset, -2 * kLabelTextInset);
+    const DisplayScale scale = displayScale();
+    if (!scale.isIdentity()) {
+        const float pixel = 1.0f / scale.factor();
+        adjustRect(box, -pixel, -pixel, 2 * pixel, 2 * pixel);
     }
+    return box;
+}
+
+RectF Ex_Label::measuredBox(GpGraphics* graphics) const {
     // Wrapped text may take as many lines as it needs; one line is measured
     // in the element's width, one font height tall.
     RectF layout(0, 0, 0, 0);
@@ -90,8 +97,28 @@ void Ex_Label::measureText() {
         layout.Height = 0;
         GdipMeasureString(graphics, text_.c_str(), -1, font_, &layout, format_.get(), &box, nullptr, nullptr);
     }
+    return box;
+}
+
+void Ex_Label::measureText() {
+    GpGraphics* graphics = fields.surfaceGraphics.get();
+    if (!graphics || !font_) {
+        measuredWidth = measuredHeight = 0;
+        drawnHeight_ = 0;
+        return;
+    }
+    // The line sits in its box where it sits at 96 dpi, at every scale: it
+    // is placed by the 96-dpi measure. It is drawn in a box tall enough for
+    // the line at the window's scale, whose font's line may be a pixel
+    // taller or shorter than the 96-dpi one enlarged.
+    RectF box;
+    {
+        const LayoutMetrics at96(graphics);
+        box = measuredBox(graphics);
+    }
     measuredWidth = static_cast<int>(std::lround(box.Width));
     measuredHeight = static_cast<int>(std::lround(box.Height));
+    drawnHeight_ = displayScale().isIdentity() ? static_cast<float>(measuredHeight) : measuredBox(graphics).Height;
 }
 
 bool Ex_Label::storeText(std::wstring value, const std::optional<TextTransition>& transition) {
@@ -290,14 +317,14 @@ void Ex_Label::draw() {
     if (!text_.empty() && graphics) {
         ElementRect box = whole;
         adjustRect(box, kLabelTextInset, kLabelTextInset, -2 * kLabelTextInset, -2 * kLabelTextInset);
-        clipToRect(graphics, box, Gdiplus::CombineModeReplace);
+        clipToRect(graphics, textClip(), Gdiplus::CombineModeReplace);
         const ARGB colour = effectiveTextColour();
         ElementRect layout = box;
         if (wordWrap_) {
             layout.height = height + fontHeight(font_, graphics) + 3;
         } else {
             const auto measured = static_cast<float>(measuredHeight);
-            layout.height = measured;
+            layout.height = lineBoxHeight();
             switch (verticalAlign_) {
                 case valign::kCentre:
                     layout.y = box.y + (box.height - measured) / 2;

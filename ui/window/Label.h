@@ -23,6 +23,7 @@
 #include "ui/core/Element.h"
 #include "ui/core/Paint.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -134,8 +135,17 @@ public:
     // white or black (at textColour's alpha) by the skin under the label.
     ARGB effectiveTextColour();
 
+    // The text's size by the metrics of 96 dpi, which lay it out.
     int measuredWidth = 0;
     int measuredHeight = 0;
+    // The box the text is clipped to (surface coordinates): the label inset
+    // by kLabelTextInset; at a scale other than 96 dpi one screen pixel more
+    // on every side, as the font's glyphs at that size may land a pixel away
+    // from the 96-dpi ones enlarged.
+    ElementRect textClip() const;
+    // The height of the box an unwrapped line is drawn in: the measured one,
+    // or the line's own at the window's scale where that is taller.
+    float lineBoxHeight() const { return std::max(static_cast<float>(measuredHeight), drawnHeight_); }
     int textTransitionPending = 0;
     int textTransitionPeriod = 60;
     int textTransitionFrames = 5;
@@ -151,6 +161,11 @@ protected:
     void resetLayout(int wrap, int vertical);
 
 private:
+    // The measured box of the text on `graphics` as it stands.
+    RectF measuredBox(GpGraphics* graphics) const;
+    // The line's height as drawn at the window's scale (layout units).
+    float drawnHeight_ = 0;
+
     void prepare(const std::string& text, const LabelOptions& options);
     void rebuildFont(const std::string& family, float size, int style);
     bool storeText(std::wstring value, const std::optional<TextTransition>& transition);

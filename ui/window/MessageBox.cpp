@@ -156,23 +156,29 @@ std::optional<int> messageBoxIconX(int style) {
 
 void paintMessageBoxBackground(HWND window, GpGraphics* graphics, int width, int height) {
     // Decoded for each paint and released after it: the strip is a few hundred
-    // bytes, and the engine keeps no images of its own between paints.
-    const BitmapPtr background = loadBitmap(engine().artwork.messageBoxBackground);
+    // bytes, and the engine keeps no images of its own between paints. The
+    // version is the one made for the box's scale; sources are in pixels of
+    // the 96-dpi images.
+    const Ex_HostRecord* host = hostOf(window);
+    const float scale = host ? host->scale.factor() : 1.0f;
+    const ScaledImage background(engine().artwork.messageBoxBackground);
+    const ScaledBitmap strip = background.at(scale);
     const auto w = static_cast<float>(width);
     const auto h = static_cast<float>(height);
-    if (background) {
-        drawImagePart(graphics, background.get(), RectF(7, 7, w - 14, 96), RectF(0, 0, 1, 96));
+    if (strip) {
+        drawImagePart(graphics, strip, RectF(7, 7, w - 14, 96), RectF(0, 0, 1, 96));
         // The 21 rows above row 97, upside down: a source of negative height.
-        drawImagePart(graphics, background.get(), RectF(7, 103, w - 14, h - 145), RectF(0, 97, 1, -21));
-        drawImagePart(graphics, background.get(), RectF(7, h - 42, w - 14, 35), RectF(0, 129, 1, 31));
+        drawImagePart(graphics, strip, RectF(7, 103, w - 14, h - 145), RectF(0, 97, 1, -21));
+        drawImagePart(graphics, strip, RectF(7, h - 42, w - 14, 35), RectF(0, 129, 1, 31));
     }
     if (intProperty(window, kFlagsProperty) != windowKind::kMessageBox)
         return;
     const std::optional<int> iconX = messageBoxIconX(intProperty(window, kMessageBoxProperty));
     if (!iconX)
         return;
-    if (const BitmapPtr icons = loadBitmap(engine().artwork.messageBoxIcons)) {
-        drawImagePart(graphics, icons.get(), RectF(kIconX, kIconY, kIconSize, kIconSize),
+    const ScaledImage icons(engine().artwork.messageBoxIcons);
+    if (const ScaledBitmap icon = icons.at(scale)) {
+        drawImagePart(graphics, icon, RectF(kIconX, kIconY, kIconSize, kIconSize),
                       RectF(static_cast<float>(*iconX), 0, kIconSize, kIconSize));
     }
 }

@@ -125,11 +125,14 @@ void Ex_Picture::releaseImage() {
     currentFrame = 0;
 }
 
-void Ex_Picture::readImage(ImageBytes bytes) {
+void Ex_Picture::readImage(const ImageSet& bytes) {
     releaseImage();
-    imageBytes_.assign(bytes.begin(), bytes.end());
+    const ImageBytes base = bytes.versions[0];
+    imageBytes_.assign(base.begin(), base.end());
+    for (std::size_t i = 0; i < largerBytes_.size(); ++i)
+        largerBytes_[i].assign(bytes.versions[i + 1].begin(), bytes.versions[i + 1].end());
     frameDelays.clear();
-    KeptImage decoded(bytes);
+    KeptImage decoded(imageBytes_);
     if (decoded) {
         UINT count = 0;
         GdipImageGetFrameCount(decoded.get(), &Gdiplus::FrameDimensionTime, &count);
@@ -140,7 +143,7 @@ void Ex_Picture::readImage(ImageBytes bytes) {
         } else {
             // One frame: the copied form paints without going back to the
             // decoder every time.
-            bitmap_ = loadBitmap(bytes);
+            bitmap_ = ScaledImage(ImageSet(imageBytes_, largerBytes_[0], largerBytes_[1]));
             if (!bitmap_)
                 kept_ = std::move(decoded);
         }
@@ -150,7 +153,7 @@ void Ex_Picture::readImage(ImageBytes bytes) {
     currentFrame = frameCount >= 1 ? 1 : 0;
 }
 
-void Ex_Picture::take(ImageBytes bytes, const PictureOptions& options) {
+void Ex_Picture::take(const ImageSet& bytes, const PictureOptions& options) {
     applyOptions(options);
     readImage(bytes);
 }
@@ -163,6 +166,8 @@ void Ex_Picture::take(HICON icon, const PictureOptions& options) {
     applyOptions(still);
     releaseImage();
     imageBytes_.clear();
+    for (std::vector<std::uint8_t>& larger : largerBytes_)
+        larger.clear();
     frameDelays.clear();
     bitmap_ = bitmapFromIcon(icon);
     frameCount = bitmap_ ? 1 : 0;
@@ -189,7 +194,7 @@ ElementHandle Ex_Picture::createFromImage(ElementParent parent,
                                           int y,
                                           int width,
                                           int height,
-                                          ImageBytes bytes,
+                                          const ImageSet& bytes,
                                           const PictureOptions& options) {
     return createIn(parent, x, y, width, height, bytes, options);
 }
@@ -214,7 +219,7 @@ int Ex_Picture::playing(std::optional<int> value) {
     return playing_;
 }
 
-std::vector<std::uint8_t> Ex_Picture::image(std::optional<ImageBytes> bytes, const ImageChange& change) {
+std::vector<std::uint8_t> Ex_Picture::image(std::optional<ImageSet> bytes, const ImageChange& change) {
     if (bytes) {
         const bool animated = change.redraw && change.transition != kNoChangeTransition;
         // Only a change that really runs a transition may hold the frame
@@ -250,10 +255,10 @@ void Ex_Picture::startFrameTimer(UINT period) {
     SetTimer(fields.window, elementTimerId(this), period, nullptr);
 }
 
-void Ex_Picture::paintImage(GpGraphics* graphics, GpImage* image, float width, float height) {
+void Ex_Picture::paintImage(GpGraphics* graphics, const ScaledBitmap& image, float width, float height) {
     const ElementRect whole{0, 0, width, height};
-    const auto imageW = static_cast<float>(imageWidth(image));
-    const auto imageH = static_cast<float>(imageHeight(image));
+    const float imageW = layoutWidth(image);
+    const float imageH = layoutHeight(image);
     switch (scaleMode) {
         case scale::kNatural:
             drawImagePart(graphics, image, RectF(0, 0, imageW, imageH));
@@ -308,7 +313,9 @@ void Ex_Picture::draw() {
         if (GpImage* image = picture()) {
             if (frameCount > 1)
                 GdipImageSelectActiveFrame(image, &Gdiplus::FrameDimensionTime, static_cast<UINT>(currentFrame - 1));
-            paintImage(graphics, image, width, height);
+            // A still image in the version made for the window's scale.
+            const ScaledBitmap version = kept_ ? ScaledBitmap{image} : bitmap_.at(displayScale().factor());
+            paintImage(graphics, version, width, height);
         }
         if (borderStyle != kFrameNone)
             drawFrame(graphics, {0, 0, width, height}, borderStyle);

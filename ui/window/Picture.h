@@ -6,7 +6,10 @@
 // Images arrive as encoded bytes (PNG, GIF, BMP); the picture keeps a copy of
 // them. A multi-frame image is kept decoded together with the stream GDI+
 // reads its frames from (ex::KeptImage); a still image is held in the copied,
-// premultiplied form, which paints fastest.
+// premultiplied form, which paints fastest. A still image may come with
+// larger versions of itself (ex::ImageSet): the picture draws the one made
+// for its window's scale, decoded when first needed, in place of the 96-dpi
+// one; sizes and slices stay those of the 96-dpi image.
 //
 // Frames are numbered from 1; currentFrame is the frame the next draw shows,
 // 0 when there is nothing to show. Delays are in hundredths of a second. Scale
@@ -19,6 +22,7 @@
 #include "ui/core/Element.h"
 #include "ui/core/Image.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -61,7 +65,7 @@ public:
                                   int y,
                                   int width,
                                   int height,
-                                  ImageBytes bytes,
+                                  const ImageSet& bytes,
                                   const PictureOptions& options = {});
     // Uses fillColour, scaleMode, borderStyle and visible of the options. The
     // icon stays the caller's.
@@ -75,8 +79,8 @@ public:
 
     // Setting restarts at frame 1 and redraws.
     int playing(std::optional<int> value = std::nullopt);
-    // Setting replaces the image; answers a copy of the current bytes.
-    std::vector<std::uint8_t> image(std::optional<ImageBytes> bytes = std::nullopt, const ImageChange& change = {});
+    // Setting replaces the image; answers a copy of the current 96-dpi bytes.
+    std::vector<std::uint8_t> image(std::optional<ImageSet> bytes = std::nullopt, const ImageChange& change = {});
     ARGB fillColour(std::optional<ARGB> value = std::nullopt);
 
     // Draws the current frame and schedules the next one.
@@ -105,18 +109,20 @@ private:
     template <typename Source>
     ElementHandle
     createIn(ElementParent parent, int x, int y, int width, int height, Source source, const PictureOptions& options);
-    void take(ImageBytes bytes, const PictureOptions& options);
+    void take(const ImageSet& bytes, const PictureOptions& options);
     void take(HICON icon, const PictureOptions& options);
     void applyOptions(const PictureOptions& options);
-    void readImage(ImageBytes bytes);
+    void readImage(const ImageSet& bytes);
     void releaseImage();
     void stopFrameTimer();
     void startFrameTimer(UINT period);
-    void paintImage(GpGraphics* graphics, GpImage* image, float width, float height);
+    void paintImage(GpGraphics* graphics, const ScaledBitmap& image, float width, float height);
 
     std::vector<std::uint8_t> imageBytes_;
-    KeptImage kept_;    // multi-frame images
-    BitmapPtr bitmap_;  // still images and icons
+    // The larger versions' bytes, copied like the 96-dpi ones.
+    std::array<std::vector<std::uint8_t>, kImageDensities.size() - 1> largerBytes_;
+    KeptImage kept_;      // multi-frame images
+    ScaledImage bitmap_;  // still images and icons
     int playing_ = 0;
     ARGB fillColour_ = 0;
 };

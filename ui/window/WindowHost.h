@@ -23,6 +23,9 @@
 //   WM_GETMINMAXINFO (written to) and WM_WINDOWPOSCHANGED. The system makes
 //   them: it refuses to post these messages, and a send from another process
 //   reaches us with the data copied into this one.
+// - Read as a pointer only when it points at readable memory of this process,
+//   and then only as a position: lParam of WM_DPICHANGED (the suggested
+//   rectangle). Its wParam is a number (the new dpi, kept within 48 to 960).
 // - Handles and numbers only compared or handed back to the system: wParam
 //   of WM_SETCURSOR, lParam of WM_ACTIVATE (the other window), both
 //   parameters of WM_GETOBJECT.
@@ -40,6 +43,7 @@
 #pragma once
 
 #include "ui/core/Element.h"
+#include "ui/core/Image.h"
 #include "ui/core/MessageRecords.h"
 #include "ui/window/RepaintQueue.h"
 #include "ui/window/WindowProcThunk.h"
@@ -59,20 +63,22 @@ namespace ex {
 // that shows the same skin again and again: every window and every switch
 // given it shares the one decoded image instead of decoding the bytes anew.
 // Whoever holds a DecodedSkin keeps its share as long as it likes; a window
-// holds its own share until it draws another picture or goes.
+// holds its own share until it draws another picture or goes. The 96-dpi
+// version is decoded at once (its colour and darkness are the skin's); a
+// larger version the first time a window draws the skin at its scale.
 struct DecodedSkin {
-    SharedImage image;
+    ScaledImage image;
     int colour = -1;  // the image's average colour over black (Windows RGB); -1 when it did not decode
 };
-DecodedSkin decodeSkin(std::span<const unsigned char> bytes);
+DecodedSkin decodeSkin(const ImageSet& bytes);
 
 // Whether a control given the focus shows its focus cues (a dashed frame, a
 // button's running light), as it does when the keyboard moved the focus.
 enum class FocusCues { kHidden, kShown };
 
 struct AttachOptions {
-    std::span<const unsigned char> skinImage;  // encoded image bytes; empty for none
-    std::optional<int> backgroundColour;       // Windows RGB; -1 when absent
+    ImageSet skinImage;                   // encoded image bytes; empty for none
+    std::optional<int> backgroundColour;  // Windows RGB; -1 when absent
     std::optional<int> captionFlags;
     std::optional<int> opacity;  // -1 (plain window) when absent
     std::optional<int> imageLayout;
@@ -88,7 +94,7 @@ struct AttachOptions {
 };
 
 struct SkinRedraw {
-    std::span<const unsigned char> image;
+    ImageSet image;
     std::optional<int> colour;
     int mode = 0;                       // 0 present at once, 1 cross-fade, -1 only render
     int quiet = 0;                      // 1: no "about to be rendered" event to the elements
@@ -143,6 +149,12 @@ public:
     bool clickAccessKey(int character);
     void onKeyDown(WPARAM wParam, LPARAM lParam);
     void onSize(WPARAM wParam, LPARAM lParam);
+    // WM_DPICHANGED: the window moved to a screen of another scale. It takes
+    // `suggested`'s position (the window stays where the system puts it;
+    // none: where it is) and its layout size at the new scale, and makes its
+    // element surfaces, fonts' renderings, images, buffers, skin and tool-tip
+    // afresh at that scale: nothing is stretched.
+    void onDpiChanged(int dpi, const RECT* suggested);
     void setAccelerator(ElementHandle element, int key);
     // A mouse message's position in screen pixels (lParam as Windows sends
     // it), routed in layout pixels.
@@ -220,8 +232,9 @@ public:
     HWND skinSource = nullptr;
     // Shared with every window that takes this one as its skin source: a
     // borrower keeps drawing the picture it took even after this window
-    // replaces its image or goes, and the last holder disposes it.
-    SharedImage backgroundImage;
+    // replaces its image or goes, and the last holder disposes it. Each
+    // window draws the version made for its own scale.
+    ScaledImage backgroundImage;
     int backgroundColour = -1;
     int captionFlags = 0;
     WindowHandle tooltipWindow;
@@ -310,9 +323,9 @@ private:
     // The steps of renderSkinBackground (WindowHostSkin.cpp): the body inside
     // a frame (colour and image as the layout places it), the body of a
     // frameless window, and the frame with its shadow or window region.
-    void paintFramedBody(GpGraphics* g, GpImage* image, COLORREF colour);
-    void drawLaidOutImage(GpGraphics* g, GpImage* image, COLORREF colour);
-    void paintFramelessBody(GpGraphics* g, GpImage* image, COLORREF colour);
+    void paintFramedBody(GpGraphics* g, const ScaledBitmap& image, COLORREF colour);
+    void drawLaidOutImage(GpGraphics* g, const ScaledBitmap& image, COLORREF colour);
+    void paintFramelessBody(GpGraphics* g, const ScaledBitmap& image, COLORREF colour);
     void paintFrame(GpGraphics* g);
     // DWM blur behind the rounded rectangle; only layered, framed windows
     // on a system that composes. No arguments: the host's usual rectangle.

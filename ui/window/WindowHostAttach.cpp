@@ -10,6 +10,8 @@
 #include "ui/core/MessageRecords.h"
 #include "ui/core/Paint.h"
 
+#include <algorithm>
+
 namespace ex {
 namespace {
 
@@ -287,6 +289,38 @@ void Ex_Window::onSize(WPARAM wParam, LPARAM) {
         callbacks.onResize(window, size.cx, size.cy);
     createBuffers();
     repaintQueue.init(window, this, graphics());
+    redrawSkin({.colour = backgroundColour, .mode = skin::kPresent, .quiet = 1});
+}
+
+void Ex_Window::onDpiChanged(int dpi, const RECT* suggested) {
+    if (!window)
+        return;
+    // A dpi no screen has (a message of another program) is kept in bounds:
+    // a half to ten times the layout's.
+    constexpr int kLowestDpi = DisplayScale::kLayoutDpi / 2;
+    constexpr int kHighestDpi = DisplayScale::kLayoutDpi * 10;
+    const DisplayScale next(std::clamp(dpi, kLowestDpi, kHighestDpi));
+    RECT now{};
+    GetWindowRect(window, &now);
+    const POINT at = suggested ? POINT{suggested->left, suggested->top} : POINT{now.left, now.top};
+    if (next == scale) {
+        SetWindowPos(window, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return;
+    }
+    const SIZE layout = size;
+    const int outerSuspended = paintSuspended;
+    paintSuspended = 1;
+    scale = next;
+    // Made again with the next tip, for this scale.
+    destroyTooltip();
+    forEachLiveElement(*this, firstElement, [](ElementHandle e) { e->rescale(); });
+    SetWindowPos(window, nullptr, at.x, at.y, scale.lengthToPixels(static_cast<float>(layout.cx)),
+                 scale.lengthToPixels(static_cast<float>(layout.cy)), SWP_NOZORDER | SWP_NOACTIVATE);
+    // WM_SIZE made new buffers when the pixel size changed; they are made
+    // again here in any case, at the new scale.
+    createBuffers();
+    repaintQueue.init(window, this, graphics());
+    paintSuspended = outerSuspended;
     redrawSkin({.colour = backgroundColour, .mode = skin::kPresent, .quiet = 1});
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <iterator>
 #include <optional>
 
@@ -38,6 +39,26 @@ namespace {
 // message on to the window's previous procedure.
 using Answer = std::optional<LRESULT>;
 constexpr Answer kPassOn = std::nullopt;
+
+// Copies the RECT `address` points at when that is committed, readable
+// memory of this process; false for anything else.
+bool readableRect(LPARAM address, RECT& out) {
+    if (address == 0)
+        return false;
+    MEMORY_BASIC_INFORMATION region{};
+    const auto* where = reinterpret_cast<const BYTE*>(address);
+    if (VirtualQuery(where, &region, sizeof(region)) != sizeof(region) || region.State != MEM_COMMIT)
+        return false;
+    constexpr DWORD kReadable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
+                                PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+    if (!(region.Protect & kReadable) || (region.Protect & (PAGE_GUARD | PAGE_NOACCESS)))
+        return false;
+    const auto* end = static_cast<const BYTE*>(region.BaseAddress) + region.RegionSize;
+    if (where + sizeof(RECT) > end)
+        return false;
+    std::memcpy(&out, where, sizeof(RECT));
+    return true;
+}
 
 }  // namespace
 
@@ -127,6 +148,17 @@ struct Ex_Window::MessageHandlers {
         const ElementHandle hot = host.hotElement;
         SetCursor(hot && hot->fields.cursor ? hot->fields.cursor : host.windowCursor);
         return 1;
+    }
+
+    static Answer dpiChanged(Ex_Window& host, const Message& m) {
+        // The new dpi is a number; the suggested rectangle is read only when
+        // it is memory of this process that can be read (a sender of
+        // another process could hand any value in), and only its position
+        // is taken: the size follows from the window's layout.
+        RECT suggested{};
+        const bool readable = readableRect(m.lParam, suggested);
+        host.onDpiChanged(static_cast<int>(HIWORD(m.wParam)), readable ? &suggested : nullptr);
+        return 0;
     }
 
     static Answer getMinMaxInfo(Ex_Window& host, const Message& m) {
@@ -295,6 +327,7 @@ Answer Ex_Window::MessageHandlers::handle(Ex_Window& host, const Message& m) {
         {WM_CLOSE, close},
         {WM_SETCURSOR, setCursor},
         {WM_GETMINMAXINFO, getMinMaxInfo},
+        {WM_DPICHANGED, dpiChanged},
         {WM_STYLECHANGED, styleChanged},
         {WM_NCCALCSIZE, ncCalcSize},
         {WM_NCACTIVATE, ncActivate},

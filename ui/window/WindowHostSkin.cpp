@@ -174,8 +174,8 @@ std::string windowTitle(HWND window) {
 
 }  // namespace
 
-DecodedSkin decodeSkin(std::span<const unsigned char> bytes) {
-    DecodedSkin decoded{.image = loadImageFromMemory(bytes)};
+DecodedSkin decodeSkin(const ImageSet& bytes) {
+    DecodedSkin decoded{.image = ScaledImage(bytes)};
     if (decoded.image)
         decoded.colour = derivedColour(decoded.image.get());
     return decoded;
@@ -191,7 +191,10 @@ void Ex_Window::createCaption() {
         auto icon = std::make_unique<Element<Ex_Picture>>();
         // Not focusable: Tab and clicks belong to the controls, and a click on
         // the icon drags the window like one on the caption.
-        if (icon->createFromIcon(window, 11, 11, 16, 16, getWindowIcon(window, IconSize::kSmall))) {
+        // Above 96 dpi the large icon, drawn down to the caption's 16 x 16
+        // layout pixels, instead of the small one enlarged.
+        const IconSize size = scale.factor() > 1.0f ? IconSize::kBig : IconSize::kSmall;
+        if (icon->createFromIcon(window, 11, 11, 16, 16, getWindowIcon(window, size))) {
             icon->focusable(0);
             iconElement = icon.get();
             ownedIcon_ = std::move(icon);
@@ -358,7 +361,8 @@ void Ex_Window::paintSkinBackground() {
     GpGraphics* g = graphics();
     const int W = size.cx;
     const int H = size.cy;
-    GpImage* image = backgroundImage.get();
+    // The skin's version made for this window's scale.
+    const ScaledBitmap image = backgroundImage.at(scale.factor());
     const COLORREF colour = backgroundColour == -1 ? kPlainBackground : static_cast<COLORREF>(backgroundColour);
 
     GdipResetClip(g);
@@ -389,7 +393,7 @@ void Ex_Window::applyFrameShape() {
     clipRegion = roundRegion(scale, 7, 7, size.cx - 6, size.cy - 6, frameStyle == frame::kSquare ? 0 : 3);
 }
 
-void Ex_Window::paintFramedBody(GpGraphics* g, GpImage* image, COLORREF colour) {
+void Ex_Window::paintFramedBody(GpGraphics* g, const ScaledBitmap& image, COLORREF colour) {
     RegionPtr body = roundRegion(scale, 6, 6, size.cx - 5, size.cy - 5, frameStyle == frame::kSquare ? 0 : 4);
     if (body)
         clipToPixels(g, body.get());
@@ -404,11 +408,11 @@ void Ex_Window::paintFramedBody(GpGraphics* g, GpImage* image, COLORREF colour) 
     GdipResetClip(g);
 }
 
-void Ex_Window::drawLaidOutImage(GpGraphics* g, GpImage* image, COLORREF colour) {
+void Ex_Window::drawLaidOutImage(GpGraphics* g, const ScaledBitmap& image, COLORREF colour) {
     const int W = size.cx;
     const int H = size.cy;
-    const float iw = static_cast<float>(imageWidth(image));
-    const float ih = static_cast<float>(imageHeight(image));
+    const float iw = layoutWidth(image);
+    const float ih = layoutHeight(image);
     switch (imageLayout) {
         case layout::kStretched:
             drawImagePart(g, image, {5, 5, static_cast<float>(W - 10), static_cast<float>(H - 10)});
@@ -431,13 +435,13 @@ void Ex_Window::drawLaidOutImage(GpGraphics* g, GpImage* image, COLORREF colour)
     }
 }
 
-void Ex_Window::paintFramelessBody(GpGraphics* g, GpImage* image, COLORREF colour) {
+void Ex_Window::paintFramelessBody(GpGraphics* g, const ScaledBitmap& image, COLORREF colour) {
     if (!image) {
         // A frameless window without an image still shows its colour rather
         // than leaving the whole window transparent (black when plain).
         GdipGraphicsClear(g, plainFill(colour, layered() ? opacity : 255));
     } else if (IsRectEmpty(&sliceRect)) {
-        drawImagePart(g, image, {0, 0, static_cast<float>(imageWidth(image)), static_cast<float>(imageHeight(image))});
+        drawImagePart(g, image, {0, 0, layoutWidth(image), layoutHeight(image)});
     } else {
         drawNineGrid(
             g, image, {0, 0, static_cast<float>(size.cx), static_cast<float>(size.cy)},
