@@ -29,6 +29,11 @@ _qn_wine=${QN_WINE_DIR:-$_qn_build}
 mkdir -p "$_qn_wine"
 _qn_wine=$(cd "$_qn_wine" && pwd)
 export WINEPREFIX=$_qn_wine/wine-$WINEARCH
+# QN_WINE_DPI=144 runs on the copy of the prefix set to that display scale
+# (made by scripts/wine-prefix.sh): the tests of the engine at 144 dpi.
+if [ -n "${QN_WINE_DPI:-}" ] && [ "$QN_WINE_DPI" != 96 ]; then
+    export WINEPREFIX=$_qn_wine/wine-$WINEARCH-dpi$QN_WINE_DPI
+fi
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
 export LANG=zh_CN.UTF-8

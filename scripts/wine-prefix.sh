@@ -19,8 +19,22 @@ drop_menu_builder() {
     rm -f "$WINEPREFIX"/drive_c/windows/system32/winemenubuilder.exe \
         "$WINEPREFIX"/drive_c/windows/syswow64/winemenubuilder.exe
 }
+# The copy the engine's tests at 144 dpi run on (QN_WINE_DPI, wine-env.sh),
+# made again whenever the prefix is; copying costs a few seconds, wineboot
+# far more.
+dpi_copies() {
+    local dpi=144 copy=${WINEPREFIX}-dpi144
+    if [ "$(cat "$copy/.project-ready" 2>/dev/null)" = "$version" ] && [ "$copy/.project-ready" -nt "$marker" ]; then
+        return 0
+    fi
+    rm -rf "$copy"
+    cp -a "$WINEPREFIX" "$copy"
+    "$here/wine-dpi.sh" "$copy" "$dpi"
+    echo "$version" >"$copy/.project-ready"
+}
 if [ "$(cat "$marker" 2>/dev/null)" = "$version" ]; then
     drop_menu_builder
+    dpi_copies
     exit 0
 fi
 
@@ -89,3 +103,4 @@ serif="Noto Serif CJK SC"
 } >>"$WINEPREFIX/user.reg"
 drop_menu_builder
 echo "$version" >"$marker"
+dpi_copies

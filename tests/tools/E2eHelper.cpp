@@ -20,6 +20,9 @@
 //   qn_e2e_helper.exe code-page
 //       Prints the ANSI code page programs get here (Wine takes it from the
 //       Unix locale it starts under).
+//   qn_e2e_helper.exe system-dpi
+//       Prints the dpi of the screen as programs see it here (Wine takes it
+//       from the prefix's LogPixels as the process starts).
 //
 // Arguments are read from the wide command line: the narrow one arrives in
 // the ANSI code page.
@@ -222,6 +225,13 @@ int main() {
     if (arguments && count == 2 && std::wstring(arguments[1]) == L"code-page") {
         LocalFree(arguments);
         std::printf("%u\n", GetACP());
+        return 0;
+    }
+    if (arguments && count == 2 && std::wstring(arguments[1]) == L"system-dpi") {
+        LocalFree(arguments);
+        HDC screen = GetDC(nullptr);
+        std::printf("%d\n", GetDeviceCaps(screen, LOGPIXELSY));
+        ReleaseDC(nullptr, screen);
         return 0;
     }
     if (!arguments || count < 3)

@@ -8,6 +8,25 @@ set -euo pipefail
 # wizard's title (QN_MAIN_TITLE) and what an installation writes (QN_ITEM_*).
 . "${QN_BINARY_DIR:?the build tree of the programs under test}/generated/product.sh"
 
+# The display scale the programs run at, in dots per inch: 96 unless a script
+# runs on a copy of the prefix set to another (tests/e2e/lib/dpi.bash, which
+# exports it for the scripts it runs). Positions the scripts give and read are
+# in the programs' 96-dpi layout at every scale: clicks are made at the screen
+# pixels a position lands on, and screenshots are taken at the window's size
+# in layout pixels (screenshot_pixels keeps every pixel).
+E2E_DPI=${QN_E2E_DPI:-96}
+
+# px N: a layout coordinate as the screen pixel it lands on at E2E_DPI,
+# rounded half up as the engine rounds it.
+px() {
+    echo $(((2 * $1 * E2E_DPI + 96) / 192))
+}
+
+# layout N: a length in screen pixels as layout pixels (rounded).
+layout() {
+    echo $(((2 * $1 * 96 + E2E_DPI) / (2 * E2E_DPI)))
+}
+
 fail() {
     echo "FAIL: $*" >&2
     exit 1
@@ -97,11 +116,22 @@ wait_exit_within() {
     wait_exit "$1"
 }
 
-# screenshot WINDOW FILE
-screenshot() {
+# screenshot_pixels WINDOW FILE: the window as the screen shows it.
+screenshot_pixels() {
     local X Y WIDTH HEIGHT SCREEN WINDOW
     eval "$(xdotool getwindowgeometry --shell "$1")"
     import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$2"
+}
+
+# screenshot WINDOW FILE: the window at its layout size, so that the layout
+# positions of the scripts read it at every scale (at 96 dpi the screen's
+# pixels themselves).
+screenshot() {
+    screenshot_pixels "$1" "$2"
+    [ "$E2E_DPI" = 96 ] && return 0
+    local width height
+    read -r width height < <(identify -format '%w %h' "$2")
+    mogrify -filter Box -resize "$(layout "$width")x$(layout "$height")!" "$2"
 }
 
 # press WINDOW KEY... : keyboard input to that window
@@ -117,7 +147,7 @@ press() {
 # The click lands on whatever is on top there, so the window is raised first.
 activate() {
     xdotool windowraise "$1"
-    xdotool mousemove --window "$1" "$2" "$3" click 1
+    xdotool mousemove --window "$1" "$(px "$2")" "$(px "$3")" click 1
 }
 
 # ------------------------------------------------------------------ the machine
@@ -196,10 +226,10 @@ reg_value() {
 
 # ------------------------------------------------------------------ screen
 
-# click WINDOW X Y: a left click at window coordinates, after the pointer
-# has rested there a moment, as a hand's would.
+# click WINDOW X Y: a left click at window (layout) coordinates, after the
+# pointer has rested there a moment, as a hand's would.
 click() {
-    xdotool mousemove --window "$1" "$2" "$3" sleep 0.2 click 1
+    xdotool mousemove --window "$1" "$(px "$2")" "$(px "$3")" sleep 0.2 click 1
 }
 
 # region_mean SHOT X Y W H: mean brightness 0..1 of a region of a screenshot.

@@ -28,6 +28,7 @@ tree() {
 box_click() {
     local X Y WIDTH HEIGHT SCREEN WINDOW
     eval "$(xdotool getwindowgeometry --shell "$1")"
+    WIDTH=$(layout "$WIDTH") HEIGHT=$(layout "$HEIGHT")
     click "$1" $((WIDTH - 75 * $2 - 8 + 35)) $((HEIGHT - 35 + 12))
 }
 

@@ -131,12 +131,16 @@ constexpr BYTE kInkAlpha = 64;
 constexpr int kInkMargin = 48;
 
 // Where the text's glyphs land when drawn with no clip, as the element draws
-// them (same graphics settings, layout and format).
+// them (same graphics settings, scale, layout and format): surface pixels.
 PixelBox inkOf(GpGraphics* reference, const Run& run, const Measure& m) {
-    const int width =
-        static_cast<int>(std::max(run.layout.X + run.layout.Width, run.layout.X + m.natural.Width)) + 2 * kInkMargin;
+    // A surface at another display scale than 96 dpi is drawn through a world
+    // transform of that scale: the ink is looked for in its pixels.
+    const float k = ex::graphicsScale(reference);
+    const int width = static_cast<int>(k * std::max(run.layout.X + run.layout.Width, run.layout.X + m.natural.Width)) +
+                      2 * kInkMargin;
     const int height =
-        static_cast<int>(std::max(run.layout.Y + run.layout.Height, run.layout.Y + m.natural.Height)) + 2 * kInkMargin;
+        static_cast<int>(k * std::max(run.layout.Y + run.layout.Height, run.layout.Y + m.natural.Height)) +
+        2 * kInkMargin;
     GpBitmap* rawBitmap = nullptr;
     GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppARGB, nullptr, &rawBitmap);
     const ex::BitmapPtr bitmap(rawBitmap);
@@ -155,7 +159,10 @@ PixelBox inkOf(GpGraphics* reference, const Run& run, const Measure& m) {
     Gdiplus::SmoothingMode smoothing{};
     GdipGetSmoothingMode(reference, &smoothing);
     GdipSetSmoothingMode(graphics.get(), smoothing);
-    const RectF layout(run.layout.X + kInkMargin, run.layout.Y + kInkMargin, run.layout.Width, run.layout.Height);
+    if (k != 1.0f)
+        GdipScaleWorldTransform(graphics.get(), k, k, Gdiplus::MatrixOrderPrepend);
+    const RectF layout(run.layout.X + kInkMargin / k, run.layout.Y + kInkMargin / k, run.layout.Width,
+                       run.layout.Height);
     GdipDrawString(graphics.get(), run.text.c_str(), static_cast<INT>(run.text.size()), run.font, &layout, run.format,
                    brush.get());
     GdipFlush(graphics.get(), Gdiplus::FlushIntentionSync);
@@ -181,10 +188,12 @@ PixelBox inkOf(GpGraphics* reference, const Run& run, const Measure& m) {
     return ink;
 }
 
-// The pixels a clip rectangle lets through: those it covers at least half.
-PixelBox pixelsOf(const RectF& clip) {
-    return {static_cast<int>(std::lround(clip.X)), static_cast<int>(std::lround(clip.Y)),
-            static_cast<int>(std::lround(clip.X + clip.Width)), static_cast<int>(std::lround(clip.Y + clip.Height))};
+// The pixels a clip rectangle (layout units of a surface drawn `k` times
+// larger) lets through: those it covers at least half.
+PixelBox pixelsOf(const RectF& clip, float k) {
+    return {static_cast<int>(std::lround(clip.X * k)), static_cast<int>(std::lround(clip.Y * k)),
+            static_cast<int>(std::lround((clip.X + clip.Width) * k)),
+            static_cast<int>(std::lround((clip.Y + clip.Height) * k))};
 }
 
 bool inside(const PixelBox& ink, const PixelBox& clip) {
@@ -218,7 +227,7 @@ std::optional<Run> labelRun(ex::Ex_Label& label, GpGraphics* graphics) {
     const ElementRect& rect = label.fields.rect;
     constexpr float inset = ex::kLabelTextInset;
     const RectF box(inset, inset, rect.width - 2 * inset, rect.height - 2 * inset);
-    run.clip = box;
+    run.clip = toRectF(label.textClip());
     run.layout = box;
     run.wraps = label.wordWrap() != 0;
     if (run.wraps) {
@@ -227,7 +236,7 @@ std::optional<Run> labelRun(ex::Ex_Label& label, GpGraphics* graphics) {
         return run;
     }
     const auto measured = static_cast<float>(label.measuredHeight);
-    run.layout.Height = measured;
+    run.layout.Height = label.lineBoxHeight();
     switch (label.verticalAlign()) {
         case ex::valign::kCentre:
             run.layout.Y = box.Y + (box.Height - measured) / 2;
@@ -422,7 +431,7 @@ void CaptionCheck::check(HWND window, ex::Ex_Element& element) {
         return;
     const Measure m = measure(graphics, *run);
     const PixelBox ink = inkOf(graphics, *run, m);
-    const PixelBox clip = pixelsOf(run->clip);
+    const PixelBox clip = pixelsOf(run->clip, ex::graphicsScale(graphics));
     const bool whole = m.laidOut >= m.wholeRun && !ink.empty() && inside(ink, clip);
     std::wstring sizes = L"ink " + extent(ink) + L" in " + extent(clip);
     if (m.laidOut < m.wholeRun)
