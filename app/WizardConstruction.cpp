@@ -25,11 +25,14 @@ AgreementViewer agreementViewer;
 namespace {
 
 // Colours as final ARGB values.
-constexpr ARGB kOptionTextColour = 0xFE808080;
+// The options' captions and the notes reach 4.5:1 against the paper behind
+// them (grey 0x808080 reached about 3.5:1, and the finish boxes' 0x808080 at
+// alpha 200 about 2.5:1; the notes' blue at alpha 100 about 1.9:1).
+constexpr ARGB kOptionTextColour = 0xFE666666;
 constexpr ARGB kButtonTextColour = 0xC8808080;
-constexpr ARGB kFinishBoxTextColour = 0xC8808080;
+constexpr ARGB kFinishBoxTextColour = kOptionTextColour;
 constexpr ARGB kLinkColour = 0xFE287AC9;
-constexpr ARGB kNoteColour = 0x640060C0;
+constexpr ARGB kNoteColour = 0xFE0060C0;
 constexpr ARGB kFooterColour = 0x96FFFFFF;
 constexpr ARGB kFrameFill = 0x50FFFFFF;
 constexpr ARGB kFrameBorder = 0x96C0C0C0;

@@ -8,6 +8,7 @@
 #include "base/Text.h"
 #include "ui/core/Accessible.h"
 #include "ui/core/Color.h"
+#include "ui/core/Contrast.h"
 #include "ui/core/DrawingToolkit.h"
 #include "ui/core/Engine.h"
 #include "ui/core/Font.h"
@@ -386,8 +387,26 @@ int Ex_ButtonBase::gap(std::optional<int> value) {
 
 // ---- Drawing ----------------------------------------------------------------
 
+void Ex_ButtonBase::paintContrastBackground(PaintContext& context, bool focusCue) {
+    GpGraphics* graphics = context.graphics;
+    ElementRect b{0, 0, fields.rect.width, fields.rect.height - 1};
+    GpSolidFill* raw = nullptr;
+    GdipCreateSolidFill(systemColour(SystemColour::kButtonFace), &raw);
+    if (const BrushPtr face = asBrush(raw))
+        GdipFillRectangle(graphics, face.get(), b.x, b.y, b.width, b.height);
+    drawFrame(graphics, b, systemColour(fields.disabled != 0 ? SystemColour::kGrayText : SystemColour::kButtonText));
+    if (focusCue) {
+        adjustRect(b, 3, 3, -6, -6);
+        drawFrame(graphics, b, kFrameDashed, systemColour(SystemColour::kButtonText));
+    }
+}
+
 void Ex_ButtonBase::paintFlatBackground(PaintContext& context, ButtonState state) {
     GpGraphics* graphics = context.graphics;
+    if (highContrast()) {
+        paintContrastBackground(context, false);
+        return;
+    }
     const ButtonStateColours& table = buttonStateColours(state);
     const auto colour = [&](int i) { return argbColor(table.colour[i], table.alpha[i]); };
     const std::optional<HostSkin> skin = skinOf(fields.host);
@@ -420,6 +439,8 @@ void Ex_ButtonBase::paintFlatBackground(PaintContext& context, ButtonState state
 }
 
 ARGB Ex_ButtonBase::captionColour() {
+    if (highContrast())
+        return systemColour(fields.disabled != 0 ? SystemColour::kGrayText : captionContrastRole());
     if (!autoContrast_)
         return textColour_;
     const ARGB alpha = textColour_ & 0xFF000000u;

@@ -42,6 +42,7 @@
 //   ok.setHandler(ex::event::kClicked, [](const ex::HandlerArgs&) { ... });
 #pragma once
 
+#include "ui/core/Contrast.h"
 #include "ui/core/Element.h"
 #include "ui/core/EventCodes.h"
 #include "ui/core/Image.h"
@@ -162,6 +163,13 @@ public:
     virtual int adjustContentHook(PaintContext& context, ButtonState state, ElementRect& caption, ElementRect& icon);
     // Sees every event first; anything but kNotHandled is the class's answer.
     virtual int preEventHook(ElementHandle element, int code, intptr_t p1, intptr_t p2);
+
+protected:
+    // High contrast: the face in the button colour, framed in its text's,
+    // with a dashed focus cue inside when asked.
+    void paintContrastBackground(PaintContext& context, bool focusCue);
+    // The system colour the caption takes under high contrast.
+    virtual SystemColour captionContrastRole() const { return SystemColour::kButtonText; }
 
 private:
     void prepareCreate(std::string_view caption, const ButtonOptions& options, Ex_HostRecord* host);

@@ -1,9 +1,13 @@
 #include "ui/core/CaptionButton.h"
 
 #include "ui/core/Accessible.h"
+#include "ui/core/Contrast.h"
+#include "ui/core/DrawingToolkit.h"
 #include "ui/core/Engine.h"
 #include "ui/core/EventCodes.h"
 #include "ui/core/Paint.h"
+
+#include <cmath>
 
 namespace ex {
 namespace {
@@ -87,13 +91,50 @@ void Ex_CaptionButton::draw(ElementHandle element, ButtonState state, Repaint re
     const ScaledBitmap sprite = engine().captionSprites.at(displayScale().factor());
     const MaximizeGlyph glyph = IsZoomed(fields.window) ? MaximizeGlyph::kRestore : MaximizeGlyph::kMaximize;
     const auto cell = captionSpriteCell(buttonType, state, glyph);
-    if (sprite && cell) {
+    if (highContrast()) {
+        drawContrastGlyph(context.graphics, state, glyph);
+    } else if (sprite && cell) {
         drawImagePart(context.graphics, sprite, RectF(0, 0, fields.rect.width, fields.rect.height),
                       RectF(static_cast<REAL>(cell->x), static_cast<REAL>(cell->y), static_cast<REAL>(cell->width),
                             static_cast<REAL>(cell->height)));
     }
     endDraw(element, context);
     drawnState = state;
+}
+
+// High contrast: the glyph in lines of the text's colour, over the highlight
+// while hovered or pressed, instead of the sprite's picture.
+void Ex_CaptionButton::drawContrastGlyph(GpGraphics* graphics, ButtonState state, MaximizeGlyph glyph) {
+    const bool lit = state == ButtonState::kHover || state == ButtonState::kPressed;
+    if (lit) {
+        GpSolidFill* raw = nullptr;
+        GdipCreateSolidFill(systemColour(SystemColour::kHighlight), &raw);
+        if (const BrushPtr fill = asBrush(raw))
+            GdipFillRectangle(graphics, fill.get(), 0, 0, fields.rect.width, fields.rect.height);
+    }
+    const ARGB ink = systemColour(lit ? SystemColour::kHighlightText : SystemColour::kWindowText);
+    constexpr float kSide = 8;
+    const float x = std::floor((fields.rect.width - kSide) / 2);
+    const float y = std::floor((fields.rect.height - kSide) / 2);
+    switch (buttonType) {
+        case caption::kClose:
+            drawLine(graphics, ink, x, y, x + kSide, y + kSide, 1.5f);
+            drawLine(graphics, ink, x, y + kSide, x + kSide, y, 1.5f);
+            break;
+        case caption::kMinimize:
+            drawLine(graphics, ink, x, y + kSide - 1, x + kSide, y + kSide - 1, 2);
+            break;
+        case caption::kMaximize:
+            if (glyph == MaximizeGlyph::kRestore) {
+                drawFrame(graphics, {x + 2, y, kSide - 2, kSide - 2}, ink);
+                drawFrame(graphics, {x, y + 2, kSide - 2, kSide - 2}, ink);
+            } else {
+                drawFrame(graphics, {x, y, kSide + 1, kSide + 1}, ink);
+            }
+            break;
+        default:
+            break;
+    }
 }
 
 void Ex_CaptionButton::click() {

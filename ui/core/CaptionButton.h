@@ -46,6 +46,7 @@ public:
     int eventProc(ElementHandle element, int code, intptr_t p1, intptr_t p2) override;
     // A push button named for what it does to the window.
     void describeAccessible(AccessibleDescription& description) override;
+    void drawContrastGlyph(GpGraphics* graphics, ButtonState state, MaximizeGlyph glyph);
     // Redraws in `state`; `frames` above 0 cross-fade from the previous picture.
     virtual void draw(ElementHandle element, ButtonState state, Repaint repaint, int frames);
 

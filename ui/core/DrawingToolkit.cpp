@@ -2,6 +2,7 @@
 #include "ui/core/DrawingToolkit.h"
 
 #include "ui/core/Color.h"
+#include "ui/core/Contrast.h"
 
 namespace ex {
 namespace {
@@ -137,7 +138,10 @@ void drawFrame(GpGraphics* graphics,
             outlineRect(graphics, rect, colour.value_or(argbColor(0x646464)), penWidth, Gdiplus::DashStyleSolid);
             return;
         case kFrameDashed:
-            outlineRect(graphics, rect, colour.value_or(argbColor(kBlack, 120)), penWidth, Gdiplus::DashStyleDash);
+            // A focus cue: in the text's colour under high contrast.
+            outlineRect(graphics, rect,
+                        contrastColour(colour.value_or(argbColor(kBlack, 120)), SystemColour::kWindowText), penWidth,
+                        Gdiplus::DashStyleDash);
             return;
         default:
             outlineRect(graphics, rect, style, penWidth, Gdiplus::DashStyleSolid);

@@ -2,6 +2,7 @@
 
 #include "ui/core/Accessible.h"
 #include "ui/core/ButtonBase.h"
+#include "ui/core/Contrast.h"
 #include "ui/core/Dispatch.h"
 #include "ui/core/DrawingToolkit.h"
 #include "ui/core/Engine.h"
@@ -100,21 +101,26 @@ void Ex_MenuItem::draw(ElementHandle element, int state) {
     const ElementRect area{0, 0, width, height};
 
     if (itemRecord.kind == menu::kKindSeparator) {
-        drawLine(graphics, argbColor(0xCCC3B7), 0, 1, width - 3, 1, 1.0f);
+        drawLine(graphics, contrastColour(argbColor(0xCCC3B7), SystemColour::kGrayText), 0, 1, width - 3, 1, 1.0f);
     } else {
         const bool subMenuEntry = itemRecord.kind == menu::kKindSubMenu;
         // An entry whose sub-menu is open keeps its highlight.
         const bool highlighted = state == 1 || (subMenuEntry && focused());
-        ARGB captionColour = itemRecord.textColour;
+        // High contrast: the system's colours, the highlight included.
+        const bool contrast = highContrast();
+        ARGB captionColour =
+            contrast ? systemColour(fields.disabled != 0 ? SystemColour::kGrayText : SystemColour::kWindowText)
+                     : itemRecord.textColour;
         if (highlighted) {
-            captionColour = argbColor(RGB(255, 255, 255), 240);
-            if (itemRecord.highlightColour != 0) {
+            captionColour = contrast ? systemColour(SystemColour::kHighlightText) : argbColor(RGB(255, 255, 255), 240);
+            const ARGB fillColour = contrast ? systemColour(SystemColour::kHighlight) : itemRecord.highlightColour;
+            if (fillColour != 0) {
                 GpSolidFill* rawBrush = nullptr;
-                GdipCreateSolidFill(itemRecord.highlightColour, &rawBrush);
+                GdipCreateSolidFill(fillColour, &rawBrush);
                 BrushPtr brush = asBrush(rawBrush);
                 if (brush)
                     GdipFillRectangle(graphics, brush.get(), 0, 0, width, height);
-                drawFrame(graphics, area, scaled(itemRecord.highlightColour, 0.82));
+                drawFrame(graphics, area, contrast ? fillColour : scaled(fillColour, 0.82));
             }
         }
         const ElementRect captionRect{menuitem::kCaptionIndent, 0, width - menuitem::kCaptionIndent, height};

@@ -1,6 +1,7 @@
 #include "ui/core/Paint.h"
 
 #include "base/Assert.h"
+#include "ui/core/Contrast.h"
 #include "ui/core/Dispatch.h"
 #include "ui/core/Image.h"
 #include "ui/core/MessageRecords.h"
@@ -394,7 +395,8 @@ void drawElements(Ex_HostRecord& host,
         const ElementRect placed = placementOf(host, f);
 
         if (f.disabled != 0) {
-            const bool dim = dispatchEvent(e, event::kDimmedWhenDisabled, 0, 1) == kNotHandled;
+            // High contrast says it with the grey-text colour instead.
+            const bool dim = !highContrast() && dispatchEvent(e, event::kDimmedWhenDisabled, 0, 1) == kNotHandled;
             if (!drawsNothing(f)) {
                 drawImageAlpha(graphics, f.surface.get(), placed, static_cast<int>(f.alpha * (dim ? 0.5 : 1.0)));
                 direct.pendingDrawing = true;

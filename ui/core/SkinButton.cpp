@@ -1,5 +1,6 @@
 #include "ui/core/SkinButton.h"
 
+#include "ui/core/Contrast.h"
 #include "ui/core/DrawingToolkit.h"
 #include "ui/core/Engine.h"
 
@@ -131,6 +132,11 @@ int Ex_SkinButton::preEventHook(ElementHandle element, int code, intptr_t, intpt
 int Ex_SkinButton::drawBackgroundHook(PaintContext& context, ButtonState state) {
     GpGraphics* graphics = context.graphics;
     const ElementRect area{0, 0, fields.rect.width, fields.rect.height};
+    if (highContrast()) {
+        // The running light becomes a plain focus cue.
+        paintContrastBackground(context, hasFocusGlow_);
+        return 1;
+    }
     drawNineGrid(graphics, skinButtonCell(state, displayScale().factor()), area, kCellCentre);
     if (hasFocusGlow_) {
         // A one-pixel ring just inside the skin's rounded border.

@@ -3,6 +3,7 @@
 #include "base/Text.h"
 #include "ui/core/Accessible.h"
 #include "ui/core/Color.h"
+#include "ui/core/Contrast.h"
 #include "ui/core/Dispatch.h"
 #include "ui/core/DrawingToolkit.h"
 #include "ui/core/Engine.h"
@@ -381,6 +382,14 @@ SIZE measureMenu(const std::vector<MenuItem>& items, int minimumWidth, HDC dc, c
 
 void paintMenuBackground(HWND, GpGraphics* graphics, int width, int height) {
     GdipGraphicsClear(graphics, 0x00FFFFFF);
+    if (highContrast()) {
+        // The panel in the window colour framed in the text's, no shadow or
+        // icon column.
+        const ElementRect panel{6, 6, static_cast<float>(width - 12), static_cast<float>(height - 12)};
+        fillRoundedRect(graphics, panel, 4, systemColour(SystemColour::kWindow));
+        drawRoundedRect(graphics, panel, 4, systemColour(SystemColour::kWindowText), Gdiplus::DashStyleSolid);
+        return;
+    }
     ElementRect panel{6, 6, static_cast<float>(width - 12), static_cast<float>(height - 12)};
     fillRoundedRect(graphics, panel, 4, argbColor(RGB(255, 255, 255), 234));
     drawRoundedRect(graphics, panel, 4, argbColor(RGB(0, 0, 0), 125), Gdiplus::DashStyleSolid);

@@ -3,6 +3,7 @@
 #include "base/Text.h"
 #include "ui/core/Accessible.h"
 #include "ui/core/Color.h"
+#include "ui/core/Contrast.h"
 #include "ui/core/DrawingToolkit.h"
 #include "ui/core/EventCodes.h"
 #include "ui/core/SurfaceBlend.h"
@@ -219,17 +220,33 @@ ElementRect Ex_ProgressBar::fillRect(const ElementRect& area, int length) const 
     return inner;
 }
 
+Ex_ProgressBar::ShownColours Ex_ProgressBar::shownColours() const {
+    // High contrast: the fill in the highlight colour over the window's,
+    // framed in the text's, without the shading.
+    if (highContrast()) {
+        const ARGB fill = systemColour(SystemColour::kHighlight);
+        return {.bar = fill,
+                .bar2 = fill,
+                .border = systemColour(SystemColour::kWindowText),
+                .back = systemColour(SystemColour::kWindow),
+                .shaded = false};
+    }
+    return {.bar = barColour, .bar2 = barColour2, .border = borderColour, .back = backColour, .shaded = true};
+}
+
 Ex_ProgressBar::PictureKey Ex_ProgressBar::pictureKey(const ElementRect& area) const {
     const DisplayScale scale = displayScale();
+    const ShownColours shown = shownColours();
     return {.dpi = scale.dpi(),
             .width = scale.surfacePixels(area.width),
             .height = scale.surfacePixels(area.height),
             .vertical = vertical,
             .rounded = rounded,
-            .barColour = barColour,
-            .barColour2 = barColour2,
-            .borderColour = borderColour,
-            .backColour = backColour};
+            .barColour = shown.bar,
+            .barColour2 = shown.bar2,
+            .borderColour = shown.border,
+            .backColour = shown.back,
+            .shaded = shown.shaded};
 }
 
 const Ex_ProgressBar::Pictures* Ex_ProgressBar::currentPictures(const ElementRect& area) {
@@ -323,42 +340,46 @@ void Ex_ProgressBar::drawBarOfLength(PaintContext& context, const ElementRect& a
     adjustRect(inner, 2, 2, -4, -4);
     const auto mode = vertical ? Gdiplus::LinearGradientModeHorizontal : Gdiplus::LinearGradientModeVertical;
     const ARGB shadeTop = argbColor(RGB(0, 0, 0), 0);
+    const ShownColours shown = shownColours();
 
     const bool ownBackground = drawBackgroundHook(context, area) != 0;
     if (!ownBackground) {
-        if (backColour != 0) {
+        if (shown.back != 0) {
             if (rounded) {
-                fillRoundedRect(graphics, area, 6, backColour);
+                fillRoundedRect(graphics, area, 6, shown.back);
             } else {
                 GpSolidFill* raw = nullptr;
-                GdipCreateSolidFill(backColour, &raw);
+                GdipCreateSolidFill(shown.back, &raw);
                 BrushPtr brush = asBrush(raw);
                 if (brush)
                     GdipFillRectangle(graphics, brush.get(), area.x, area.y, area.width - 1, area.height - 1);
             }
         }
-        clipToBarShape(graphics, inner, rounded != 0);
-        fillGradient(graphics, area, shadeTop, argbColor(RGB(0, 0, 0), 51), mode);
-        GdipResetClip(graphics);
+        if (shown.shaded) {
+            clipToBarShape(graphics, inner, rounded != 0);
+            fillGradient(graphics, area, shadeTop, argbColor(RGB(0, 0, 0), 51), mode);
+            GdipResetClip(graphics);
+        }
     }
 
     inner = fillRect(area, length);
     if (drawBarHook(context, inner) == 0) {
         clipToBarShape(graphics, inner, rounded != 0);
         if (vertical) {
-            fillGradient(graphics, area, barColour2, barColour, mode);
+            fillGradient(graphics, area, shown.bar2, shown.bar, mode);
         } else {
-            fillGradient(graphics, area, barColour, barColour2, mode);
+            fillGradient(graphics, area, shown.bar, shown.bar2, mode);
         }
-        fillGradient(graphics, area, shadeTop, argbColor(RGB(0, 0, 0), 81), mode);
+        if (shown.shaded)
+            fillGradient(graphics, area, shadeTop, argbColor(RGB(0, 0, 0), 81), mode);
         GdipResetClip(graphics);
     }
 
     if (!ownBackground) {
         if (rounded) {
-            drawRoundedRect(graphics, area, 6, borderColour, Gdiplus::DashStyleSolid);
+            drawRoundedRect(graphics, area, 6, shown.border, Gdiplus::DashStyleSolid);
         } else {
-            drawFrame(graphics, area, borderColour);
+            drawFrame(graphics, area, shown.border);
         }
     }
 }

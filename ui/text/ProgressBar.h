@@ -107,8 +107,19 @@ private:
         ARGB barColour2 = 0;
         std::uint32_t borderColour = 0;
         ARGB backColour = 0;
+        bool shaded = true;
         bool operator==(const PictureKey&) const = default;
     };
+    // The colours the bar is drawn in now: its own, or the system's under
+    // high contrast (ui/core/Contrast.h), which also leaves out the shading.
+    struct ShownColours {
+        ARGB bar = 0;
+        ARGB bar2 = 0;
+        std::uint32_t border = 0;
+        ARGB back = 0;
+        bool shaded = true;
+    };
+    ShownColours shownColours() const;
     struct Pictures {
         PictureKey key;
         BitmapPtr empty;

@@ -3,6 +3,7 @@
 #include "base/Text.h"
 #include "ui/core/Accessible.h"
 #include "ui/core/Color.h"
+#include "ui/core/Contrast.h"
 #include "ui/core/DrawingToolkit.h"
 #include "ui/core/EventCodes.h"
 #include "ui/core/Property.h"
@@ -19,7 +20,11 @@ bool contains(const ElementRect& r, float x, float y) {
     return x >= r.x - kEpsilon && y >= r.y - kEpsilon && x < r.x + r.width - kEpsilon && y < r.y + r.height - kEpsilon;
 }
 
+// The bar's one colour at the given alpha: black, or the system's text colour
+// under high contrast.
 ARGB black(int alpha) {
+    if (highContrast())
+        return (systemColour(SystemColour::kWindowText) & 0x00FFFFFFu) | (static_cast<ARGB>(alpha & 0xFF) << 24);
     return argbColor(RGB(0, 0, 0), alpha);
 }
 

@@ -11,6 +11,7 @@
 
 #include "base/Text.h"
 #include "ui/core/Color.h"
+#include "ui/core/Contrast.h"
 #include "ui/core/DrawingToolkit.h"
 #include "ui/core/EventCodes.h"
 
@@ -148,13 +149,17 @@ void Ex_TextBox::paint(ElementHandle element, TextLayout layout) {
     GpGraphics* graphics = context.graphics;
     const float width = fields.rect.width;
     const float height = fields.rect.height;
+    // High contrast: the system's colours, framed in the text's where the
+    // box has a frame at all.
+    const bool contrast = highContrast();
     if (graphics) {
         GpSolidFill* raw = nullptr;
-        GdipCreateSolidFill(backColour, &raw);
+        GdipCreateSolidFill(contrastColour(backColour, SystemColour::kWindow), &raw);
         BrushPtr brush = asBrush(raw);
         GdipFillRectangle(graphics, brush.get(), 0, 0, width - 1, height - 1);
     }
-    drawFrame(graphics, {0, 0, width, height}, borderColour);
+    drawFrame(graphics, {0, 0, width, height},
+              contrast && borderColour != 0 ? systemColour(SystemColour::kWindowText) : borderColour);
 
     ElementRect area{2, 2, width - 4, height - 4};
     if (!multiLine) {
@@ -208,8 +213,14 @@ void Ex_TextBox::drawLine(int line, const ElementRect& r, PaintContext& context)
         shown = L" ";
     const RectF layout = toRectF(d);
     GdipSetClipRect(graphics, viewport.x, viewport.y, viewport.width, viewport.height, Gdiplus::CombineModeReplace);
+    BrushPtr contrastText;
+    if (highContrast()) {
+        GpSolidFill* raw = nullptr;
+        GdipCreateSolidFill(systemColour(SystemColour::kWindowText), &raw);
+        contrastText = asBrush(raw);
+    }
     GdipDrawString(graphics, shown.c_str(), static_cast<INT>(shown.size()), font, &layout, stringFormat.get(),
-                   textBrush.get());
+                   contrastText ? contrastText.get() : textBrush.get());
 
     // The part of the selection on this line, in columns.
     const int firstLine = std::min(anchorLine, caretLine);
@@ -241,14 +252,15 @@ void Ex_TextBox::drawLine(int line, const ElementRect& r, PaintContext& context)
         RegionPtr painted(rawUnion);
         GdipSetEmpty(painted.get());
         GpSolidFill* rawFill = nullptr;
-        GdipCreateSolidFill(kSelectionColour, &rawFill);
+        const ARGB selection = contrastColour(kSelectionColour, SystemColour::kHighlight);
+        GdipCreateSolidFill(selection, &rawFill);
         BrushPtr fill = asBrush(rawFill);
         const bool tallLine = r.height > static_cast<float>(buffer.lineHeight() + 3);
         for (ElementRect box : regionRects(selected.get())) {
             box.y -= multiLine ? 2.0f : 3.0f;
             box.height += tallLine ? 3.0f : 4.0f;
             GdipFillRectangle(graphics, fill.get(), box.x, box.y, box.width, box.height);
-            drawFrame(graphics, box, kSelectionColour);
+            drawFrame(graphics, box, selection);
             const RectF boxF = toRectF(box);
             GdipCombineRegionRect(painted.get(), &boxF, Gdiplus::CombineModeUnion);
         }
@@ -256,7 +268,7 @@ void Ex_TextBox::drawLine(int line, const ElementRect& r, PaintContext& context)
         // (and inside the viewport, which the selection may overhang).
         GdipSetClipRegion(graphics, painted.get(), Gdiplus::CombineModeIntersect);
         GpSolidFill* rawWhite = nullptr;
-        GdipCreateSolidFill(kSelectedTextColour, &rawWhite);
+        GdipCreateSolidFill(contrastColour(kSelectedTextColour, SystemColour::kHighlightText), &rawWhite);
         BrushPtr white = asBrush(rawWhite);
         GdipDrawString(graphics, shown.c_str(), static_cast<INT>(shown.size()), font, &layout, stringFormat.get(),
                        white.get());
@@ -471,8 +483,8 @@ void Ex_TextBox::drawCaret(ElementHandle, const CaretDraw& caret) {
         // covers.
         const LayoutTransform layoutUnits(host->graphics(), host->scale);
         const float x = host->scale.isIdentity() ? column.x : column.x + 0.5f;
-        ex::drawLine(host->graphics(), kCaretColour, x, trunc(e.y + caretRect.y + 1), x,
-                     trunc(e.y + caretRect.y + caretRect.height - 1));
+        ex::drawLine(host->graphics(), contrastColour(kCaretColour, SystemColour::kWindowText), x,
+                     trunc(e.y + caretRect.y + 1), x, trunc(e.y + caretRect.y + caretRect.height - 1));
         present(fields.window, *host, column);
     } else {
         composeArea(fields.window, column, *host, host->graphics(), Presentation::kPresent);

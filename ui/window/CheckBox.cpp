@@ -1,6 +1,7 @@
 #include "ui/window/CheckBox.h"
 
 #include "ui/core/Accessible.h"
+#include "ui/core/Contrast.h"
 #include "ui/core/DrawingToolkit.h"
 #include "ui/core/Engine.h"
 
@@ -101,6 +102,20 @@ int Ex_CheckBox::drawBackgroundHook(PaintContext&, ButtonState) {
     return 1;  // no button face
 }
 
+// High contrast: the cell's square framed in the text's colour and, ticked,
+// a check mark in it, instead of the skin's picture.
+void Ex_CheckBox::drawContrastGlyph(GpGraphics* graphics, const ElementRect& glyph) {
+    const ARGB colour = systemColour(fields.disabled != 0 ? SystemColour::kGrayText : SystemColour::kWindowText);
+    constexpr float kSide = 13;
+    const ElementRect box{std::floor(glyph.x + (glyph.width - kSide) / 2),
+                          std::floor(glyph.y + (glyph.height - kSide) / 2), kSide, kSide};
+    drawFrame(graphics, box, colour);
+    if (checked_) {
+        drawLine(graphics, colour, box.x + 3, box.y + 6, box.x + 5, box.y + 9, 2);
+        drawLine(graphics, colour, box.x + 5, box.y + 9, box.x + 10, box.y + 3, 2);
+    }
+}
+
 int Ex_CheckBox::adjustContentHook(PaintContext& context, ButtonState state, ElementRect& caption, ElementRect&) {
     GpGraphics* graphics = context.graphics;
     const float width = fields.rect.width;
@@ -113,9 +128,14 @@ int Ex_CheckBox::adjustContentHook(PaintContext& context, ButtonState state, Ele
     RectF saved{};
     GdipGetVisibleClipBounds(graphics, &saved);
     clipToRect(graphics, glyph, Gdiplus::CombineModeReplace);
-    const size_t cell = static_cast<size_t>(checkBoxCellX(checked_ != 0, state) / kCell);
-    const CheckBoxArtwork::Cells& cells = cellsAt(displayScale().factor());
-    drawImageCentered(graphics, ScaledBitmap{cells.cells[cell].get(), cells.density}, glyph, ImageAnchor::kCentre);
+    if (highContrast()) {
+        drawContrastGlyph(graphics, glyph);
+    } else {
+        const size_t cell = static_cast<size_t>(checkBoxCellX(checked_ != 0, state) / kCell);
+        const CheckBoxArtwork::Cells& cells = cellsAt(displayScale().factor());
+        drawImageCentered(graphics, ScaledBitmap{cells.cells[cell].get(), cells.density}, glyph,
+                          ImageAnchor::kCentre);
+    }
     GdipFlush(graphics, Gdiplus::FlushIntentionFlush);
     GdipSetClipRect(graphics, saved.X, saved.Y, saved.Width, saved.Height, Gdiplus::CombineModeReplace);
 

@@ -43,7 +43,12 @@ public:
     int preEventHook(ElementHandle element, int code, intptr_t p1, intptr_t p2) override;
     void describeAccessible(AccessibleDescription& description) override;
 
+protected:
+    SystemColour captionContrastRole() const override { return SystemColour::kWindowText; }
+
 private:
+    void drawContrastGlyph(GpGraphics* graphics, const ElementRect& glyph);
+
     int checked_ = 0;
 };
 

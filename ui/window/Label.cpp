@@ -288,6 +288,8 @@ void Ex_Label::resetLayout(int wrap, int vertical) {
 }
 
 ARGB Ex_Label::effectiveTextColour() {
+    if (highContrast())
+        return systemColour(fields.disabled != 0 ? SystemColour::kGrayText : contrastRole());
     if (!autoContrast_)
         return textColour_;
     const ARGB alpha = textColour_ & 0xFF000000u;
@@ -307,7 +309,8 @@ void Ex_Label::draw() {
 
     // The background goes under the border: drawn the other way round it
     // would hide the border's top and left lines.
-    if (gradientMode_ != kNoGradient) {
+    // High contrast: the text alone over the plain background.
+    if (gradientMode_ != kNoGradient && !highContrast()) {
         fillGradient(graphics, whole, backgroundColour1_, backgroundColour2_,
                      static_cast<Gdiplus::LinearGradientMode>(gradientMode_));
     }

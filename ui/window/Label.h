@@ -19,6 +19,7 @@
 // before the glyphs are drawn.
 #pragma once
 
+#include "ui/core/Contrast.h"
 #include "ui/core/DrawingToolkit.h"
 #include "ui/core/Element.h"
 #include "ui/core/Paint.h"
@@ -132,8 +133,11 @@ public:
     void describeAccessible(AccessibleDescription& description) override;
 
     // The colour the glyphs are drawn in: textColour, or with autoContrast
-    // white or black (at textColour's alpha) by the skin under the label.
+    // white or black (at textColour's alpha) by the skin under the label; the
+    // system's text colour under high contrast.
     ARGB effectiveTextColour();
+    // Which system colour the text takes under high contrast.
+    virtual SystemColour contrastRole() const { return SystemColour::kWindowText; }
 
     // The text's size by the metrics of 96 dpi, which lay it out.
     int measuredWidth = 0;

@@ -35,6 +35,7 @@ public:
     int eventHook(ElementHandle element, int code, intptr_t p1, intptr_t p2) override;
     void describeAccessible(AccessibleDescription& description) override;
     void afterCreate(ElementHandle element) override;
+    SystemColour contrastRole() const override { return SystemColour::kHotLight; }
 
 private:
     void click();

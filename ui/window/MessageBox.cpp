@@ -7,6 +7,7 @@
 #include "base/Text.h"
 #include "ui/core/Accessible.h"
 #include "ui/core/ButtonBase.h"
+#include "ui/core/Contrast.h"
 #include "ui/core/Engine.h"
 #include "ui/core/EngineMessageHook.h"
 #include "ui/core/EventCodes.h"
@@ -158,11 +159,12 @@ void paintMessageBoxBackground(HWND window, GpGraphics* graphics, int width, int
     // Decoded for each paint and released after it: the strip is a few hundred
     // bytes, and the engine keeps no images of its own between paints. The
     // version is the one made for the box's scale; sources are in pixels of
-    // the 96-dpi images.
+    // the 96-dpi images. High contrast: the plain background alone under the
+    // icon.
     const Ex_HostRecord* host = hostOf(window);
     const float scale = host ? host->scale.factor() : 1.0f;
     const ScaledImage background(engine().artwork.messageBoxBackground);
-    const ScaledBitmap strip = background.at(scale);
+    const ScaledBitmap strip = highContrast() ? ScaledBitmap{} : background.at(scale);
     const auto w = static_cast<float>(width);
     const auto h = static_cast<float>(height);
     if (strip) {

@@ -3,6 +3,7 @@
 #include "base/Text.h"
 #include "ui/core/Accessible.h"
 #include "ui/core/Color.h"
+#include "ui/core/Contrast.h"
 #include "ui/core/Engine.h"
 #include "ui/core/Font.h"
 #include "ui/core/Paint.h"
@@ -149,7 +150,10 @@ void Ex_GroupBox::draw() {
     ElementRect captionBox = captionRect();
     if (graphics) {
         PathPtr path = rounded_ ? roundedRectPath(frame, kRoundedCorner) : nullptr;
-        if (fillColour_ != 0) {
+        // High contrast: no fill over the plain background, the line and the
+        // caption in the text's colour.
+        const bool contrast = highContrast();
+        if (fillColour_ != 0 && !contrast) {
             GpSolidFill* raw = nullptr;
             GdipCreateSolidFill(fillColour_, &raw);
             BrushPtr brush = asBrush(raw);
@@ -161,16 +165,18 @@ void Ex_GroupBox::draw() {
         // The line is interrupted where the caption stands on it.
         clipToRect(graphics, frame, Gdiplus::CombineModeReplace);
         clipToRect(graphics, captionBox, Gdiplus::CombineModeExclude);
+        const ARGB line =
+            contrast && (frameColour_ >> 24) != 0 ? systemColour(SystemColour::kWindowText) : frameColour_;
         if (path) {
-            drawRoundedRect(graphics, frame, kRoundedCorner, frameColour_, Gdiplus::DashStyleSolid);
+            drawRoundedRect(graphics, frame, kRoundedCorner, line, Gdiplus::DashStyleSolid);
         } else {
-            drawFrame(graphics, frame, frameColour_);
+            drawFrame(graphics, frame, line);
         }
         GdipFlush(graphics, Gdiplus::FlushIntentionSync);
         GdipResetClip(graphics);
         captionBox.width += 5;
-        drawText(graphics, captionBox, std::wstring_view(caption_), font_, textColour_, format_.get(), textEffect_,
-                 effectColour_);
+        drawText(graphics, captionBox, std::wstring_view(caption_), font_,
+                 contrastColour(textColour_, SystemColour::kWindowText), format_.get(), textEffect_, effectColour_);
     }
     endDraw(this, context);
 }

@@ -179,6 +179,10 @@ public:
     // now that the window has the keyboard; the system announces only the
     // window's client area as it takes it.
     void announceFocus();
+    // WM_SETTINGCHANGE and WM_SYSCOLORCHANGE: reads the high-contrast setting
+    // again (ui/core/Contrast.h), and when it or its colours changed since
+    // this window was drawn, draws the background and every element again.
+    void onContrastChange();
     std::optional<HostSkin> skin() const override;
 
     // Keyboard operation of the whole window, off by default (then Tab walks
@@ -302,6 +306,7 @@ private:
         bool dropShadow = false;
         int shadowColour = -1;
         RECT sliceRect{};
+        int contrast = 0;  // contrastGeneration() it was drawn under
         bool sameAs(const BackgroundKey& other) const;
     };
     struct KeptBackground {
@@ -377,6 +382,7 @@ private:
     SavedFocus focusBeforeDisable_;
     bool keyboardNavigation_ = false;
     FocusCues focusCues_ = FocusCues::kHidden;
+    int drawnContrast_ = 0;
     std::vector<ElementHandle> defaultButtons_;
     bool crossFadeRunning_ = false;
     bool fadeResumesPainting_ = false;

@@ -5,6 +5,7 @@
 #include "ui/core/DelayImports.h"
 
 #include "base/Text.h"
+#include "ui/core/Contrast.h"
 #include "ui/core/Dispatch.h"
 #include "ui/core/Engine.h"
 #include "ui/core/MessageRecords.h"
@@ -76,6 +77,7 @@ int Ex_Window::attachWindow(HWND target, const AttachOptions& options) {
     blurBehind = layeredMode ? options.blur.value_or(engine().osMajorVersion == 6 ? 1 : 0) : 0;
     sliceRect = options.sliceRect;
     skinSource = options.skinSource;
+    drawnContrast_ = contrastGeneration();
 
     SetPropW(window, kHostProperty, static_cast<Ex_HostRecord*>(this));
     windowCursor = engine().defaultCursor;

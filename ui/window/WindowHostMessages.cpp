@@ -104,6 +104,11 @@ struct Ex_Window::MessageHandlers {
         return kPassOn;
     }
 
+    static Answer settingChange(Ex_Window& host, const Message&) {
+        host.onContrastChange();
+        return kPassOn;
+    }
+
     static Answer enable(Ex_Window& host, const Message& m) {
         host.onEnable(m.wParam != 0);
         return kPassOn;
@@ -321,6 +326,8 @@ Answer Ex_Window::MessageHandlers::handle(Ex_Window& host, const Message& m) {
         {WM_WINDOWPOSCHANGED, windowPosChanged},
         {WM_ACTIVATE, activate},
         {WM_SETFOCUS, setFocus},
+        {WM_SETTINGCHANGE, settingChange},
+        {WM_SYSCOLORCHANGE, settingChange},
         {WM_ENABLE, enable},
         {WM_SETTEXT, setText},
         {WM_PAINT, paint},

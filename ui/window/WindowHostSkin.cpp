@@ -12,6 +12,7 @@
 #include "base/Text.h"
 #include "ui/core/CaptionButton.h"
 #include "ui/core/Color.h"
+#include "ui/core/Contrast.h"
 #include "ui/core/Dispatch.h"
 #include "ui/core/DrawingToolkit.h"
 #include "ui/core/Engine.h"
@@ -279,7 +280,7 @@ bool Ex_Window::BackgroundKey::sameAs(const BackgroundKey& other) const {
            size.cy == other.size.cy && frameStyle == other.frameStyle && imageLayout == other.imageLayout &&
            innerBorder == other.innerBorder && opacity == other.opacity && layered == other.layered &&
            dropShadow == other.dropShadow && shadowColour == other.shadowColour &&
-           EqualRect(&sliceRect, &other.sliceRect) != FALSE;
+           EqualRect(&sliceRect, &other.sliceRect) != FALSE && contrast == other.contrast;
 }
 
 Ex_Window::BackgroundKey Ex_Window::backgroundKey() const {
@@ -295,7 +296,8 @@ Ex_Window::BackgroundKey Ex_Window::backgroundKey() const {
             .layered = layered(),
             .dropShadow = (captionFlags & caption::kDropShadow) != 0,
             .shadowColour = shadowColour,
-            .sliceRect = sliceRect};
+            .sliceRect = sliceRect,
+            .contrast = contrastGeneration()};
 }
 
 bool Ex_Window::showKeptBackground(const BackgroundKey& key) {
@@ -361,9 +363,14 @@ void Ex_Window::paintSkinBackground() {
     GpGraphics* g = graphics();
     const int W = size.cx;
     const int H = size.cy;
-    // The skin's version made for this window's scale.
-    const ScaledBitmap image = backgroundImage.at(scale.factor());
-    const COLORREF colour = backgroundColour == -1 ? kPlainBackground : static_cast<COLORREF>(backgroundColour);
+    // The skin's version made for this window's scale; under high contrast
+    // the window's colour alone, without the skin's picture.
+    ScaledBitmap image = highContrast() ? ScaledBitmap{} : backgroundImage.at(scale.factor());
+    COLORREF colour = backgroundColour == -1 ? kPlainBackground : static_cast<COLORREF>(backgroundColour);
+    if (highContrast()) {
+        const ARGB window = systemColour(SystemColour::kWindow);
+        colour = RGB((window >> 16) & 0xFF, (window >> 8) & 0xFF, window & 0xFF);
+    }
 
     GdipResetClip(g);
     GdipGraphicsClear(g, 0);
@@ -461,9 +468,9 @@ void Ex_Window::paintFrame(GpGraphics* g) {
             drawFrame(g, r, c);
         }
     };
-    outline(frame, 7, argbColor(0x606060, 204));
+    outline(frame, 7, contrastColour(argbColor(0x606060, 204), SystemColour::kWindowText));
     adjustRect(frame, 1, 1, -2, -2);
-    outline(frame, 6, argbColor(RGB(255, 255, 255), 102));
+    outline(frame, 6, contrastColour(argbColor(RGB(255, 255, 255), 102), SystemColour::kWindow));
     if (layered() && (captionFlags & caption::kDropShadow)) {
         const COLORREF shade = shadowColour == -1 ? RGB(0, 0, 0) : static_cast<COLORREF>(shadowColour);
         constexpr std::array<int, 4> kAlphas{45, 25, 10, 5};
@@ -545,6 +552,17 @@ void Ex_Window::redrawSkin(const SkinRedraw& args) {
         crossFadeRunning_ = true;
         SetTimer(window, reinterpret_cast<UINT_PTR>(this), kCrossFadePeriodMs, &Ex_Window::crossFadeTimerProc);
     }
+}
+
+void Ex_Window::onContrastChange() {
+    refreshContrast();
+    if (!window || drawnContrast_ == contrastGeneration())
+        return;
+    drawnContrast_ = contrastGeneration();
+    // Every element paints its surface again in the colours now in force,
+    // then the background is drawn again under them.
+    forEachLiveElement(*this, firstElement, [](ElementHandle e) { dispatchEvent(e, event::kRedraw, 0, 0); });
+    redrawSkin({.mode = skin::kPresent, .quiet = 1});
 }
 
 std::optional<HostSkin> Ex_Window::skin() const {
