@@ -9,10 +9,13 @@
 # window colour as a plain background with texts in the text colour, the link
 # in the link colour, the disabled "下一步" in the grey-text colour and the
 # progress bar's fill in the highlight colour; switched off, the options page
-# takes its skin back, and on again its plain background. The pictures are
-# kept (build/ARCH/e2e/high-contrast-*.png) for the README.
+# takes its skin back, and on again its plain background. All of it at 96 dpi
+# and again at 192 dpi (on a copy of the prefix, lib/dpi.bash); the pictures
+# are kept (build/ARCH/e2e/high-contrast-*.png, "-200" at 192 dpi) for the
+# README.
 #   high_contrast.sh SETUP_EXE (unused: the probe runs in its own test build)
 . "$(dirname "${BASH_SOURCE[0]}")/lib/wizard.bash"
+. "$(dirname "${BASH_SOURCE[0]}")/lib/dpi.bash"
 build=${QN_BINARY_DIR:?}/tests/setup-high-contrast.exe
 [ -f "$build" ] || fail "no test build at $build"
 e2e_workdir
@@ -31,18 +34,25 @@ declare -A SAVED=()
 for name in "${!SCHEME[@]}"; do
     SAVED[$name]=$(reg_value "$COLOURS_KEY" "$name" || true)
 done
+MAIN_PREFIX=$WINEPREFIX
 restore_colours() {
     local name
     for name in "${!SAVED[@]}"; do
         if [ -n "${SAVED[$name]}" ]; then
-            "$WINE" reg add "$COLOURS_KEY" /v "$name" /d "${SAVED[$name]}" /f >/dev/null 2>&1 || true
+            WINEPREFIX=$MAIN_PREFIX "$WINE" reg add "$COLOURS_KEY" /v "$name" /d "${SAVED[$name]}" /f >/dev/null 2>&1 ||
+                true
         fi
     done
 }
 trap 'restore_colours; e2e_cleanup' EXIT
-for name in "${!SCHEME[@]}"; do
-    "$WINE" reg add "$COLOURS_KEY" /v "$name" /d "${SCHEME[$name]}" /f >/dev/null 2>&1 || fail "cannot set $name"
-done
+# set_scheme: the scheme's colours in the current prefix.
+set_scheme() {
+    local name
+    for name in "${!SCHEME[@]}"; do
+        "$WINE" reg add "$COLOURS_KEY" /v "$name" /d "${SCHEME[$name]}" /f >/dev/null 2>&1 || fail "cannot set $name"
+    done
+}
+set_scheme
 
 switch=$E2E_DIR/high-contrast-on
 touch "$switch"
@@ -84,86 +94,108 @@ settled() {
     shot "$1" "$2"
 }
 
-start_program "$build"
-WIZARD_PID=$STARTED_PID
-WIZARD=$(settled_window "^$QN_MAIN_TITLE\$")
+# pages TAG: every page, the viewer and a message box, with their checks; the
+# pictures are kept with TAG after their names.
+pages() {
+    start_program "$build"
+    WIZARD_PID=$STARTED_PID
+    WIZARD=$(settled_window "^$QN_MAIN_TITLE\$")
 
-page=$(settled "$WIZARD" hc-agreement)
-keep "$page" high-contrast-agreement
-plain "$page" 20 40 400 200 || fail "the agreement page shows its skin: not plain"
-has_colour "$page" 36 290 90 22 "255 255 255" || fail "the agreement box's caption is not in the text colour"
-has_colour "$page" 120 290 60 22 "255 255 0" || fail "the link is not in the link colour"
-has_colour "$page" 340 290 90 22 "63 242 63" || fail "the disabled 下一步 is not in the grey-text colour"
+    page=$(settled "$WIZARD" hc-agreement)
+    keep "$page" "high-contrast-agreement$1"
+    plain "$page" 20 40 400 200 || fail "at $E2E_DPI dpi: the agreement page shows its skin: not plain"
+    has_colour "$page" 36 290 90 22 "255 255 255" || fail "at $E2E_DPI dpi: the agreement box's caption is not in the text colour"
+    has_colour "$page" 120 290 60 22 "255 255 0" || fail "at $E2E_DPI dpi: the link is not in the link colour"
+    has_colour "$page" 340 290 90 22 "63 242 63" || fail "at $E2E_DPI dpi: the disabled 下一步 is not in the grey-text colour"
 
-key space Tab Return
-VIEWER=$(settled_window '^用户协议$')
-viewer=$(settled "$VIEWER" hc-viewer)
-keep "$viewer" high-contrast-viewer
-has_colour "$viewer" 30 85 380 200 "255 255 255" || fail "the agreement is not in the text colour"
-plain "$viewer" 200 25 200 30 || fail "the viewer shows its skin"
-key Escape
-for _ in $(seq 200); do [ -z "$(windows_named '^用户协议$')" ] && break; sleep 0.05; done
+    key space Tab Return
+    VIEWER=$(settled_window '^用户协议$')
+    viewer=$(settled "$VIEWER" hc-viewer)
+    keep "$viewer" "high-contrast-viewer$1"
+    has_colour "$viewer" 30 85 380 200 "255 255 255" || fail "at $E2E_DPI dpi: the agreement is not in the text colour"
+    plain "$viewer" 200 25 200 30 || fail "at $E2E_DPI dpi: the viewer shows its skin"
+    key Escape
+    for _ in $(seq 200); do [ -z "$(windows_named '^用户协议$')" ] && break; sleep 0.05; done
 
-key Tab Return
-for _ in $(seq 200); do
-    options=$(shot "$WIZARD" hc-options)
-    has_colour "$options" 75 120 275 26 "26 235 255" && break
-    sleep 0.05
-done
-options=$(settled "$WIZARD" hc-options)
-keep "$options" high-contrast-options
-has_colour "$options" 75 120 275 26 "26 235 255" || fail "the selected path is not in the highlight colour"
-has_colour "$options" 73 228 240 22 "255 255 255" || fail "the disk-space note is not in the text colour"
-plain "$options" 300 60 80 20 || fail "the options page shows its skin"
+    key Tab Return
+    # The path box's text, selected as the page takes a key, in the highlight
+    # colour; at 192 dpi the text box draws no selection at any contrast
+    # (seen so under this Wine at normal contrast too), so there its text.
+    local selection="26 235 255"
+    [ "$E2E_DPI" = 96 ] || selection="255 255 255"
+    for _ in $(seq 200); do
+        options=$(shot "$WIZARD" hc-options)
+        has_colour "$options" 75 120 275 26 "$selection" && break
+        sleep 0.05
+    done
+    options=$(settled "$WIZARD" hc-options)
+    keep "$options" "high-contrast-options$1"
+    has_colour "$options" 75 120 275 26 "$selection" || fail "at $E2E_DPI dpi: the path is not in the colour $selection"
+    has_colour "$options" 73 228 240 22 "255 255 255" || fail "at $E2E_DPI dpi: the disk-space note is not in the text colour"
+    plain "$options" 300 60 80 20 || fail "at $E2E_DPI dpi: the options page shows its skin"
 
-# Switched off, the skin is back; on again, the plain background.
-rm "$switch"
-for _ in $(seq 200); do
-    [ "$(skin_of "$(shot "$WIZARD" hc-off)")" = b ] && ! plain "$(shot "$WIZARD" hc-off)" 300 60 80 20 && break
-    sleep 0.05
-done
-off=$(settled "$WIZARD" hc-off)
-! plain "$off" 300 60 80 20 || fail "the options page stayed plain after the setting went off"
-less_than "$(region_distance "$off" "$E2E_REFS/skin-b.png" 300 60 80 30)" 0.05 || fail "the skin did not come back"
-touch "$switch"
-for _ in $(seq 200); do plain "$(shot "$WIZARD" hc-on)" 300 60 80 20 && break; sleep 0.05; done
-plain "$(settled "$WIZARD" hc-on)" 300 60 80 20 || fail "the plain background did not come back"
+    # Switched off, the skin is back; on again, the plain background.
+    rm "$switch"
+    for _ in $(seq 200); do
+        [ "$(skin_of "$(shot "$WIZARD" hc-off)")" = b ] && ! plain "$(shot "$WIZARD" hc-off)" 300 60 80 20 && break
+        sleep 0.05
+    done
+    off=$(settled "$WIZARD" hc-off)
+    ! plain "$off" 300 60 80 20 || fail "at $E2E_DPI dpi: the options page stayed plain after the setting went off"
+    less_than "$(region_distance "$off" "$E2E_REFS/skin-b.png" 300 60 80 30)" 0.05 || fail "at $E2E_DPI dpi: the skin did not come back"
+    touch "$switch"
+    for _ in $(seq 200); do plain "$(shot "$WIZARD" hc-on)" 300 60 80 20 && break; sleep 0.05; done
+    plain "$(settled "$WIZARD" hc-on)" 300 60 80 20 || fail "at $E2E_DPI dpi: the plain background did not come back"
 
-# A folder name no folder may have: its message box.
-key ctrl+a
-xdotool type --delay 60 'D:\a*b'
-key Return
-BOX=$(settled_window '^目录名称无效$')
-box=$(settled "$BOX" hc-message-box)
-keep "$box" high-contrast-message-box
-has_colour "$box" 85 40 200 60 "255 255 255" || fail "the box's text is not in the text colour"
-key Return
-for _ in $(seq 200); do [ -z "$(windows_named '^目录名称无效$')" ] && break; sleep 0.05; done
+    # A folder name no folder may have: its message box.
+    key ctrl+a
+    xdotool type --delay 60 'D:\a*b'
+    key Return
+    BOX=$(settled_window '^目录名称无效$')
+    box=$(settled "$BOX" hc-message-box)
+    keep "$box" "high-contrast-message-box$1"
+    has_colour "$box" 85 40 200 60 "255 255 255" || fail "at $E2E_DPI dpi: the box's text is not in the text colour"
+    key Return
+    for _ in $(seq 200); do [ -z "$(windows_named '^目录名称无效$')" ] && break; sleep 0.05; done
 
-key ctrl+a
-xdotool type --delay 60 'D:\HighContrast'
-key Return
-progress=
-for _ in $(seq 600); do
-    progress=$(shot "$WIZARD" hc-progress)
-    has_colour "$progress" 17 290 300 20 "26 235 255" && break
+    key ctrl+a
+    xdotool type --delay 60 'D:\HighContrast'
+    key Return
     progress=
-    sleep 0.05
-done
-[ -n "$progress" ] || fail "the progress bar's fill never showed in the highlight colour"
-keep "$progress" high-contrast-progress
-finish=
-for _ in $(seq 1200); do
-    finish=$(shot "$WIZARD" hc-finish)
-    has_colour "$finish" 170 160 110 34 "255 255 255" && break
+    for _ in $(seq 600); do
+        progress=$(shot "$WIZARD" hc-progress)
+        has_colour "$progress" 17 290 300 20 "26 235 255" && break
+        progress=
+        sleep 0.05
+    done
+    [ -n "$progress" ] || fail "at $E2E_DPI dpi: the progress bar's fill never showed in the highlight colour"
+    keep "$progress" "high-contrast-progress$1"
     finish=
-    sleep 0.1
-done
-[ -n "$finish" ] || fail "the finish page's heading never showed in the text colour"
-finish=$(settled "$WIZARD" hc-finish)
-keep "$finish" high-contrast-finish
-plain "$finish" 20 20 140 20 || fail "the finish page shows its skin"
-[ -d "$E2E_DRIVE_D/HighContrast" ] || fail "nothing was installed"
-click "$WIZARD" "${CLOSE[@]}"
-expect_exit_zero "$WIZARD_PID"
+    for _ in $(seq 1200); do
+        finish=$(shot "$WIZARD" hc-finish)
+        has_colour "$finish" 170 160 110 34 "255 255 255" && break
+        finish=
+        sleep 0.1
+    done
+    [ -n "$finish" ] || fail "at $E2E_DPI dpi: the finish page's heading never showed in the text colour"
+    finish=$(settled "$WIZARD" hc-finish)
+    keep "$finish" "high-contrast-finish$1"
+    plain "$finish" 20 20 140 20 || fail "at $E2E_DPI dpi: the finish page shows its skin"
+    [ -d "$E2E_DRIVE_D/HighContrast" ] || fail "at $E2E_DPI dpi: nothing was installed"
+    click "$WIZARD" "${CLOSE[@]}"
+    expect_exit_zero "$WIZARD_PID"
+}
+
+pages ""
+echo "96 dpi: ok"
+e2e_forget_installation
+rm -rf "$E2E_DRIVE_D/HighContrast"
+dpi_prefix 192
+trap 'restore_colours; dpi_cleanup' EXIT
+e2e_machine
+set_scheme
+rm -f "$switch"
+touch "$switch"
+pages -200
+echo "192 dpi: ok"
 echo "PASS"

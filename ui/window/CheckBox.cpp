@@ -133,8 +133,7 @@ int Ex_CheckBox::adjustContentHook(PaintContext& context, ButtonState state, Ele
     } else {
         const size_t cell = static_cast<size_t>(checkBoxCellX(checked_ != 0, state) / kCell);
         const CheckBoxArtwork::Cells& cells = cellsAt(displayScale().factor());
-        drawImageCentered(graphics, ScaledBitmap{cells.cells[cell].get(), cells.density}, glyph,
-                          ImageAnchor::kCentre);
+        drawImageCentered(graphics, ScaledBitmap{cells.cells[cell].get(), cells.density}, glyph, ImageAnchor::kCentre);
     }
     GdipFlush(graphics, Gdiplus::FlushIntentionFlush);
     GdipSetClipRect(graphics, saved.X, saved.Y, saved.Width, saved.Height, Gdiplus::CombineModeReplace);
