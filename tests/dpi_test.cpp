@@ -244,6 +244,52 @@ TEST(Artwork, APictureShowsTheVersionMadeForItsScale) {
     EXPECT_EQ(differing, 0);
 }
 
+// A progress bar that steps from value to value at 144 dpi shows at every
+// step exactly what a bar drawn at that value at once shows: its pictures and
+// the parts it changes are in the surface's pixels at the scale.
+TEST(ProgressBar, EveryStepAt144DpiShowsTheBarDrawnAtOnce) {
+    HostedWindow w({}, 200, 150);
+    ASSERT_EQ(w.host.scale.dpi(), kPrefixDpi);
+    for (const int rounded : {7, 0}) {
+        SCOPED_TRACE(rounded ? "rounded" : "square");
+        ex::Element<ex::Ex_ProgressBar> bar;
+        ASSERT_NE(bar.create(w.window, 10, 20, 120, 24, {.rounded = rounded}), nullptr);
+        std::vector<int> values{0, 10, 11, 11, 50, 49, 20, 100, 99, 0, 100, 37, 100, 0, 63, 5};
+        // A bar that fills and empties a step at a time, as the engine demo's.
+        for (int v = 5; v <= 100; ++v)
+            values.push_back(v);
+        for (int v = 99; v >= 0; --v)
+            values.push_back(v);
+        for (int v = 1; v <= 40; ++v)
+            values.push_back(v);
+        for (const int v : values) {
+            SCOPED_TRACE("value " + std::to_string(v));
+            bar.valueOf(v);
+            // Fills of 1 and 2 pixels are stepped through but not compared, as
+            // at 96 dpi (progress_bar_test.cpp): Wine's GDI+ clips the rounded
+            // bar's tiny region wider than the region when drawing at once.
+            if (v == 1 || v == 2)
+                continue;
+            ex::Element<ex::Ex_ProgressBar> once;
+            ASSERT_NE(once.create(w.window, 10, 60, 120, 24, {.value = v, .rounded = rounded}), nullptr);
+            GpBitmap* stepped = bar.fields.surface.get();
+            GpBitmap* drawn = once.fields.surface.get();
+            ASSERT_EQ(ex::imageWidth(stepped), 180u);
+            int differing = 0;
+            for (int y = 0; y < 36; ++y) {
+                for (int x = 0; x < 180; ++x) {
+                    ARGB a = 0;
+                    ARGB b = 0;
+                    GdipBitmapGetPixel(stepped, x, y, &a);
+                    GdipBitmapGetPixel(drawn, x, y, &b);
+                    differing += a != b ? 1 : 0;
+                }
+            }
+            EXPECT_EQ(differing, 0);
+        }
+    }
+}
+
 // Which version a scale takes: the one made for it, else the next larger one
 // there is, else the largest.
 TEST(ImageSet, TakesTheVersionMadeForTheScaleOrTheNextLarger) {

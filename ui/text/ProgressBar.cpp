@@ -75,11 +75,12 @@ RECT pixelsOf(const ElementRect& r, const DisplayScale& scale) {
             static_cast<LONG>(r.y + r.height)};
 }
 
-RECT pixelsOf(const RECT& r, const DisplayScale& scale) {
-    if (scale.isIdentity())
-        return r;
-    return scale.pixelRect({static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(r.right - r.left),
-                            static_cast<float>(r.bottom - r.top)});
+void scaleRegion(GpRegion* region, float factor) {
+    Gdiplus::GpMatrix* raw = nullptr;
+    GdipCreateMatrix2(factor, 0, 0, factor, 0, 0, &raw);
+    const MatrixPtr matrix(raw);
+    if (matrix)
+        GdipTransformRegion(region, matrix.get());
 }
 
 }  // namespace
@@ -305,10 +306,14 @@ bool Ex_ProgressBar::paintFromPictures(ElementHandle element, const ElementRect&
     std::vector<RECT> filled;
     if (length > 0) {
         if (RegionPtr shape = barShape(fillRect(area, length), rounded != 0)) {
+            // At another scale the fill is clipped to the shape as the
+            // surface's world transform maps it: the pixels are those of the
+            // shape so mapped, as GDI+ clips them.
+            if (!scale.isIdentity())
+                scaleRegion(shape.get(), scale.factor());
             for (const RECT& r : regionRectangles(shape.get())) {
                 RECT inside{};
-                const RECT pixels = pixelsOf(r, scale);
-                if (IntersectRect(&inside, &pixels, &part))
+                if (IntersectRect(&inside, &r, &part))
                     filled.push_back(inside);
             }
         }
