@@ -94,6 +94,34 @@ TEST_F(Pages, KeysAndAccessKeysClickNothingInAHiddenPage) {
     EXPECT_EQ(c.eventsOf(event::kClicked).size(), 2u) << "shown again, both reach it";
 }
 
+// A page just shown gives its first control in reading order the focus, with
+// the focus cues of keyboard navigation only when the last input was a key.
+TEST_F(Pages, APageShownFocusesItsFirstControlWithCuesAfterAKeyOnly) {
+    const struct {
+        const char* what;
+        UINT input;
+        ex::ElementHandle caret;
+    } cases[] = {{"after a key", WM_KEYDOWN, &c}, {"after a click", WM_LBUTTONDOWN, nullptr}};
+    for (const auto& k : cases) {
+        focus(&a);
+        page2.visible(0);
+        // Built out of reading order: the right-hand control first.
+        w.send(k.input, k.input == WM_KEYDOWN ? VK_SHIFT : 0, k.input == WM_KEYDOWN ? 0 : MAKELPARAM(190, 140));
+        page1.visible(0);
+        page2.visible(1);
+        w.host.focusFirstControl(&page2);
+        EXPECT_EQ(w.host.focusElement, &c) << k.what;
+        EXPECT_EQ(w.host.caretOwner, k.caret) << k.what;
+        page1.visible(1);
+    }
+    // A container without a control leaves the focus where it was.
+    focus(&a);
+    ProbeElement empty;
+    empty.create(w.window, rectOf(0, 150, 10, 10), ex::kind::kPanel, {.visible = 1, .focusable = 0});
+    w.host.focusFirstControl(&empty);
+    EXPECT_EQ(w.host.focusElement, &a);
+}
+
 TEST_F(Pages, ADisabledWindowKeepsNoFocusAndAnswersNoKeyAndGetsTheFocusBack) {
     w.send(ex::msg::kRegisterAccessKey, reinterpret_cast<WPARAM>(&b), 'S');
     w.host.setFocusElement(&b, ex::FocusCues::kShown);
