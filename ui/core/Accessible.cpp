@@ -180,14 +180,59 @@ ElementHandle shownElementAt(ElementHandle last, LONG x, LONG y) {
     return nullptr;
 }
 
+// What every object of this server shares: one reference count, the object
+// deleted with its last reference (each object's destructor is private, so
+// nothing else deletes it).
+template <typename... Interfaces>
+class ComObject : public Interfaces... {
+public:
+    ComObject(const ComObject&) = delete;
+    ComObject& operator=(const ComObject&) = delete;
+
+    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const LONG left = InterlockedDecrement(&references_);
+        if (left == 0)
+            delete this;
+        return static_cast<ULONG>(left);
+    }
+
+protected:
+    ComObject() = default;
+    virtual ~ComObject() = default;
+
+private:
+    LONG references_ = 1;
+};
+
+// An IAccessible (with `Others` beside it) whose IDispatch has no type
+// information: clients call the vtable.
+template <typename... Others>
+class AccessibleComObject : public ComObject<IAccessible, Others...> {
+public:
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
+        if (!count)
+            return E_POINTER;
+        *count = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
+        if (info)
+            *info = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+        return E_NOTIMPL;
+    }
+};
+
 // A copy of a list of children and a place in it: what Clone hands out. It
 // holds the objects, never the elements.
-class ChildEnumerator final : public IEnumVARIANT {
+class ChildEnumerator final : public ComObject<IEnumVARIANT> {
 public:
     ChildEnumerator(std::vector<ComPtr<IDispatch>> children, size_t position)
         : children_(std::move(children)), position_(position) {}
-    ChildEnumerator(const ChildEnumerator&) = delete;
-    ChildEnumerator& operator=(const ChildEnumerator&) = delete;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
         if (!out)
@@ -199,13 +244,6 @@ public:
         }
         *out = nullptr;
         return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const LONG left = InterlockedDecrement(&references_);
-        if (left == 0)
-            delete this;
-        return static_cast<ULONG>(left);
     }
     HRESULT STDMETHODCALLTYPE Next(ULONG count, VARIANT* items, ULONG* fetched) override {
         if (!items || (!fetched && count != 1))
@@ -238,23 +276,20 @@ public:
     }
 
 private:
-    ~ChildEnumerator() = default;
+    ~ChildEnumerator() override = default;
 
     std::vector<ComPtr<IDispatch>> children_;
     size_t position_;
-    LONG references_ = 1;
 };
 
 }  // namespace
 
 // One element's object (or the client area's, for a null element), the one
 // its host hands out while the element lives.
-class AccessibleObject final : public IAccessible, public IEnumVARIANT {
+class AccessibleObject final : public AccessibleComObject<IEnumVARIANT> {
 public:
     AccessibleObject(Ex_HostRecord& host, ElementHandle element)
         : thread_(GetCurrentThreadId()), host_(&host), element_(element) {}
-    AccessibleObject(const AccessibleObject&) = delete;
-    AccessibleObject& operator=(const AccessibleObject&) = delete;
 
     // Called by the host's registry when the element or the window goes:
     // from then on every call answers CO_E_OBJNOTCONNECTED.
@@ -278,30 +313,7 @@ public:
         AddRef();
         return S_OK;
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const LONG left = InterlockedDecrement(&references_);
-        if (left == 0)
-            delete this;
-        return static_cast<ULONG>(left);
-    }
 
-    // IDispatch: no type information; clients call the vtable.
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
-        if (!count)
-            return E_POINTER;
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
-        if (info)
-            *info = nullptr;
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-        return E_NOTIMPL;
-    }
 
     // IAccessible
     HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override;
@@ -354,7 +366,7 @@ public:
     HRESULT STDMETHODCALLTYPE Clone(IEnumVARIANT** out) override;
 
 private:
-    ~AccessibleObject() = default;
+    ~AccessibleObject() override = default;
 
     // The prologue of every method: each answer pointer checked and its
     // answer cleared, then the thread (before anything of the host is read),
@@ -394,7 +406,6 @@ private:
     Ex_HostRecord* host_;
     ElementHandle element_;
     size_t cursor_ = 0;  // IEnumVARIANT's place among the children
-    LONG references_ = 1;
 };
 
 // The host's objects: one per element asked for, held here until the element
@@ -730,11 +741,9 @@ namespace {
 // The window's caret, as a reader asks for it (OBJID_CARET): where the
 // system caret of the window's thread is while this window holds it, and
 // invisible otherwise. Made for each request; it holds only the window.
-class CaretObject final : public IAccessible {
+class CaretObject final : public AccessibleComObject<> {
 public:
     explicit CaretObject(HWND window) : thread_(GetCurrentThreadId()), window_(window) {}
-    CaretObject(const CaretObject&) = delete;
-    CaretObject& operator=(const CaretObject&) = delete;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
         if (!out)
@@ -746,28 +755,6 @@ public:
         *out = static_cast<IAccessible*>(this);
         AddRef();
         return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const LONG left = InterlockedDecrement(&references_);
-        if (left == 0)
-            delete this;
-        return static_cast<ULONG>(left);
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
-        if (!count)
-            return E_POINTER;
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
-        if (info)
-            *info = nullptr;
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-        return E_NOTIMPL;
     }
 
     HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override {
@@ -848,7 +835,7 @@ public:
     HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return E_NOTIMPL; }
 
 private:
-    ~CaretObject() = default;
+    ~CaretObject() override = default;
 
     // As the element objects begin: answers checked and cleared, the thread,
     // the window, and a child that can only be the caret itself.
@@ -885,7 +872,6 @@ private:
 
     const DWORD thread_;
     const HWND window_;
-    LONG references_ = 1;
 };
 
 }  // namespace
