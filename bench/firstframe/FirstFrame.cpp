@@ -24,73 +24,79 @@
 // glyphs, the icons decoded), so the wizard's memory once its hidden pages
 // are built can be told apart from what any program showing them pays.
 //
+// At another scale it draws what the wizard draws there: each picture's
+// version for that scale (ex::ImageSet::pick: at 200 % the 2x artwork),
+// decoded as the engine decodes it, the sprite sheets' cells cut on the
+// pixels the engine cuts them on, the window's outline and clip made in
+// screen pixels, and the texts at the fonts' pixel size for the scale.
+//
 //   first-frame.exe [--all-pages] [scale]   scale in percent (100 or 200):
 //                                           the same picture at 96 or 192 dpi
-#include "base/UniqueHandle.h"
+#include "bench/floor/FloorCanvas.h"
 #include "bench/floor/FloorWindow.h"
 #include "resources/Artwork.h"
+#include "ui/core/DisplayScale.h"
 #include "ui/core/DrawingToolkit.h"
 #include "ui/core/GdiHandles.h"
 #include "ui/core/Image.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <string_view>
 #include <utility>
 
 namespace {
 
+using qn::bench::Canvas;
 using qn::bench::kWindowHeight;
 using qn::bench::kWindowWidth;
 
-class GdiplusSession {
-public:
-    GdiplusSession() {
-        const Gdiplus::GdiplusStartupInput input;
-        Gdiplus::GdiplusStartup(&token_, &input, nullptr);
-    }
-    ~GdiplusSession() { Gdiplus::GdiplusShutdown(token_); }
-    GdiplusSession(const GdiplusSession&) = delete;
-    GdiplusSession& operator=(const GdiplusSession&) = delete;
+// A picture's version for the drawing's scale, decoded once: the one the
+// engine picks (ex::ImageSet::pick) and decodes the way it does (ex::loadBitmap:
+// a premultiplied copy).
+struct Version {
+    ex::BitmapPtr bitmap;
+    float density = 1.0f;
 
-private:
-    ULONG_PTR token_ = 0;
+    Version(const ex::ImageSet& set, float scale, ex::ImageStart start = ex::ImageStart::kWholeFile) {
+        const std::size_t index = set.pick(scale);
+        bitmap = ex::loadBitmap(set.versions[index], start);
+        density = ex::kImageDensities[index];
+    }
+    ex::ScaledBitmap scaled() const { return {bitmap.get(), density}; }
 };
 
-// A top-down 32-bit DIB selected into a memory DC.
-struct Canvas {
-    ex::MemoryDC dc{CreateCompatibleDC(nullptr)};
-    ex::GdiObject<HBITMAP> bitmap;
-    HGDIOBJ previous = nullptr;
-    int width = 0;
-    int height = 0;
-
-    Canvas(int w, int h) : width(w), height(h) {
-        BITMAPINFO info{};
-        info.bmiHeader = {.biSize = sizeof(BITMAPINFOHEADER),
-                          .biWidth = w,
-                          .biHeight = -h,
-                          .biPlanes = 1,
-                          .biBitCount = 32,
-                          .biCompression = BI_RGB};
-        void* bits = nullptr;
-        bitmap.reset(CreateDIBSection(dc.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-        previous = SelectObject(dc.get(), bitmap.get());
-    }
-    ~Canvas() { SelectObject(dc.get(), previous); }
-    Canvas(const Canvas&) = delete;
-    Canvas& operator=(const Canvas&) = delete;
-};
+// A cell of a sprite sheet's version, cut as the engine cuts it: from the
+// pixel nearest to where its 96-dpi cell starts to the one nearest to where
+// it ends.
+ex::ScaledBitmap cutCell(const Version& sheet, ex::BitmapPtr& cell, float x, float width, float height) {
+    const float d = sheet.density;
+    const auto pixel = [d](float layout) { return std::floor(layout * d + 0.5f); };
+    cell = ex::cloneImageArea(sheet.bitmap.get(), {pixel(x), 0, pixel(x + width) - pixel(x), pixel(height)});
+    return {cell.get(), d};
+}
 
 // The decoded artwork of the first page, each image decoded once.
 struct Artwork {
-    ex::BitmapPtr skin = ex::loadBitmap(quillnest::resources::skinImageA());
-    ex::BitmapPtr pushButton = ex::loadBitmap(quillnest::resources::pushButtonSkin());
-    // The normal face, the sheet's first 13 x 28 cell, which the nine-grid stretches.
-    ex::BitmapPtr buttonCell = ex::cloneImageArea(pushButton.get(), {0, 0, 13, 28});
-    // Both sprite sheets are stored from their IHDR chunk on.
-    ex::BitmapPtr checkBox = ex::loadBitmap(quillnest::resources::checkBoxSprite(), ex::ImageStart::kPngHeaderChunk);
-    ex::BitmapPtr caption =
-        ex::loadBitmap(quillnest::resources::captionButtonSprite(), ex::ImageStart::kPngHeaderChunk);
+    explicit Artwork(float scale)
+        : skin(quillnest::resources::skinImageA(), scale),
+          pushButton(quillnest::resources::pushButtonSkin(), scale),
+          // Both sprite sheets are stored from their IHDR chunk on.
+          checkBox(quillnest::resources::checkBoxSprite(), scale, ex::ImageStart::kPngHeaderChunk),
+          caption(quillnest::resources::captionButtonSprite(), scale, ex::ImageStart::kPngHeaderChunk) {
+        // The normal face, the sheet's first 13 x 28 cell, which the nine-grid
+        // stretches; the unticked box, the first 17 x 17 cell.
+        buttonFace = cutCell(pushButton, buttonCell, 0, 13, 28);
+        boxFace = cutCell(checkBox, boxCell, 0, 17, 17);
+    }
+    Version skin;
+    Version pushButton;
+    Version checkBox;
+    Version caption;
+    ex::BitmapPtr buttonCell;
+    ex::BitmapPtr boxCell;
+    ex::ScaledBitmap buttonFace;
+    ex::ScaledBitmap boxFace;
 };
 
 ex::FontPtr makeFont(const wchar_t* family, float size, int style) {
@@ -147,40 +153,51 @@ void fillText(GpGraphics* g, const wchar_t* text, GpFont* font, ARGB colour, con
     GdipSetWorldTransform(g, matrix);
 }
 
-ex::RegionPtr roundedRegion(int left, int top, int right, int bottom, int corner) {
-    ex::GdiObject<HRGN> gdi(CreateRoundRectRgn(left, top, right, bottom, corner, corner));
+// A rounded rectangle of layout pixels as a region of screen pixels, its
+// rounding made at the screen's resolution, as the window host makes it.
+ex::RegionPtr roundedRegion(const ex::DisplayScale& scale, int left, int top, int right, int bottom, int corner) {
+    const int ellipse = scale.lengthToPixels(static_cast<float>(corner));
+    ex::GdiObject<HRGN> gdi(CreateRoundRectRgn(scale.toPixels(left), scale.toPixels(top), scale.toPixels(right),
+                                               scale.toPixels(bottom), ellipse, ellipse));
     GpRegion* region = nullptr;
     GdipCreateRegionHrgn(gdi.get(), &region);
     return ex::RegionPtr(region);
 }
 
+// Clips to a region of screen pixels whatever the world transform.
+void clipToPixels(GpGraphics* g, GpRegion* region, float scale) {
+    GdipResetWorldTransform(g);
+    GdipSetClipRegion(g, region, Gdiplus::CombineModeReplace);
+    GdipScaleWorldTransform(g, scale, scale, Gdiplus::MatrixOrderPrepend);
+}
+
 // The whole first page in one pass, in the wizard's coordinates (a world
 // transform scales them); every colour and rectangle is the wizard's.
-void drawFirstPage(GpGraphics* g, const Artwork& art, const Fonts& fonts, float scale) {
+void drawFirstPage(GpGraphics* g, const Artwork& art, const Fonts& fonts, const ex::DisplayScale& displayScale) {
     const float W = kWindowWidth;
     const float H = kWindowHeight;
+    const float scale = displayScale.factor();
     GdipSetSmoothingMode(g, Gdiplus::SmoothingModeAntiAlias);
     GdipSetTextRenderingHint(g, Gdiplus::TextRenderingHintAntiAliasGridFit);
     GdipScaleWorldTransform(g, scale, scale, Gdiplus::MatrixOrderPrepend);
 
     // The skin, stretched into the rounded body, and the two outlines of the frame.
-    const ex::RegionPtr body = roundedRegion(6, 6, kWindowWidth - 5, kWindowHeight - 5, 4);
-    GdipSetClipRegion(g, body.get(), Gdiplus::CombineModeReplace);
-    ex::drawImagePart(g, art.skin.get(), {5, 5, W - 10, H - 10});
+    const ex::RegionPtr body = roundedRegion(displayScale, 6, 6, kWindowWidth - 5, kWindowHeight - 5, 4);
+    clipToPixels(g, body.get(), scale);
+    ex::drawImagePart(g, art.skin.scaled(), {5, 5, W - 10, H - 10});
     GdipResetClip(g);
     ex::drawRoundedRect(g, {6, 6, W - 12, H - 12}, 7, 0xCC606060, Gdiplus::DashStyleSolid);
     ex::drawRoundedRect(g, {7, 7, W - 14, H - 14}, 6, 0x66FFFFFF, Gdiplus::DashStyleSolid);
 
     // The controls stay inside the frame.
-    const ex::RegionPtr inside = roundedRegion(7, 7, kWindowWidth - 6, kWindowHeight - 6, 3);
-    GdipSetClipRegion(g, inside.get(), Gdiplus::CombineModeReplace);
+    const ex::RegionPtr inside = roundedRegion(displayScale, 7, 7, kWindowWidth - 6, kWindowHeight - 6, 3);
+    clipToPixels(g, inside.get(), scale);
     // The footer: a translucent white rounded box along the bottom.
     ex::fillRoundedRect(g, {1, 271, 448, 68}, 6, 0x96FFFFFF);
     ex::drawRoundedRect(g, {1, 271, 448, 68}, 6, 0x96FFFFFF, Gdiplus::DashStyleSolid);
     // The check box, unticked, and its caption.
     // Its first 17 x 17 cell centred on the glyph's place (19, 289, 20, 24).
-    GdipDrawImageRectRect(g, art.checkBox.get(), 21, 293, 17, 17, 0, 0, 17, 17, Gdiplus::UnitPixel, nullptr, nullptr,
-                          nullptr);
+    ex::drawImagePart(g, art.boxFace, {21, 293, 17, 17});
     const ex::StringFormatPtr near = makeFormat(Gdiplus::StringAlignmentNear);
     const ex::StringFormatPtr centred = makeFormat(Gdiplus::StringAlignmentCenter);
     fillText(g, L"同意用户协议", fonts.option.get(), 0xFE808080, RectF(15 + 24, 284, 115 - 25, 32), near.get());
@@ -193,13 +210,11 @@ void drawFirstPage(GpGraphics* g, const Artwork& art, const Fonts& fonts, float 
     // stretched by its nine-grid, and its caption. Halved one by one rather
     // than together, the caption's pixels differ from the wizard's by a few
     // levels (85 pixels, at most 43 of 255); every other pixel is the same.
-    ex::drawNineGrid(g, art.buttonCell.get(), {335, 287, 100, 32}, {5, 5, 3, 15}, 128);
+    ex::drawNineGrid(g, art.buttonFace, {335, 287, 100, 32}, {5, 5, 3, 15}, 128);
     fillText(g, L"下一步", fonts.button.get(), 0x64808080, RectF(335 + 1, 287 - 1, 100 - 2, 32 - 2), centred.get());
     // Minimise and close.
-    GdipDrawImageRectRect(g, art.caption.get(), 377, 7, 28, 19, 294, 2, 28, 19, Gdiplus::UnitPixel, nullptr, nullptr,
-                          nullptr);
-    GdipDrawImageRectRect(g, art.caption.get(), 405, 7, 39, 19, 0, 2, 39, 19, Gdiplus::UnitPixel, nullptr, nullptr,
-                          nullptr);
+    ex::drawImagePart(g, art.caption.scaled(), {377, 7, 28, 19}, RectF(294, 2, 28, 19));
+    ex::drawImagePart(g, art.caption.scaled(), {405, 7, 39, 19}, RectF(0, 2, 39, 19));
     GdipResetClip(g);
 }
 
@@ -207,18 +222,18 @@ void drawFirstPage(GpGraphics* g, const Artwork& art, const Fonts& fonts, float 
 // over the same pixels: what they cost is the glyphs and images, not where
 // they go.
 void drawHiddenPages(GpGraphics* g, const Fonts& fonts, float scale) {
-    const ex::BitmapPtr logo = ex::loadBitmap(quillnest::resources::logo());
-    const ex::BitmapPtr folderIcon = ex::loadBitmap(quillnest::resources::folderIcon());
-    const ex::BitmapPtr completionIcon = ex::loadBitmap(quillnest::resources::completionIcon());
+    const Version logo(quillnest::resources::logo(), scale);
+    const Version folderIcon(quillnest::resources::folderIcon(), scale);
+    const Version completionIcon(quillnest::resources::completionIcon(), scale);
     const ex::FontPtr title = makeFont(L"微软雅黑", 26 * scale, Gdiplus::FontStyleBold);
     const ex::FontPtr launch = makeFont(L"微软雅黑", 14 * scale, Gdiplus::FontStyleRegular);
     const ex::StringFormatPtr near = makeFormat(Gdiplus::StringAlignmentNear);
     const ex::StringFormatPtr centred = makeFormat(Gdiplus::StringAlignmentCenter);
-    ex::drawImagePart(g, logo.get(), {15, 20, 230, 60});
+    ex::drawImagePart(g, logo.scaled(), {15, 20, 230, 60});
     // The options page.
     ex::fillRoundedRect(g, {15, 92, 420, 180}, 6, 0x50FFFFFF);
     ex::drawRoundedRect(g, {15, 92, 420, 180}, 6, 0x96C0C0C0, Gdiplus::DashStyleSolid);
-    ex::drawImagePart(g, folderIcon.get(), {40, 120, 26, 26});
+    ex::drawImagePart(g, folderIcon.scaled(), {40, 120, 26, 26});
     fillText(g, L"D:\\墨舟", fonts.link.get(), 0xFE808080, RectF(77, 120, 271, 26), near.get());
     const struct {
         const wchar_t* text;
@@ -242,18 +257,10 @@ void drawHiddenPages(GpGraphics* g, const Fonts& fonts, float scale) {
     ex::fillRoundedRect(g, {15, 285, 420, 30}, 6, 0xC8FFFFFF);
     ex::drawRoundedRect(g, {15, 285, 420, 30}, 6, 0x96C0C0C0, Gdiplus::DashStyleSolid);
     // The finish page.
-    ex::drawImagePart(g, completionIcon.get(), {177, 50, 96, 96});
+    ex::drawImagePart(g, completionIcon.scaled(), {177, 50, 96, 96});
     fillText(g, L"安装完成", title.get(), 0x640060C0, RectF(0, 160, 450, 34), centred.get());
     fillText(g, L"立即体验软件", launch.get(), 0xC8808080, RectF(76, 259, 298, 48), centred.get());
     GdipFlush(g, Gdiplus::FlushIntentionSync);
-}
-
-void present(HWND window, const Canvas& canvas) {
-    POINT position{qn::bench::kWindowX, qn::bench::kWindowY};
-    SIZE size{canvas.width, canvas.height};
-    POINT origin{0, 0};
-    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    UpdateLayeredWindow(window, nullptr, &position, &size, canvas.dc.get(), &origin, 0, &blend, ULW_ALPHA);
 }
 
 }  // namespace
@@ -263,20 +270,22 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR line, int) {
     const bool allPages = arguments.find("--all-pages") != std::string_view::npos;
     const std::size_t digits = arguments.find_first_of("0123456789");
     const int percent = digits == std::string_view::npos ? 100 : std::atoi(line + digits);
-    const float scale = percent > 0 ? static_cast<float>(percent) / 100.0f : 1.0f;
-    const GdiplusSession gdiplus;
+    const ex::DisplayScale displayScale(ex::DisplayScale::kLayoutDpi * (percent > 0 ? percent : 100) / 100);
+    const float scale = displayScale.factor();
+    const qn::bench::GdiplusSession gdiplus;
     HWND window = qn::bench::createFloorWindow(instance, L"first frame", WS_EX_LAYERED);
     if (!window)
         return 0;
-    const Artwork art;
+    const Artwork art(scale);
     const Fonts fonts(scale);
-    const Canvas canvas(static_cast<int>(kWindowWidth * scale), static_cast<int>(kWindowHeight * scale));
+    const Canvas canvas(displayScale.lengthToPixels(kWindowWidth), displayScale.lengthToPixels(kWindowHeight));
     GpGraphics* raw = nullptr;
     GdipCreateFromHDC(canvas.dc.get(), &raw);
     const ex::GraphicsPtr graphics(raw);
-    drawFirstPage(graphics.get(), art, fonts, scale);
+    drawFirstPage(graphics.get(), art, fonts, displayScale);
     GdipFlush(graphics.get(), Gdiplus::FlushIntentionSync);
-    present(window, canvas);
+    qn::bench::present(window, canvas,
+                       {displayScale.toPixels(qn::bench::kWindowX), displayScale.toPixels(qn::bench::kWindowY)});
     ShowWindow(window, SW_SHOWNORMAL);
     if (allPages) {
         GdipResetWorldTransform(graphics.get());
