@@ -311,6 +311,47 @@ TEST(WindowHost, TooltipFollowsTheHoveredElementsText) {
     EXPECT_EQ(SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0), 0);
 }
 
+// A tip the program sets waits for the pointer: the tooltip control, and the
+// common controls with it, are made when the pointer enters the element, or
+// at once when the pointer is on it already. The window is placed around
+// wherever the pointer is rather than the pointer moved, which would reach
+// every other program on the display.
+TEST(WindowHost, AProgramsTipMakesTheTooltipOnlyWhereThePointerIs) {
+    POINT pointer{};
+    ASSERT_TRUE(GetCursorPos(&pointer));
+    const auto placeAt = [](HWND window, int x, int y) {
+        SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    };
+    const auto tipOf = [](HWND tooltip, HWND window, const ProbeElement& element) {
+        char text[80] = {};
+        TTTOOLINFOA info{};
+        info.cbSize = TTTOOLINFOA_V1_SIZE;
+        info.hwnd = window;
+        info.uId = reinterpret_cast<UINT_PTR>(&element);
+        info.lpszText = text;
+        SendMessageW(tooltip, TTM_GETTEXTA, sizeof(text), reinterpret_cast<LPARAM>(&info));
+        return std::string(text);
+    };
+
+    HostedWindow away;
+    ProbeElement hinted;
+    hinted.create(away.window, rectOf(10, 10, 30, 20), 2, {.visible = 1});
+    placeAt(away.window, pointer.x + 50, pointer.y + 50);
+    hinted.setToolTipText("保存设置");
+    EXPECT_FALSE(away.host.tooltipWindow) << "the pointer is not on the element";
+    away.mouse(WM_MOUSEMOVE, 15, 15);
+    ASSERT_TRUE(away.host.tooltipWindow) << "the pointer entered it";
+    EXPECT_EQ(tipOf(away.host.tooltipWindow.get(), away.window, hinted), "保存设置");
+
+    HostedWindow under;
+    ProbeElement pointed;
+    pointed.create(under.window, rectOf(10, 10, 30, 20), 2, {.visible = 1});
+    placeAt(under.window, pointer.x - 25, pointer.y - 20);
+    pointed.setToolTipText("另一个");
+    ASSERT_TRUE(under.host.tooltipWindow) << "the pointer is on the element already";
+    EXPECT_EQ(tipOf(under.host.tooltipWindow.get(), under.window, pointed), "另一个");
+}
+
 TEST(WindowHost, RepaintMessagesQueueComposeAndAnswer) {
     HostedWindow w;
     ProbeElement e;

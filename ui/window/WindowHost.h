@@ -278,6 +278,8 @@ private:
     static LRESULT CALLBACK windowProcEntry(void* host, UINT message, WPARAM wParam, LPARAM lParam);
     void createBuffers();
     void createTooltip();
+    // Whether the pointer is on `element` now (the topmost element there).
+    bool underPointer(ElementHandle element) const;
     void setTooltipFont();
     void destroyTooltip();
     void createCaption();

@@ -178,8 +178,11 @@ void Ex_Window::updateTooltip(ElementHandle element, std::optional<std::string> 
     if (!tooltipWindow) {
         // The tooltip, and with it the common controls library, comes with the
         // first tip there is to show, not with the window: loading that
-        // library is a good part of a start-up.
-        if (!element || wanted.empty() || !window)
+        // library is a good part of a start-up, and over a megabyte. A tip the
+        // program sets (`text`) waits, unless the pointer is on its element
+        // already: it can only show once the pointer enters the element,
+        // which sets the element's tip again.
+        if (!element || wanted.empty() || !window || (text && !underPointer(element)))
             return;
         createTooltip();
         if (!tooltipWindow)
@@ -199,6 +202,13 @@ void Ex_Window::updateTooltip(ElementHandle element, std::optional<std::string> 
     SendMessageW(tooltipWindow.get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&toolInfo));
     SendMessageW(tooltipWindow.get(), TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&toolInfo));
     SendMessageW(tooltipWindow.get(), TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&toolInfo));
+}
+
+bool Ex_Window::underPointer(ElementHandle element) const {
+    POINT pointer{};
+    if (!GetCursorPos(&pointer) || !ScreenToClient(window, &pointer))
+        return false;
+    return hitTest(*this, scale.toLayout(pointer.x), scale.toLayout(pointer.y)) == element;
 }
 
 void Ex_Window::forgetElement(ElementHandle element) {
