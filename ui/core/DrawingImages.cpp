@@ -28,6 +28,22 @@ Span splitSpan(int length, int nearMargin, int farMargin) {
     return {nearPart, 0, length - nearPart};
 }
 
+// Attributes that draw an image at `alpha` (0-255) of its opacity.
+ImageAttributesPtr opacityAttributes(int alpha) {
+    GpImageAttributes* rawAttributes = nullptr;
+    GdipCreateImageAttributes(&rawAttributes);
+    ImageAttributesPtr attributes(rawAttributes);
+    Gdiplus::ColorMatrix matrix{};
+    matrix.m[0][0] = 1;
+    matrix.m[1][1] = 1;
+    matrix.m[2][2] = 1;
+    matrix.m[3][3] = static_cast<REAL>(alpha) / 255;
+    matrix.m[4][4] = 1;
+    GdipSetImageAttributesColorMatrix(attributes.get(), Gdiplus::ColorAdjustTypeBitmap, TRUE, &matrix, nullptr,
+                                      Gdiplus::ColorMatrixFlagsDefault);
+    return attributes;
+}
+
 }  // namespace
 
 BitmapPtr cloneImageArea(GpImage* image, const ElementRect& rect) {
@@ -45,55 +61,7 @@ void drawNineGrid(GpGraphics* graphics,
                   const ElementRect& destination,
                   const NineGridCentre& centre,
                   int alpha) {
-    if (!image)
-        return;
-    UINT imageWidth = 0;
-    UINT imageHeight = 0;
-    GdipGetImageWidth(image, &imageWidth);
-    GdipGetImageHeight(image, &imageHeight);
-    const int w = static_cast<int>(imageWidth);
-    const int h = static_cast<int>(imageHeight);
-
-    // Source slices: [0, left) [left, left + centre) [.., w) in each direction.
-    const int srcX[3] = {0, centre.x, centre.x + centre.width};
-    const int srcW[3] = {centre.x, centre.width, w - centre.x - centre.width};
-    const int srcY[3] = {0, centre.y, centre.y + centre.height};
-    const int srcH[3] = {centre.y, centre.height, h - centre.y - centre.height};
-
-    const int destX = static_cast<int>(destination.x);
-    const int destY = static_cast<int>(destination.y);
-    const Span columns = splitSpan(static_cast<int>(destination.width), srcW[0], srcW[2]);
-    const Span rows = splitSpan(static_cast<int>(destination.height), srcH[0], srcH[2]);
-    const int dstX[3] = {destX, destX + columns.nearMargin, destX + columns.nearMargin + columns.middle};
-    const int dstW[3] = {columns.nearMargin, columns.middle, columns.farMargin};
-    const int dstY[3] = {destY, destY + rows.nearMargin, destY + rows.nearMargin + rows.middle};
-    const int dstH[3] = {rows.nearMargin, rows.middle, rows.farMargin};
-
-    GpImageAttributes* rawAttributes = nullptr;
-    GdipCreateImageAttributes(&rawAttributes);
-    ImageAttributesPtr attributes(rawAttributes);
-    Gdiplus::ColorMatrix matrix{};
-    matrix.m[0][0] = 1;
-    matrix.m[1][1] = 1;
-    matrix.m[2][2] = 1;
-    matrix.m[3][3] = static_cast<REAL>(alpha) / 255;
-    matrix.m[4][4] = 1;
-    GdipSetImageAttributesColorMatrix(attributes.get(), Gdiplus::ColorAdjustTypeBitmap, TRUE, &matrix, nullptr,
-                                      Gdiplus::ColorMatrixFlagsDefault);
-
-    for (int row = 0; row < 3; ++row) {
-        for (int column = 0; column < 3; ++column) {
-            // GDI+ refuses empty rectangles; a slice that is empty on either
-            // side has nothing to draw.
-            if (srcW[column] <= 0 || srcH[row] <= 0 || dstW[column] <= 0 || dstH[row] <= 0)
-                continue;
-            GdipDrawImageRectRect(graphics, image, static_cast<REAL>(dstX[column]), static_cast<REAL>(dstY[row]),
-                                  static_cast<REAL>(dstW[column]), static_cast<REAL>(dstH[row]),
-                                  static_cast<REAL>(srcX[column]), static_cast<REAL>(srcY[row]),
-                                  static_cast<REAL>(srcW[column]), static_cast<REAL>(srcH[row]), Gdiplus::UnitPixel,
-                                  attributes.get(), nullptr, nullptr);
-        }
-    }
+    drawNineGrid(graphics, ScaledBitmap{image, 1.0f}, destination, centre, alpha);
 }
 
 void drawNineGrid(GpGraphics* graphics,
@@ -101,13 +69,10 @@ void drawNineGrid(GpGraphics* graphics,
                   const ElementRect& destination,
                   const NineGridCentre& centre,
                   int alpha) {
-    if (image.density == 1.0f) {
-        drawNineGrid(graphics, image.image, destination, centre, alpha);
-        return;
-    }
     if (!image)
         return;
-    // Slices in the version's pixels; margins, as drawn, in layout pixels.
+    // Source slices: [0, left) [left, left + centre) [.., w) in each
+    // direction, in the version's pixels; margins, as drawn, in layout pixels.
     const float d = image.density;
     const float w = static_cast<float>(imageWidth(image.image));
     const float h = static_cast<float>(imageHeight(image.image));
@@ -126,19 +91,11 @@ void drawNineGrid(GpGraphics* graphics,
     const int dstY[3] = {destY, destY + rows.nearMargin, destY + rows.nearMargin + rows.middle};
     const int dstH[3] = {rows.nearMargin, rows.middle, rows.farMargin};
 
-    GpImageAttributes* rawAttributes = nullptr;
-    GdipCreateImageAttributes(&rawAttributes);
-    ImageAttributesPtr attributes(rawAttributes);
-    Gdiplus::ColorMatrix matrix{};
-    matrix.m[0][0] = 1;
-    matrix.m[1][1] = 1;
-    matrix.m[2][2] = 1;
-    matrix.m[3][3] = static_cast<REAL>(alpha) / 255;
-    matrix.m[4][4] = 1;
-    GdipSetImageAttributesColorMatrix(attributes.get(), Gdiplus::ColorAdjustTypeBitmap, TRUE, &matrix, nullptr,
-                                      Gdiplus::ColorMatrixFlagsDefault);
+    const ImageAttributesPtr attributes = opacityAttributes(alpha);
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 3; ++column) {
+            // GDI+ refuses empty rectangles; a slice that is empty on either
+            // side has nothing to draw.
             if (srcW[column] <= 0 || srcH[row] <= 0 || dstW[column] <= 0 || dstH[row] <= 0)
                 continue;
             GdipDrawImageRectRect(graphics, image.image, static_cast<REAL>(dstX[column]), static_cast<REAL>(dstY[row]),
