@@ -42,28 +42,6 @@ on_scale() {
     wizard_references
 }
 
-# key KEY...: keys as a user types them, to whatever has the keyboard focus.
-key() {
-    local k
-    for k in "$@"; do
-        xdotool key "$k"
-        sleep 0.15
-    done
-}
-
-# started_program FOLDER: the installed program's window appears, started from
-# FOLDER; it is closed again.
-started_program() {
-    wait_for_windows '^墨舟$' 1
-    local window pid
-    window=$(windows_named '^墨舟$' | head -n 1)
-    pid=$(xdotool getwindowpid "$window")
-    tr '\0' ' ' </proc/"$pid"/cmdline | grep -qF "$1\\Quillnest.exe" ||
-        fail "the program was started as '$(tr '\0' ' ' </proc/"$pid"/cmdline)'"
-    kill "$pid"
-    while [ -n "$(windows_named '^墨舟$')" ]; do sleep 0.05; done
-}
-
 # ---------------------------------------------------- 120 dpi: keys alone
 on_scale 120
 mkdir -p "$E2E_DRIVE_D/Keys"
@@ -83,7 +61,7 @@ key Tab Tab Return
 wait_page "$WIZARD" 4 300
 key Return
 expect_exit_zero "$WIZARD_PID"
-started_program 'D:\Keys\Quillnest'
+wait_started_program 'D:\Keys\Quillnest'
 check_payload "$E2E_DRIVE_D/Keys/Quillnest" 1 || fail "the payload in D:\\Keys\\Quillnest is not complete"
 [ "$(reg_value "$QN_UNINSTALL_KEY" InstallLocation)" = 'D:\Keys\Quillnest' ] || fail "no Uninstall key at 120 dpi"
 echo "120 dpi, keys alone: ok"

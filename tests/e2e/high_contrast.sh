@@ -58,14 +58,6 @@ switch=$E2E_DIR/high-contrast-on
 touch "$switch"
 export QN_HIGH_CONTRAST_FILE="Z:${switch//\//\\}"
 
-key() {
-    local k
-    for k in "$@"; do
-        xdotool key "$k"
-        sleep 0.15
-    done
-}
-
 # rgb SHOT X Y: the pixel as "R G B".
 rgb() {
     convert "$1" -crop "1x1+$2+$3" +repage -depth 8 -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info:

@@ -26,36 +26,6 @@ wizard_references
 e2e_user_folders
 VIEWER_TITLE='^用户协议$'
 
-# key KEY...: keys as a user types them, to whatever has the keyboard focus.
-key() {
-    local k
-    for k in "$@"; do
-        xdotool key "$k"
-        sleep 0.15
-    done
-}
-
-wait_no_window() {
-    local deadline=$((SECONDS + 30))
-    while [ -n "$(windows_named "$1")" ]; do
-        [ "$SECONDS" -lt "$deadline" ] || fail "window '$1' did not close"
-        sleep 0.05
-    done
-}
-
-# The stand-in application's window appears, started as FOLDER\Quillnest.exe;
-# it is then closed.
-wait_started_program() {
-    wait_for_windows '^墨舟$' 1
-    local window pid
-    window=$(windows_named '^墨舟$' | head -n 1)
-    pid=$(xdotool getwindowpid "$window")
-    tr '\0' ' ' </proc/"$pid"/cmdline | grep -qF "$1\\Quillnest.exe" ||
-        fail "the program was started as '$(tr '\0' ' ' </proc/"$pid"/cmdline)'"
-    kill "$pid"
-    while [ -n "$(windows_named '^墨舟$')" ]; do sleep 0.05; done
-}
-
 expect_three_addresses() {
     # The shell of the desktop hands each address on in a process of its own.
     for _ in $(seq 600); do [ "$(opened_urls | wc -l)" -ge 3 ] && break; sleep 0.05; done

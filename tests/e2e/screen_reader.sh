@@ -33,15 +33,6 @@ reader() {
     "$WINE" "$probe" "$@" </dev/null 2>/dev/null | tr -d '\r'
 }
 
-# key KEY...: keys as a user types them, to whatever has the keyboard focus.
-key() {
-    local k
-    for k in "$@"; do
-        xdotool key "$k"
-        sleep 0.15
-    done
-}
-
 # expect_focus ROLE NAME CONTAINER [STATE]: waits until the reader finds the
 # focus on ROLE NAME (with STATE among its states), then requires it shown and
 # inside the property page or dialog CONTAINER; leaves the report in $FOCUS.
@@ -65,14 +56,6 @@ expect_focus() {
 # expect_default NAME: the reader reports NAME as the default button.
 expect_default() {
     printf '%s\n' "$FOCUS" | grep -qx "default $1" || fail "'$1' is not the default button: $FOCUS"
-}
-
-wait_no_window() {
-    local deadline=$((SECONDS + 30))
-    while [ -n "$(windows_named "$1")" ]; do
-        [ "$SECONDS" -lt "$deadline" ] || fail "window '$1' did not close"
-        sleep 0.05
-    done
 }
 
 heard=$E2E_DIR/heard.log

@@ -142,6 +142,24 @@ press() {
     xdotool key "$@"
 }
 
+# key KEY...: keys as a user types them, to whatever has the keyboard focus.
+key() {
+    local k
+    for k in "$@"; do
+        xdotool key "$k"
+        sleep 0.15
+    done
+}
+
+# wait_no_window TITLE_REGEX: every window of that title has closed.
+wait_no_window() {
+    local deadline=$((SECONDS + 30))
+    while [ -n "$(windows_named "$1")" ]; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "window '$1' did not close"
+        sleep 0.05
+    done
+}
+
 # activate WINDOW X Y : a click makes Wine take the window as its active one,
 # which keyboard focus from X alone does not do for an unmanaged window.
 # The click lands on whatever is on top there, so the window is raised first.

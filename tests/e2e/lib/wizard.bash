@@ -377,3 +377,17 @@ opened_urls() {
 forget_urls() {
     rm -f "${TMPDIR:-/tmp}/opened-urls.log"
 }
+
+# wait_started_program FOLDER_WINDOWS: the stand-in application's window
+# ("墨舟") appears, from a process started as FOLDER\Quillnest.exe; it is
+# then closed.
+wait_started_program() {
+    wait_for_windows '^墨舟$' 1
+    local window pid
+    window=$(windows_named '^墨舟$' | head -n 1)
+    pid=$(xdotool getwindowpid "$window")
+    tr '\0' ' ' </proc/"$pid"/cmdline | grep -qF "$1\\Quillnest.exe" ||
+        fail "the program was started as '$(tr '\0' ' ' </proc/"$pid"/cmdline)'"
+    kill "$pid"
+    while [ -n "$(windows_named '^墨舟$')" ]; do sleep 0.05; done
+}
