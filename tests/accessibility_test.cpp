@@ -7,6 +7,7 @@
 // seen by an in-context hook; WM_GETOBJECT itself; the message box and a
 // popup menu from inside their own loops.
 #include "base/Text.h"
+#include "tests/support/AccessibleClient.h"
 #include "tests/support/HostedWindow.h"
 #include "tests/support/ImportHook.h"
 #include "tests/support/MenuDriver.h"
@@ -41,31 +42,12 @@
 namespace {
 
 using ex::ComPtr;
+using qn::test::accessibleOf;
+using qn::test::childId;
 using qn::test::HostedWindow;
+using qn::test::take;
 
-VARIANT childId(LONG id) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_I4;
-    v.lVal = id;
-    return v;
-}
 const VARIANT kSelf = childId(CHILDID_SELF);
-
-std::wstring take(BSTR text) {
-    std::wstring out = text ? std::wstring(text, SysStringLen(text)) : std::wstring();
-    SysFreeString(text);
-    return out;
-}
-
-ComPtr<IAccessible> accessibleOf(IDispatch* dispatch) {
-    ComPtr<IAccessible> object;
-    if (dispatch) {
-        dispatch->QueryInterface(IID_IAccessible, reinterpret_cast<void**>(object.put()));
-        dispatch->Release();
-    }
-    return object;
-}
 
 // AccessibleObjectFromWindow, as a screen reader calls it: a real
 // WM_GETOBJECT to the window, answered through its LresultFromObject.

@@ -41,6 +41,7 @@
 // foreground window or no object; 1 a bad command line.
 #include "base/ComPtr.h"
 #include "base/Win32.h"
+#include "tests/support/AccessibleClient.h"
 
 // clang-format off
 #include <ole2.h>
@@ -55,6 +56,8 @@
 namespace {
 
 using ex::ComPtr;
+using qn::test::accessibleOf;
+using qn::test::take;
 
 std::string utf8(const std::wstring& text) {
     std::wstring oneLine;
@@ -80,26 +83,7 @@ void say(const std::string& line) {
 }
 
 VARIANT self() {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_I4;
-    v.lVal = CHILDID_SELF;
-    return v;
-}
-
-std::wstring take(BSTR text) {
-    std::wstring out = text ? std::wstring(text, SysStringLen(text)) : std::wstring();
-    SysFreeString(text);
-    return out;
-}
-
-ComPtr<IAccessible> accessibleOf(IDispatch* dispatch) {
-    ComPtr<IAccessible> object;
-    if (dispatch) {
-        dispatch->QueryInterface(IID_IAccessible, object.putVoid());
-        dispatch->Release();
-    }
-    return object;
+    return qn::test::childId(CHILDID_SELF);
 }
 
 std::string roleName(long role) {
