@@ -23,7 +23,12 @@
 #     Win32 window beside them;
 #   - the wizard's peak resident memory (VmHWM of its process) once its first
 #     page has shown (target at most 1.15) and once an installation has
-#     reached the finish page (at most 1.3), against the first-frame floor's.
+#     reached the finish page (at most 1.3), against the first-frame floor's;
+#     beside them the floors that pay what the platform charges for the rest:
+#     the all-pages floor (the hidden pages' texts and images drawn once), and
+#     the same linked as the installer is (first-frame-mapped.exe: its image
+#     mapped rather than read, the payload in it), without and with every byte
+#     of the payload read once (--unpack).
 #   scripts/bench.sh [benchmark arguments, e.g. --benchmark_filter=BM_Compose]
 # On a shared machine, pin the whole run (Xvfb, the wineserver and every
 # program inherit it) to the cores others use least and say so:
@@ -31,10 +36,28 @@
 # QN_BENCH_REPETITIONS, QN_STARTUP_RUNS and QN_INSTALL_RUNS change how often
 # each is measured; QN_BENCH_REPETITIONS=0 leaves the benchmarks out and
 # measures the start-up and memory alone.
+# QN_BENCH_DPI=192 measures the start-up and memory at that display scale: on
+# a copy of the prefix set to it (scripts/wine-dpi.sh), against the floors
+# drawn at that scale with its artwork; the installation is measured at 96 dpi
+# only (QN_INSTALL_RUNS=0 there).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/setup.sh"
 . "$root/scripts/wine-env.sh"
+dpi=${QN_BENCH_DPI:-96}
+if [ "$dpi" != 96 ]; then
+    # Made again from the prefix whenever that is newer; wine-env.sh picks it.
+    copy=$WINEPREFIX-dpi$dpi
+    if [ ! -f "$copy/.bench-dpi" ] || [ "$WINEPREFIX/.project-ready" -nt "$copy/.bench-dpi" ]; then
+        rm -rf "$copy"
+        cp -a "$WINEPREFIX" "$copy"
+        "$root/scripts/wine-dpi.sh" "$copy" "$dpi"
+        touch "$copy/.bench-dpi"
+    fi
+    export QN_WINE_DPI=$dpi
+    . "$root/scripts/wine-env.sh"
+fi
+percent=$((dpi * 100 / 96))
 build=$BUILD_DIR/$QN_TEST_ARCH
 if [ -f "$build/CMakeCache.txt" ] && [ ! "$root/cmake/toolchain-$QN_TEST_ARCH.cmake" -nt "$build/CMakeCache.txt" ] &&
     [ ! "$root/cmake/toolchain-mingw.cmake" -nt "$build/CMakeCache.txt" ]; then
@@ -42,7 +65,7 @@ if [ -f "$build/CMakeCache.txt" ] && [ ! "$root/cmake/toolchain-$QN_TEST_ARCH.cm
     # not); only what this script runs is built.
     "$root/scripts/build-deps.sh" "$QN_TEST_ARCH" benchmark
     cmake -S "$root" -B "$build" -DQN_BUILD_BENCH=ON >/dev/null
-    cmake --build "$build" --target bench bare-window skinned-window first-frame setup
+    cmake --build "$build" --target bench bare-window skinned-window first-frame first-frame-mapped setup
 else
     "$root/scripts/build.sh" "$QN_TEST_ARCH" --bench
 fi
@@ -52,7 +75,7 @@ fi
 qn_session_start
 results=$BUILD_DIR/bench-results.json
 cd "$build/bench"
-echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "display scale: $dpi dpi; load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 # Repetitions of different benchmarks are interleaved at random, so a change
 # of load during the run falls on a benchmark and its floor alike.
 if [ "${QN_BENCH_REPETITIONS:-9}" != 0 ]; then
@@ -119,10 +142,11 @@ done
 peak_kib() {  # PID -> VmHWM of that process in KiB
     awk '$1 == "VmHWM:" { print $2 }' "/proc/$1/status"
 }
-start_and_measure() {  # EXE TITLE [ARGUMENT] -> "ms KiB"
+start_and_measure() {  # EXE TITLE [ARGUMENTS] -> "ms KiB"
     local start end pid kib
     start=$(date +%s%N)
-    "$WINE" "$1" ${3:+"$3"} </dev/null >/dev/null 2>&1 &
+    # shellcheck disable=SC2086
+    "$WINE" "$1" ${3:-} </dev/null >/dev/null 2>&1 &
     pid=$!
     until xdotool search --onlyvisible --name "^$2\$" >/dev/null 2>&1; do
         sleep 0.002
@@ -144,13 +168,29 @@ declare -A times memory
 # The all-pages floor is the first-frame floor going on, once it shows, to
 # draw what the wizard builds next and does not show (its hidden pages):
 # beside the wizard's memory, what this platform charges for those pages.
-programs=(wizard frame pages skinned bare)
-declare -A exe=([wizard]="$build/app/Quillnest-Setup.exe" [frame]="$build/bench/first-frame.exe"
-    [pages]="$build/bench/first-frame.exe" [skinned]="$build/bench/skinned-window.exe"
-    [bare]="$build/bench/bare-window.exe")
-declare -A argument=([pages]=--all-pages)
-declare -A title=([wizard]="$QN_MAIN_TITLE" [frame]='first frame' [pages]='first frame' [skinned]='skinned window'
-    [bare]='bare window')
+# The mapped floors are the all-pages floor linked as the installer is, the
+# second also reading the payload once: what the platform charges for an
+# image it maps, and for reading the payload from it.
+# Every program runs from a copy written afresh: how much of a mapped image a
+# touch brings in depends on how its file came into the page cache (a file
+# read back in by readahead sits in large folios, of which the kernel maps
+# the whole folio on a fault, a file just written in small ones), and the
+# build writes the installer's file differently (it is signed after linking)
+# from the floors'. Copied alike, every program meets the same cache.
+programs=(wizard frame pages mapped unpacked skinned bare)
+copies=$BUILD_DIR/bench-programs
+rm -rf "$copies"
+mkdir -p "$copies"
+cp "$build/app/Quillnest-Setup.exe" "$build/bench/first-frame.exe" "$build/bench/first-frame-mapped.exe" \
+    "$build/bench/skinned-window.exe" "$build/bench/bare-window.exe" "$copies/"
+declare -A exe=([wizard]="$copies/Quillnest-Setup.exe" [frame]="$copies/first-frame.exe"
+    [pages]="$copies/first-frame.exe" [mapped]="$copies/first-frame-mapped.exe"
+    [unpacked]="$copies/first-frame-mapped.exe" [skinned]="$copies/skinned-window.exe"
+    [bare]="$copies/bare-window.exe")
+declare -A argument=([frame]="$percent" [pages]="--all-pages $percent" [mapped]="--all-pages $percent"
+    [unpacked]="--all-pages --unpack $percent")
+declare -A title=([wizard]="$QN_MAIN_TITLE" [frame]='first frame' [pages]='first frame' [mapped]='first frame'
+    [unpacked]='first frame' [skinned]='skinned window' [bare]='bare window')
 for _ in $(seq "$runs"); do
     for program in "${programs[@]}"; do
         read -r ms kib < <(start_and_measure "${exe[$program]}" "${title[$program]}" "${argument[$program]:-}")
@@ -161,7 +201,9 @@ done
 echo "start-up to first visible window, $runs runs each (ms): wizard ${times[wizard]}; first-frame floor ${times[frame]};" \
     "skinned floor ${times[skinned]}; bare window ${times[bare]}"
 echo "peak memory after the first page, $runs runs each (KiB): wizard ${memory[wizard]}; first-frame floor" \
-    "${memory[frame]}; all-pages floor ${memory[pages]}; skinned floor ${memory[skinned]}; bare window ${memory[bare]}"
+    "${memory[frame]}; all-pages floor ${memory[pages]}; mapped all-pages floor ${memory[mapped]};" \
+    "mapped all-pages floor with the payload read ${memory[unpacked]}; skinned floor ${memory[skinned]};" \
+    "bare window ${memory[bare]}"
 declare -A startup_median memory_median
 for program in "${programs[@]}"; do
     # shellcheck disable=SC2086
@@ -180,6 +222,9 @@ echo "all-pages floor: peak memory $(mib "${memory_median[pages]}") MiB," \
     "MiB over the first-frame floor for the hidden pages' glyphs and images"
 ratio "peak memory after the first page, beside the floor that also draws the hidden pages" \
     "$(mib "${memory_median[wizard]}")" "the all-pages floor" "$(mib "${memory_median[pages]}")" "-" MiB
+ratio "peak memory after the first page, beside that floor linked as the installer is" \
+    "$(mib "${memory_median[wizard]}")" "the mapped all-pages floor" "$(mib "${memory_median[mapped]}")" "-" MiB
+echo "mapped all-pages floor with the payload read: peak memory $(mib "${memory_median[unpacked]}") MiB"
 
 # Peak memory once a complete installation reached the finish page: the
 # wizard driven as a user drives it (tests/e2e/lib), into a D: drive of its
@@ -192,7 +237,7 @@ installed_peak_kib() {
         e2e_workdir
         e2e_machine
         wizard_references
-        start_wizard "$build/app/Quillnest-Setup.exe" >&2
+        start_wizard "${exe[wizard]}" >&2
         to_options_page >&2
         click "$WIZARD" "${INSTALL[@]}"
         wait_page "$WIZARD" 4 300 >&2
@@ -202,13 +247,21 @@ installed_peak_kib() {
     )
 }
 installed=()
+[ "$dpi" = 96 ] || QN_INSTALL_RUNS=0
 for _ in $(seq "${QN_INSTALL_RUNS:-3}"); do
     installed+=("$(installed_peak_kib)")
 done
+if [ "${#installed[@]}" = 0 ]; then
+    echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
+    exit 0
+fi
 installed_kib=$(median "${installed[@]}")
 echo "peak memory after an installation reached the finish page, ${#installed[@]} runs (KiB): ${installed[*]}"
 ratio "peak memory after the installation" "$(mib "$installed_kib")" "the first-frame floor" \
     "$(mib "${memory_median[frame]}")" 1.3 MiB
 ratio "peak memory after the installation, beside the floor that also draws the hidden pages" \
     "$(mib "$installed_kib")" "the all-pages floor" "$(mib "${memory_median[pages]}")" "-" MiB
+ratio "peak memory after the installation, beside that floor linked as the installer is and reading the payload" \
+    "$(mib "$installed_kib")" "the mapped all-pages floor with the payload read" \
+    "$(mib "${memory_median[unpacked]}")" "-" MiB
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

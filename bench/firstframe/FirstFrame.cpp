@@ -30,8 +30,18 @@
 // pixels the engine cuts them on, the window's outline and clip made in
 // screen pixels, and the texts at the fonts' pixel size for the scale.
 //
+// Built as first-frame-mapped.exe it is linked as the installer is: its
+// sections page-aligned in the file, so that Wine maps the image instead of
+// reading it whole into fresh memory, and the payload archive carried in its
+// constant data beside the same artwork. With --unpack that variant reads
+// every byte of the archive once, after the hidden pages, as unpacking reads
+// them from the installer's image. Those two pay what the platform asks of
+// an image that is mapped: the pages of the file the loader and the reads
+// bring in, however much of them a program uses.
+//
 //   first-frame.exe [--all-pages] [scale]   scale in percent (100 or 200):
 //                                           the same picture at 96 or 192 dpi
+//   first-frame-mapped.exe [--all-pages] [--unpack] [scale]
 #include "bench/floor/FloorCanvas.h"
 #include "bench/floor/FloorWindow.h"
 #include "resources/Artwork.h"
@@ -39,6 +49,11 @@
 #include "ui/core/DrawingToolkit.h"
 #include "ui/core/GdiHandles.h"
 #include "ui/core/Image.h"
+#ifdef QN_FLOOR_CARRIES_PAYLOAD
+#include "resources/Payload.h"
+
+#include <cstdint>
+#endif
 
 #include <cmath>
 #include <cstdlib>
@@ -263,6 +278,17 @@ void drawHiddenPages(GpGraphics* g, const Fonts& fonts, float scale) {
     GdipFlush(g, Gdiplus::FlushIntentionSync);
 }
 
+#ifdef QN_FLOOR_CARRIES_PAYLOAD
+// Reads the payload archive's bytes once, the least an unpacking does with
+// them; the sum goes where the compiler cannot drop the reads.
+std::uint32_t readPayload() {
+    std::uint32_t sum = 0;
+    for (const std::uint8_t byte : quillnest::resources::payloadArchive())
+        sum += byte;
+    return sum;
+}
+#endif
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR line, int) {
@@ -292,5 +318,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR line, int) {
         GdipScaleWorldTransform(graphics.get(), scale, scale, Gdiplus::MatrixOrderPrepend);
         drawHiddenPages(graphics.get(), fonts, scale);
     }
+#ifdef QN_FLOOR_CARRIES_PAYLOAD
+    if (arguments.find("--unpack") != std::string_view::npos) {
+        volatile const std::uint32_t sum = readPayload();
+        static_cast<void>(sum);
+    }
+#endif
     return qn::bench::runMessageLoop();
 }
