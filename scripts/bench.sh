@@ -214,9 +214,13 @@ done
 for program in skinned bare; do
     echo "${title[$program]}: start-up ${startup_median[$program]} ms, peak memory $(mib "${memory_median[$program]}") MiB"
 done
-ratio "start-up of the wizard" "${startup_median[wizard]}" "the first-frame floor" "${startup_median[frame]}" 1.2 ms
+# The targets hold at 96 dpi; at another scale the ratios are reported alone.
+startup_limit=1.2 memory_limit=1.15
+[ "$dpi" = 96 ] || startup_limit=- memory_limit=-
+ratio "start-up of the wizard" "${startup_median[wizard]}" "the first-frame floor" "${startup_median[frame]}" \
+    "$startup_limit" ms
 ratio "peak memory after the first page" "$(mib "${memory_median[wizard]}")" "the first-frame floor" \
-    "$(mib "${memory_median[frame]}")" 1.15 MiB
+    "$(mib "${memory_median[frame]}")" "$memory_limit" MiB
 echo "all-pages floor: peak memory $(mib "${memory_median[pages]}") MiB," \
     "$(awk -v a="${memory_median[pages]}" -v b="${memory_median[frame]}" 'BEGIN { printf "%.1f", (a - b) / 1024 }')" \
     "MiB over the first-frame floor for the hidden pages' glyphs and images"
