@@ -89,10 +89,12 @@ if [ -n "$attached" ]; then
     # osslsigncode checks the attached signature as it attaches it: its
     # digest must be this program's. Its certificate chain need not lead to a
     # root this machine trusts: whether the file is the published one is
-    # decided by comparing the bytes.
+    # decided by comparing the bytes. Only the digest is the program's:
+    # Debian 12's osslsigncode (2.5) also marks the header's checksum field
+    # MISMATCH while it attaches, and then writes the file with the right one.
     "$osslsigncode" attach-signature -sigin "$attached" -CAfile "$dir/trust.pem" -in "$program" -out "$signed" \
         >"$dir/last-sign.log" 2>&1 || true
-    if grep -q MISMATCH "$dir/last-sign.log" || [ ! -f "$signed" ]; then
+    if grep -q 'Calculated message digest.*MISMATCH' "$dir/last-sign.log" || [ ! -f "$signed" ]; then
         cat "$dir/last-sign.log" >&2
         rm -f "$signed"
         fail "the signature in $attached does not fit $(basename "$program") as built here: the program differs"

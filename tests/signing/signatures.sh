@@ -41,7 +41,7 @@ expect_broken() {
     printf "\\$(printf '%03o' $(((byte + 1) % 256)))" | dd of="$copy" bs=1 seek="$offset" conv=notrunc status=none
     cmp -s "$1" "$copy" && fail "the copy of $2 did not change"
     ! verify "$copy" || fail "$2 with byte $offset changed still verifies"
-    grep -q 'MISMATCH' "$work/report" || { cat "$work/report" >&2; fail "$2 changed: not a digest mismatch"; }
+    grep -q 'Calculated message digest.*MISMATCH' "$work/report" || { cat "$work/report" >&2; fail "$2 changed: not a digest mismatch"; }
 }
 
 expect_signed "$installer" "the installer"
