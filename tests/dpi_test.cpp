@@ -290,6 +290,52 @@ TEST(ProgressBar, EveryStepAt144DpiShowsTheBarDrawnAtOnce) {
     }
 }
 
+// The path box as the options page has it: its one line is as tall as the
+// box was laid out for at 96 dpi, and at 144 dpi the font's line is taller by
+// a rounding. The selection still covers the text, the caret stands after the
+// last character and a click lands between the characters it falls on.
+TEST(TextBox, SelectionCaretAndClicksKeepTheirPlacesAt144Dpi) {
+    HostedWindow w({}, 300, 80);
+    ASSERT_EQ(w.host.scale.dpi(), kPrefixDpi);
+    ex::Element<ex::Ex_TextBox> box;
+    const std::string path = "D:\\Quillnest";
+    const int last = static_cast<int>(path.size());
+    ASSERT_NE(box.create(w.window, 10, 20, 271, 26, {.text = path, .fontName = "微软雅黑", .fontSize = 12}), nullptr);
+    qn::test::pumpMessages();
+
+    const ex::ElementRect start = box.caretRectAt(1, -1, ex::CaretScroll::kNone);
+    const ex::ElementRect end = box.caretRectAt(1, last - 1, ex::CaretScroll::kNone);
+    EXPECT_GT(end.x - start.x, 50.0f) << "the caret after the last character";
+    EXPECT_GE(end.height, 12.0f);
+
+    int line = 0;
+    const int y = 20 + 13;
+    const int middle = static_cast<int>(10 + (start.x + end.x) / 2);
+    const int column = box.hitTest(middle, y, line);
+    EXPECT_EQ(line, 1);
+    EXPECT_GT(column, 2);
+    EXPECT_LT(column, last - 2);
+    EXPECT_EQ(box.hitTest(static_cast<int>(10 + end.x + 3), y, line), last);
+
+    box.anchorColumn = 0;
+    box.caretColumn = last;
+    box.redraw();
+    qn::test::pumpMessages();
+    GpBitmap* surface = box.fields.surface.get();
+    int selectedRows = 0;
+    for (UINT row = 0; row < ex::imageHeight(surface); ++row) {
+        bool selected = false;
+        for (UINT x = 0; x < ex::imageWidth(surface) && !selected; ++x) {
+            ARGB pixel = 0;
+            GdipBitmapGetPixel(surface, static_cast<INT>(x), static_cast<INT>(row), &pixel);
+            selected = (pixel & 0xFFFFFF) == 0x3399FF;
+        }
+        selectedRows += selected ? 1 : 0;
+    }
+    // The text's line is 17 layout pixels, 25 at this scale.
+    EXPECT_GE(selectedRows, 25) << "the selection covers the line, not a sliver of it";
+}
+
 // Which version a scale takes: the one made for it, else the next larger one
 // there is, else the largest.
 TEST(ImageSet, TakesTheVersionMadeForTheScaleOrTheNextLarger) {

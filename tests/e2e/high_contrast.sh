@@ -111,10 +111,8 @@ pages() {
 
     key Tab Return
     # The path box's text, selected as the page takes a key, in the highlight
-    # colour; at 192 dpi the text box draws no selection at any contrast
-    # (seen so under this Wine at normal contrast too), so there its text.
+    # colour.
     local selection="26 235 255"
-    [ "$E2E_DPI" = 96 ] || selection="255 255 255"
     for _ in $(seq 200); do
         options=$(shot "$WIZARD" hc-options)
         has_colour "$options" 75 120 275 26 "$selection" && break

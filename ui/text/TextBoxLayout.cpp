@@ -39,6 +39,8 @@ float trunc(float value) {
     return std::trunc(value);
 }
 
+constexpr REAL kMeasuringRoom = 1.5f;
+
 // The region GDI+ gives for one character range of `text` laid out in
 // `layout`; null when the range lies outside the text or measuring fails.
 RegionPtr measureRangeRegion(GpGraphics* graphics,
@@ -58,7 +60,14 @@ RegionPtr measureRangeRegion(GpGraphics* graphics,
     if (GdipCreateRegion(&raw) != Gdiplus::Ok)
         return nullptr;
     RegionPtr region(raw);
-    const RectF box = toRectF(layout);
+    // Off 96 dpi the font's line, rounded at the screen's size, can be a pixel
+    // taller than the 96-dpi line the box was laid out by; Wine's GDI+ then
+    // answers the range cut to the box (a sliver at 150 %, nothing at 200 %),
+    // so the selection, the caret and clicks lost their places. Half a line
+    // more room holds the line; at 96 dpi, where the box is the line, it
+    // changes nothing, and a box of no height stays unbounded.
+    RectF box = toRectF(layout);
+    box.Height *= kMeasuringRoom;
     if (GdipMeasureCharacterRanges(graphics, text.data(), static_cast<INT>(text.size()), font, box, format, 1, &raw) !=
         Gdiplus::Ok) {
         return nullptr;
