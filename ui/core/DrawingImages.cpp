@@ -56,6 +56,14 @@ BitmapPtr cloneImageArea(GpImage* image, const ElementRect& rect) {
     return BitmapPtr(clone);
 }
 
+BitmapPtr cutSpriteCell(const ScaledBitmap& version, const SpriteGrid& grid, std::size_t index) {
+    const float d = version.density;
+    const auto pixel = [d](float layout) { return std::floor(layout * d + 0.5f); };
+    const auto x = static_cast<float>(index) * static_cast<float>(grid.pitch);
+    return cloneImageArea(version.image, {pixel(x), 0, pixel(x + static_cast<float>(grid.width)) - pixel(x),
+                                          pixel(static_cast<float>(grid.height))});
+}
+
 void drawNineGrid(GpGraphics* graphics,
                   GpImage* image,
                   const ElementRect& destination,

@@ -21,9 +21,11 @@
 #include "ui/core/GdiplusHandles.h"
 #include "ui/core/Image.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace ex {
 
@@ -140,6 +142,53 @@ bool isBackgroundDark(GpImage* backgroundImage, COLORREF backgroundColour, const
 // A copy of that area of the image in the image's own pixel format; null when
 // the image is not a bitmap or the area lies outside it.
 BitmapPtr cloneImageArea(GpImage* image, const ElementRect& rect);
+
+// Where a sprite's cells lie in its 96-dpi picture: cells of width x height
+// pixels side by side, `pitch` apart from the left edge.
+struct SpriteGrid {
+    int pitch;
+    int width;
+    int height;
+};
+
+// Cell `index` of `version`: it starts and ends on the pixels nearest to
+// where its 96-dpi cell does, scaled.
+BitmapPtr cutSpriteCell(const ScaledBitmap& version, const SpriteGrid& grid, std::size_t index);
+
+// A sprite's `Count` cells, each version's cut once for the process when
+// something first draws at its scale.
+template <std::size_t Count>
+class SpriteCells {
+public:
+    struct Version {
+        float density = 1.0f;
+        std::array<BitmapPtr, Count> cells;
+    };
+
+    SpriteCells(ScaledImage sprite, SpriteGrid grid) : sprite_(std::move(sprite)), grid_(grid) {}
+
+    const ScaledImage& sprite() const { return sprite_; }
+    const Version& at(float scale) {
+        const ScaledBitmap version = sprite_.at(scale);
+        Slot& slot = versions_[densityIndex(version.density)];
+        if (!slot.cut) {
+            slot.cut = true;
+            slot.version.density = version.density;
+            for (std::size_t i = 0; i < Count && version; ++i)
+                slot.version.cells[i] = cutSpriteCell(version, grid_, i);
+        }
+        return slot.version;
+    }
+
+private:
+    struct Slot {
+        bool cut = false;
+        Version version;
+    };
+    ScaledImage sprite_;
+    SpriteGrid grid_;
+    std::array<Slot, kImageDensities.size()> versions_;
+};
 
 // The centre slice of a nine-grid image, in the image's pixels.
 struct NineGridCentre {

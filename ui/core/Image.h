@@ -58,6 +58,13 @@ UINT imageHeight(GpImage* image);
 
 // The densities pictures are drawn at besides 96 dpi: 144 and 192 dpi.
 inline constexpr std::array<float, 3> kImageDensities{1.0f, 1.5f, 2.0f};
+// Where `density` stands in kImageDensities (the last place for any other).
+constexpr std::size_t densityIndex(float density) {
+    std::size_t index = 0;
+    while (index + 1 < kImageDensities.size() && kImageDensities[index] != density)
+        ++index;
+    return index;
+}
 
 // One picture as a program carries it: the encoded bytes of each version,
 // 96 dpi first; an empty view where the program has no version of that

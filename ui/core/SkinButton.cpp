@@ -20,33 +20,12 @@ constexpr NineGridCentre kCellCentre{5, 5, 3, 15};
 // The three cells of each version of the skin, cut once from the version
 // decoded once, when a button first draws at its scale; they live as long as
 // the process, like the engine's other shared images.
-struct SkinCells {
-    bool cut = false;
-    float density = 1.0f;
-    std::array<BitmapPtr, 3> cells;
-};
+using SkinCells = SpriteCells<3>::Version;
 
 const SkinCells& skinCells(float scale) {
-    static const ScaledImage skin(engine().artwork.pushButtonSkin);
-    static std::array<SkinCells, kImageDensities.size()> versions;
-    const ScaledBitmap version = skin.at(scale);
-    const auto index = static_cast<std::size_t>(
-        std::find(kImageDensities.begin(), kImageDensities.end(), version.density) - kImageDensities.begin());
-    SkinCells& out = versions[std::min(index, versions.size() - 1)];
-    if (out.cut)
-        return out;
-    out.cut = true;
-    out.density = version.density;
-    const float d = version.density;
-    // A cell of a larger version starts and ends on the pixel nearest to
-    // where its 96-dpi cell does.
-    const auto pixel = [d](float layout) { return std::floor(layout * d + 0.5f); };
-    for (size_t i = 0; i < out.cells.size() && version; ++i) {
-        const auto x = static_cast<float>(i * (kCellWidth + 1));
-        out.cells[i] =
-            cloneImageArea(version.image, {pixel(x), 0, pixel(x + kCellWidth) - pixel(x), pixel(kCellHeight)});
-    }
-    return out;
+    static SpriteCells<3> skin(ScaledImage(engine().artwork.pushButtonSkin),
+                               {.pitch = kCellWidth + 1, .width = kCellWidth, .height = kCellHeight});
+    return skin.at(scale);
 }
 
 size_t cellOf(ButtonState state) {

@@ -19,39 +19,16 @@ constexpr float kCaptionLeft = kGlyphLeft + kGlyphWidth;
 
 // The sprite and its four cells, decoded and cut once for the process; a
 // larger version of them when a check box first draws at its scale.
-struct CheckBoxArtwork {
-    ScaledImage sprite;
-    struct Cells {
-        bool cut = false;
-        float density = 1.0f;
-        std::array<BitmapPtr, 4> cells;
-    };
-    std::array<Cells, kImageDensities.size()> versions;
-};
+using CheckBoxCells = SpriteCells<4>;
 
-CheckBoxArtwork& artwork() {
-    static CheckBoxArtwork shared{.sprite = ScaledImage(engine().artwork.checkBoxSprite, ImageStart::kPngHeaderChunk)};
+CheckBoxCells& artwork() {
+    static CheckBoxCells shared(ScaledImage(engine().artwork.checkBoxSprite, ImageStart::kPngHeaderChunk),
+                                {.pitch = kCell, .width = kCell, .height = kCell});
     return shared;
 }
 
-const CheckBoxArtwork::Cells& cellsAt(float scale) {
-    CheckBoxArtwork& art = artwork();
-    const ScaledBitmap version = art.sprite.at(scale);
-    const auto index = static_cast<std::size_t>(
-        std::find(kImageDensities.begin(), kImageDensities.end(), version.density) - kImageDensities.begin());
-    CheckBoxArtwork::Cells& out = art.versions[std::min(index, art.versions.size() - 1)];
-    if (out.cut)
-        return out;
-    out.cut = true;
-    out.density = version.density;
-    // Each cell of a larger version on the pixels nearest to its 96-dpi cell.
-    const float d = version.density;
-    const auto pixel = [d](float layout) { return std::floor(layout * d + 0.5f); };
-    for (size_t i = 0; i < out.cells.size() && version; ++i) {
-        const auto x = static_cast<float>(i * kCell);
-        out.cells[i] = cloneImageArea(version.image, {pixel(x), 0, pixel(x + kCell) - pixel(x), pixel(kCell)});
-    }
-    return out;
+const CheckBoxCells::Version& cellsAt(float scale) {
+    return artwork().at(scale);
 }
 
 }  // namespace
@@ -62,7 +39,7 @@ int checkBoxCellX(bool checked, ButtonState state) {
 }
 
 GpBitmap* checkBoxSprite() {
-    return static_cast<GpBitmap*>(artwork().sprite.get());
+    return static_cast<GpBitmap*>(artwork().sprite().get());
 }
 
 int Ex_CheckBox::checked(std::optional<int> value) {
@@ -132,7 +109,7 @@ int Ex_CheckBox::adjustContentHook(PaintContext& context, ButtonState state, Ele
         drawContrastGlyph(graphics, glyph);
     } else {
         const size_t cell = static_cast<size_t>(checkBoxCellX(checked_ != 0, state) / kCell);
-        const CheckBoxArtwork::Cells& cells = cellsAt(displayScale().factor());
+        const CheckBoxCells::Version& cells = cellsAt(displayScale().factor());
         drawImageCentered(graphics, ScaledBitmap{cells.cells[cell].get(), cells.density}, glyph, ImageAnchor::kCentre);
     }
     GdipFlush(graphics, Gdiplus::FlushIntentionFlush);
