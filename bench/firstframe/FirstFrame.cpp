@@ -55,7 +55,6 @@
 #include <cstdint>
 #endif
 
-#include <cmath>
 #include <cstdlib>
 #include <string_view>
 #include <utility>
@@ -81,14 +80,11 @@ struct Version {
     ex::ScaledBitmap scaled() const { return {bitmap.get(), density}; }
 };
 
-// A cell of a sprite sheet's version, cut as the engine cuts it: from the
-// pixel nearest to where its 96-dpi cell starts to the one nearest to where
-// it ends.
-ex::ScaledBitmap cutCell(const Version& sheet, ex::BitmapPtr& cell, float x, float width, float height) {
-    const float d = sheet.density;
-    const auto pixel = [d](float layout) { return std::floor(layout * d + 0.5f); };
-    cell = ex::cloneImageArea(sheet.bitmap.get(), {pixel(x), 0, pixel(x + width) - pixel(x), pixel(height)});
-    return {cell.get(), d};
+// The first cell of a sprite sheet's version, cut by the engine's own rule
+// (ex::cutSpriteCell).
+ex::ScaledBitmap firstCell(const Version& sheet, ex::BitmapPtr& cell, int width, int height) {
+    cell = ex::cutSpriteCell(sheet.scaled(), {.pitch = width, .width = width, .height = height}, 0);
+    return {cell.get(), sheet.density};
 }
 
 // The decoded artwork of the first page, each image decoded once.
@@ -101,8 +97,8 @@ struct Artwork {
           caption(quillnest::resources::captionButtonSprite(), scale, ex::ImageStart::kPngHeaderChunk) {
         // The normal face, the sheet's first 13 x 28 cell, which the nine-grid
         // stretches; the unticked box, the first 17 x 17 cell.
-        buttonFace = cutCell(pushButton, buttonCell, 0, 13, 28);
-        boxFace = cutCell(checkBox, boxCell, 0, 17, 17);
+        buttonFace = firstCell(pushButton, buttonCell, 13, 28);
+        boxFace = firstCell(checkBox, boxCell, 17, 17);
     }
     Version skin;
     Version pushButton;
