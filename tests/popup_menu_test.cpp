@@ -713,6 +713,32 @@ TEST(PopupMenuKeys, TheArrowsWalkTheEntriesPastSeparatorsRoundAgainAndEnterChoos
     EXPECT_EQ(chosen, (std::vector<int>{3}));
 }
 
+// The system also sends WM_MOUSEMOVE when a window changes under a pointer
+// that stays put (this Wine after keys, once the pointer rests on the menu;
+// the test posts such moves itself as well): they leave the highlight where
+// the keys put it, and a move to another place takes it.
+TEST(PopupMenuKeys, APointerThatStaysPutLeavesTheHighlightToTheKeys) {
+    Ex_PopupMenu m = fixedMenu(100, nullptr);
+    HWND root = nullptr;
+    std::vector<size_t> seen;
+    const auto pointerAt = [&root](size_t n) -> MenuDriver::Step {
+        return [&root, n] {
+            const POINT p = middleOf(root, n);
+            POINT screen = p;
+            ClientToScreen(root, &screen);
+            SetCursorPos(screen.x, screen.y);
+            PostMessageW(root, WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
+            return true;
+        };
+    };
+    MenuDriver driver({waitForRoot(root), pointerAt(1), highlightIs(root, 1, seen), postKey(root, VK_DOWN),
+                       pointerAt(1), highlightIs(root, 2, seen), postKey(root, VK_DOWN), pointerAt(1),
+                       highlightIs(root, 4, seen), pointerAt(0), highlightIs(root, 0, seen), postKey(root, VK_ESCAPE)});
+    m.popupAt(nullptr, 100, 100);
+    ASSERT_FALSE(driver.timedOut());
+    EXPECT_EQ(seen, (std::vector<size_t>{1, 2, 4, 0}));
+}
+
 TEST(PopupMenuKeys, RightOpensASubMenuAtItsFirstEntryAndLeftClosesIt) {
     std::vector<int> chosen;
     auto sub = std::make_shared<Ex_PopupMenu>(fixedMenu(100, &chosen));

@@ -214,7 +214,21 @@ bool onMenuKey(Ex_Window& host, HWND window, WPARAM key, bool contextMode) {
 struct MenuSession {
     bool contextMode = true;
     bool ended = false;
+    // Where the pointer was last seen, on the screen: the system also sends
+    // WM_MOUSEMOVE when a window changes under a pointer that stays put, and
+    // such a move must not take the highlight from the keys.
+    POINT pointer{};
 };
+
+// Whether a WM_MOUSEMOVE to `window` comes from the pointer moving.
+bool pointerMoved(HWND window, LPARAM lParam, MenuSession& session) {
+    POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    ClientToScreen(window, &at);
+    if (at.x == session.pointer.x && at.y == session.pointer.y)
+        return false;
+    session.pointer = at;
+    return true;
+}
 
 void attachMenuHost(Ex_Window& host, HWND window, const ShowRequest& request, MenuSession& session) {
     if (request.paintHandler) {
@@ -224,6 +238,8 @@ void attachMenuHost(Ex_Window& host, HWND window, const ShowRequest& request, Me
     }
     host.callbacks.onMessage = [&host, &session](HWND menuWindow, UINT message, WPARAM wParam, LPARAM lParam) {
         if (message == WM_KEYDOWN && onMenuKey(host, menuWindow, wParam, session.contextMode))
+            return LRESULT{0};
+        if (message == WM_MOUSEMOVE && !pointerMoved(menuWindow, lParam, session))
             return LRESULT{0};
         // The end is told while the menu object can still be read: as the
         // window hides (a chosen entry hides it first) or goes.
@@ -316,6 +332,7 @@ void showMenu(const ShowRequest& request) {
 
     // Declared before the items: they go first, while the host still exists.
     MenuSession session{.contextMode = request.contextMode};
+    GetCursorPos(&session.pointer);
     Ex_Window host;
     attachMenuHost(host, window, request, session);
     const auto entries = createEntries(window, request.items, static_cast<int>(size.cx));
