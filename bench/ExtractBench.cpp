@@ -103,6 +103,19 @@ void BM_ExtractPayload(benchmark::State& state) {
 }
 BENCHMARK(BM_ExtractPayload)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Inflates one raw-deflated entry of `size` bytes into `out`, in one call.
+void inflateEntry(std::span<const std::uint8_t> deflated, std::uint32_t size, std::vector<std::uint8_t>& out) {
+    out.resize(size);
+    z_stream z{};
+    inflateInit2(&z, -MAX_WBITS);
+    z.next_in = const_cast<Bytef*>(deflated.data());
+    z.avail_in = static_cast<uInt>(deflated.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    inflate(&z, Z_FINISH);
+    inflateEnd(&z);
+}
+
 void BM_ExtractFloor(benchmark::State& state) {
     const std::vector<FloorEntry> entries = indexArchive(quillnest::resources::payloadArchive());
     const std::wstring base = benchFolder(L"qn-bench-floor-");
@@ -122,15 +135,7 @@ void BM_ExtractFloor(benchmark::State& state) {
                 CreateDirectoryW(path.c_str(), nullptr);
                 continue;
             }
-            buffer.resize(e.size);
-            z_stream z{};
-            inflateInit2(&z, -MAX_WBITS);
-            z.next_in = const_cast<Bytef*>(e.deflated.data());
-            z.avail_in = static_cast<uInt>(e.deflated.size());
-            z.next_out = buffer.data();
-            z.avail_out = static_cast<uInt>(buffer.size());
-            inflate(&z, Z_FINISH);
-            inflateEnd(&z);
+            inflateEntry(e.deflated, e.size, buffer);
             HANDLE file =
                 CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
             DWORD written = 0;
@@ -185,15 +190,7 @@ void BM_ExtractFloorSteps(benchmark::State& state, FloorSteps steps) {
                 ReadFile(archive.get(), deflated.data(), static_cast<DWORD>(deflated.size()), &got, &at);
                 in = {deflated.data(), got};
             }
-            buffer.resize(e.size);
-            z_stream z{};
-            inflateInit2(&z, -MAX_WBITS);
-            z.next_in = const_cast<Bytef*>(in.data());
-            z.avail_in = static_cast<uInt>(in.size());
-            z.next_out = buffer.data();
-            z.avail_out = static_cast<uInt>(buffer.size());
-            inflate(&z, Z_FINISH);
-            inflateEnd(&z);
+            inflateEntry(in, e.size, buffer);
             if (steps.checkCrc && crc32(0, buffer.data(), e.size) != e.crc)
                 state.SkipWithError("a CRC-32 differs");
             HANDLE file =
