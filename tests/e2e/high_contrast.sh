@@ -86,6 +86,19 @@ settled() {
     shot "$1" "$2"
 }
 
+# shot_with_colour NAME X Y W H "R G B" TRIES PAUSE: the first screenshot of
+# the wizard whose area has that colour, taken every PAUSE seconds; fails
+# after TRIES shots without it.
+shot_with_colour() {
+    local picture _
+    for _ in $(seq "$7"); do
+        picture=$(shot "$WIZARD" "$1")
+        has_colour "$picture" "$2" "$3" "$4" "$5" "$6" && { echo "$picture"; return 0; }
+        sleep "$8"
+    done
+    return 1
+}
+
 # pages TAG: every page, the viewer and a message box, with their checks; the
 # pictures are kept with TAG after their names.
 pages() {
@@ -107,17 +120,14 @@ pages() {
     has_colour "$viewer" 30 85 380 200 "255 255 255" || fail "at $E2E_DPI dpi: the agreement is not in the text colour"
     plain "$viewer" 200 25 200 30 || fail "at $E2E_DPI dpi: the viewer shows its skin"
     key Escape
-    for _ in $(seq 200); do [ -z "$(windows_named '^用户协议$')" ] && break; sleep 0.05; done
+    wait_no_window '^用户协议$'
 
     key Tab Return
     # The path box's text, selected as the page takes a key, in the highlight
     # colour.
     local selection="26 235 255"
-    for _ in $(seq 200); do
-        options=$(shot "$WIZARD" hc-options)
-        has_colour "$options" 75 120 275 26 "$selection" && break
-        sleep 0.05
-    done
+    # Checked below on the settled picture.
+    shot_with_colour hc-options 75 120 275 26 "$selection" 200 0.05 >/dev/null || true
     options=$(settled "$WIZARD" hc-options)
     keep "$options" "high-contrast-options$1"
     has_colour "$options" 75 120 275 26 "$selection" || fail "at $E2E_DPI dpi: the path is not in the colour $selection"
@@ -151,23 +161,11 @@ pages() {
     key ctrl+a
     xdotool type --delay 60 'D:\HighContrast'
     key Return
-    progress=
-    for _ in $(seq 600); do
-        progress=$(shot "$WIZARD" hc-progress)
-        has_colour "$progress" 17 290 300 20 "26 235 255" && break
-        progress=
-        sleep 0.05
-    done
-    [ -n "$progress" ] || fail "at $E2E_DPI dpi: the progress bar's fill never showed in the highlight colour"
+    progress=$(shot_with_colour hc-progress 17 290 300 20 "26 235 255" 600 0.05) ||
+        fail "at $E2E_DPI dpi: the progress bar's fill never showed in the highlight colour"
     keep "$progress" "high-contrast-progress$1"
-    finish=
-    for _ in $(seq 1200); do
-        finish=$(shot "$WIZARD" hc-finish)
-        has_colour "$finish" 170 160 110 34 "255 255 255" && break
-        finish=
-        sleep 0.1
-    done
-    [ -n "$finish" ] || fail "at $E2E_DPI dpi: the finish page's heading never showed in the text colour"
+    shot_with_colour hc-finish 170 160 110 34 "255 255 255" 1200 0.1 >/dev/null ||
+        fail "at $E2E_DPI dpi: the finish page's heading never showed in the text colour"
     finish=$(settled "$WIZARD" hc-finish)
     keep "$finish" "high-contrast-finish$1"
     plain "$finish" 20 20 140 20 || fail "at $E2E_DPI dpi: the finish page shows its skin"
